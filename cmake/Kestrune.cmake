@@ -1,0 +1,33 @@
+# kestrune_add_test(NAME <name> SOURCES <files...> LIBS <targets...>
+#                   LABELS <labels...> [TIMEOUT <seconds>])
+# One GoogleTest binary registered as one CTest test. Labels are the house
+# set: unit, net, netns, gui, slow. Every test gets a time-out.
+function(kestrune_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  if(T_ENV)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+endfunction()
+
+# A GoogleTest binary whose suites are registered as separate CTest tests,
+# one per filter, so that each can carry its own labels and time-out.
+# kestrune_add_test_filter(NAME <ctest name> TARGET <binary> FILTER <gtest filter>
+#                          LABELS <labels...> [TIMEOUT <s>])
+function(kestrune_add_test_filter)
+  cmake_parse_arguments(T "" "NAME;TARGET;FILTER;TIMEOUT" "LABELS;ENV" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_TARGET} --gtest_filter=${T_FILTER})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  if(T_ENV)
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
+  endif()
+endfunction()

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Set-up, build and run for a Debian 12 machine, as root. Idempotent.
+#   scripts/kestrune.sh run    install, build the program, start it
+#   scripts/kestrune.sh test   install, build the test configuration, run ctest
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+mode="${1:-run}"
+jobs="$(nproc)"
+
+packages=(
+  build-essential cmake ninja-build pkg-config git iproute2
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libev-dev libudns-dev libmxml-dev libtinyxml-dev libpcap-dev libmd-dev
+  qt6-base-dev fonts-wqy-microhei
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+case "$mode" in
+  run)
+    install_packages
+    cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake --build "$here/build" -j "$jobs"
+    if [ -x "$here/build/bin/kestrune" ]; then
+      exec "$here/build/bin/kestrune"
+    else
+      echo "built the libraries in $here/build; the program kestrune is not part of this tree yet"
+    fi
+    ;;
+  test)
+    install_packages
+    cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DKESTRUNE_TESTS=ON -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=ON
+    cmake --build "$here/build-test" -j "$jobs"
+    cd "$here/build-test"
+    export QT_QPA_PLATFORM=offscreen
+    ctest --output-on-failure -j "$jobs"
+    ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
