@@ -13,7 +13,9 @@ TEST(CompatSys, SocketStartupIsCounted) {
   EXPECT_EQ(compat::socket_cleanup(), 0);
   EXPECT_EQ(compat::socket_cleanup(), 0);
   EXPECT_EQ(compat::socket_startup_count(), base);
-  if (base == 0) EXPECT_EQ(compat::socket_cleanup(), -1);
+  if (base == 0) {
+    EXPECT_EQ(compat::socket_cleanup(), -1);
+  }
 }
 
 TEST(CompatSys, MonotonicClockAdvances) {
