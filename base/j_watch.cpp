@@ -1,0 +1,1 @@
+#include "j_watch.h"
