@@ -4,6 +4,7 @@
 #include <sched.h>
 
 #include <cstdio>
+#include <climits>
 #include <ctime>
 
 // Prints the error line of a checked platform call and carries on.
@@ -106,6 +107,8 @@ void j_thread_create_posix_impl(j_thread_func_t start, void* data, unsigned long
   J_THREAD_CHECK(pthread_attr_init(&attr), name, "pthread_attr_init(&attr)");
   if (stack_size) {
     if (stack_size < 8192) stack_size = 8192;
+    // The platform refuses stacks below its own minimum.
+    if (stack_size < static_cast<unsigned long>(PTHREAD_STACK_MIN)) stack_size = PTHREAD_STACK_MIN;
     pthread_attr_setstacksize(&attr, stack_size);
   }
   if (bound) pthread_attr_setscope(&attr, PTHREAD_SCOPE_SYSTEM);
