@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <utility>
 
 #include "protocol/protocol.h"
 
@@ -99,15 +100,15 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
 }  // namespace pt_detail
 
 // Inside PT_TABLE, `S` is the struct the table describes.
-#define PT_FIELD_TYPE(f) decltype(S::f)
 #define PT_OFF(f) offsetof(S, f)
+#define PT_SIZEOF(f) sizeof(std::declval<S&>().f)
 
 // Numbers and texts; the element bears the field's name unless given (_AS).
-#define PT_I32_AS(elem, f) pt_detail::node(elem, PtKindOf::I32, pt_detail::width_is<sizeof(S::f), 4>(PT_OFF(f)))
-#define PT_U8_AS(elem, f) pt_detail::node(elem, PtKindOf::U8, pt_detail::width_is<sizeof(S::f), 1>(PT_OFF(f)))
-#define PT_U16_AS(elem, f) pt_detail::node(elem, PtKindOf::U16, pt_detail::width_is<sizeof(S::f), 2>(PT_OFF(f)))
-#define PT_TEXT_AS(elem, f) pt_detail::node(elem, PtKindOf::Text, PT_OFF(f), sizeof(S::f))
-#define PT_BYTES_AS(elem, f) pt_detail::node(elem, PtKindOf::Bytes, PT_OFF(f), sizeof(S::f))
+#define PT_I32_AS(elem, f) pt_detail::node(elem, PtKindOf::I32, pt_detail::width_is<PT_SIZEOF(f), 4>(PT_OFF(f)))
+#define PT_U8_AS(elem, f) pt_detail::node(elem, PtKindOf::U8, pt_detail::width_is<PT_SIZEOF(f), 1>(PT_OFF(f)))
+#define PT_U16_AS(elem, f) pt_detail::node(elem, PtKindOf::U16, pt_detail::width_is<PT_SIZEOF(f), 2>(PT_OFF(f)))
+#define PT_TEXT_AS(elem, f) pt_detail::node(elem, PtKindOf::Text, PT_OFF(f), PT_SIZEOF(f))
+#define PT_BYTES_AS(elem, f) pt_detail::node(elem, PtKindOf::Bytes, PT_OFF(f), PT_SIZEOF(f))
 #define PT_I32(f) PT_I32_AS(#f, f)
 #define PT_U8(f) PT_U8_AS(#f, f)
 #define PT_U16(f) PT_U16_AS(#f, f)
@@ -116,7 +117,7 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
 
 // A nested struct under its own element.
 #define PT_GROUP_AS(elem, f, table) \
-  PtNode{elem, PtKindOf::Group, 0, 0, static_cast<uint32_t>(PT_OFF(f)), sizeof(S::f), 0, 0, &(table), nullptr, nullptr}
+  PtNode{elem, PtKindOf::Group, 0, 0, static_cast<uint32_t>(PT_OFF(f)), PT_SIZEOF(f), 0, 0, &(table), nullptr, nullptr}
 #define PT_GROUP(f, table) PT_GROUP_AS(#f, f, table)
 // The whole struct of the table under one element (offset 0).
 #define PT_WHOLE(elem, table) PtNode{elem, PtKindOf::Group, 0, 0, 0, sizeof(S), 0, 0, &(table), nullptr, nullptr}
@@ -128,8 +129,8 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
 // Counted list: `f` an array of items described by `item_table`, `count` a
 // 8/16/32-bit field of the same struct, compared as unsigned.
 #define PT_LIST_FULL(elem, f, item_table, count, item_name, flags)                                        \
-  pt_detail::list(elem, PtKindOf::List, PT_OFF(f), sizeof(S::f[0]), sizeof(S::f) / sizeof(S::f[0]),      \
-                  static_cast<int32_t>(PT_OFF(count)), sizeof(S::count), &(item_table), item_name, flags)
+  pt_detail::list(elem, PtKindOf::List, PT_OFF(f), PT_SIZEOF(f[0]), PT_SIZEOF(f) / PT_SIZEOF(f[0]),      \
+                  static_cast<int32_t>(PT_OFF(count)), PT_SIZEOF(count), &(item_table), item_name, flags)
 #define PT_LIST(f, item_table, count) PT_LIST_FULL(#f, f, item_table, count, "Item", 0)
 #define PT_LIST_AS(elem, f, item_table, count) PT_LIST_FULL(elem, f, item_table, count, "Item", 0)
 // As PT_LIST, and the encoder stops after an empty list.
@@ -138,7 +139,7 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
 
 // Fixed array: every entry is written, each as an item element.
 #define PT_ARRAY_FULL(elem, f, item_table, item_name)                                                 \
-  pt_detail::list(elem, PtKindOf::Array, PT_OFF(f), sizeof(S::f[0]), sizeof(S::f) / sizeof(S::f[0]), \
+  pt_detail::list(elem, PtKindOf::Array, PT_OFF(f), PT_SIZEOF(f[0]), PT_SIZEOF(f) / PT_SIZEOF(f[0]), \
                   0, 0, &(item_table), item_name, 0)
 #define PT_ARRAY(f, item_table) PT_ARRAY_FULL(#f, f, item_table, "Item")
 #define PT_ARRAY_AS(elem, f, item_table) PT_ARRAY_FULL(elem, f, item_table, "Item")
@@ -148,7 +149,7 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
 // (nothing when none does); the decoder reads every arm whose elements it
 // finds.
 #define PT_UNION_AS(elem, f, selector, arms)                                                    \
-  PtNode{elem, PtKindOf::Union, 0, sizeof(S::selector), static_cast<uint32_t>(PT_OFF(f)), sizeof(S::f), \
+  PtNode{elem, PtKindOf::Union, 0, PT_SIZEOF(selector), static_cast<uint32_t>(PT_OFF(f)), PT_SIZEOF(f), \
          static_cast<uint32_t>(std::size(arms)), static_cast<int32_t>(PT_OFF(selector)), nullptr, nullptr, arms}
 #define PT_UNION(f, selector, arms) PT_UNION_AS(#f, f, selector, arms)
 
@@ -169,8 +170,9 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
   }                                                \
   static constexpr const auto& var = pt_arms_##var::arms
 
-// A shorter spelling inside PT_ARMS, where `S` is the union type.
-#define PT_ARM(values, node) pt_arm(values, node)
+// One arm inside PT_ARMS (`S` is the union type there):
+// PT_ARM({23, 24}, PT_GROUP(AlarmSource, kAlarmSource)).
+#define PT_ARM(...) pt_arm(__VA_ARGS__)
 
 // Item tables of lists and arrays whose items are single numbers: the item
 // element's own text is the value.
