@@ -1,0 +1,20 @@
+// ONVIF service (id 61) and active report (id 62) settings.
+#pragma once
+
+#include <cstdint>
+
+struct NET_DEV_PARAM_ONVIF_CFG_T {
+  uint16_t OnvifRtspPort;
+  uint16_t OnvifRtspAuth;
+  uint16_t OnvifAuth;
+  uint16_t OnvifPort;
+  uint8_t Res[24];
+};
+static_assert(sizeof(NET_DEV_PARAM_ONVIF_CFG_T) == 32);
+
+struct NET_DEV_PARAM_ACTIVE_REPORT_CFG_T {
+  char DistHostIp[128];
+  uint16_t DistPort;
+  uint8_t Res[126];
+};
+static_assert(sizeof(NET_DEV_PARAM_ACTIVE_REPORT_CFG_T) == 256);
