@@ -2,6 +2,5 @@
 // register nothing. A family's own file replaces its line here.
 #include "protocol/device/families.h"
 
-void pt_register_dev_nvr() {}
 void pt_register_dev_decoder() {}
 void pt_register_dev_platform() {}
