@@ -2,5 +2,4 @@
 // register nothing. A family's own file replaces its line here.
 #include "protocol/device/families.h"
 
-void pt_register_dev_decoder() {}
 void pt_register_dev_platform() {}
