@@ -15,7 +15,11 @@
   int prefix##_encode(EnvelopeHeader* rec, mxml_node_t* parent); \
   int prefix##_decode(EnvelopeHeader* rec, mxml_node_t* tree)
 
-#define PT_DEV_MARSHALLERS(prefix, table)                                                               \
-  int prefix##_encode(EnvelopeHeader* rec, mxml_node_t* parent) { return pt_table_encode(&(table), rec, parent); } \
-  int prefix##_decode(EnvelopeHeader* rec, mxml_node_t* tree) { return pt_table_decode(&(table), rec, tree); }   \
+#define PT_DEV_MARSHALLERS(prefix, table)                          \
+  int prefix##_encode(EnvelopeHeader* rec, mxml_node_t* parent) { \
+    return pt_table_encode(&(table), rec, parent);                 \
+  }                                                                \
+  int prefix##_decode(EnvelopeHeader* rec, mxml_node_t* tree) {   \
+    return pt_table_decode(&(table), rec, tree);                   \
+  }                                                                \
   static_assert(true, "")
