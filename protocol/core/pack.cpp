@@ -14,9 +14,31 @@ static const char kPackedHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Me
 // of the logs.
 static void quiet_xml_errors(const char*) {}
 
+// Parses a text into a tree whose top node is the text's first node; when
+// that is the declaration, the nodes after it hang below it. The parser
+// works two levels below a node of ours, so that whatever it builds before
+// it refuses a text (a stray end tag climbs one level) is freed with it.
 static mxml_node_t* load_text(const char* text) {
   mxmlSetErrorCallback(quiet_xml_errors);
-  return mxmlLoadString(nullptr, text, MXML_OPAQUE_CALLBACK);
+  mxml_node_t* outer = mxmlNewElement(MXML_NO_PARENT, "");
+  mxml_node_t* holder = outer ? mxmlNewElement(outer, "") : nullptr;
+  if (!holder) {
+    if (outer) mxmlDelete(outer);
+    return nullptr;
+  }
+  mxml_node_t* top = nullptr;
+  if (mxmlLoadString(holder, text, MXML_OPAQUE_CALLBACK)) top = mxmlGetFirstChild(holder);
+  if (top) {
+    mxmlRemove(top);
+    if (mxmlGetType(top) == MXML_ELEMENT && mxmlGetElement(top)[0] == '?') {
+      while (mxml_node_t* next = mxmlGetFirstChild(holder)) {
+        mxmlRemove(next);
+        mxmlAdd(top, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, next);
+      }
+    }
+  }
+  mxmlDelete(outer);
+  return top;
 }
 
 // The layout of a packed text: one line feed right after `<Message` and one

@@ -1,0 +1,28 @@
+// Alarm subscription (1003) and alarm submission (1012).
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/device/dev_marshal.h"
+
+struct NET_DEV_MSG_ALARMSUBSCRIBE_T {
+  int32_t Subscribe;
+};
+
+// Sent by the device. Channel is the content's own element, apart from the
+// envelope's channel.
+struct NET_DEV_MSG_ALARMSUBMIT_T {
+  int32_t Channel;
+  int32_t AlarmType;
+  int32_t AlarmSubType;
+  int32_t Action;
+  int32_t Time;
+  uint8_t Data[64];
+};
+
+static_assert(sizeof(NET_DEV_MSG_ALARMSUBSCRIBE_T) == 4);
+static_assert(sizeof(NET_DEV_MSG_ALARMSUBMIT_T) == 84);
+
+// Marshallers of the contents (intermediate record <-> Message element).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_alarmsubscribe_req);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_alarmsubmit_req);
