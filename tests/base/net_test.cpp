@@ -184,11 +184,13 @@ TEST_F(NetIoFixture, FramesBothWays) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   ASSERT_TRUE(wait_until([&] { return got.size() == 5; }));
-  std::lock_guard<std::mutex> g(got.m);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(got.packets[i].seq, i + 1);
-  EXPECT_EQ(got.packets[0].payload, "one");
-  EXPECT_EQ(got.packets[3].payload, big);
-  EXPECT_EQ(got.packets[4].payload, "trickled");
+  {
+    std::lock_guard<std::mutex> g(got.m);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(got.packets[i].seq, i + 1);
+    EXPECT_EQ(got.packets[0].payload, "one");
+    EXPECT_EQ(got.packets[3].payload, big);
+    EXPECT_EQ(got.packets[4].payload, "trickled");
+  }
 
   for (int i = 0; i < 20; ++i) {
     TestPacket p{100 + i, std::string(static_cast<size_t>(i * 500), static_cast<char>('a' + i))};
