@@ -319,6 +319,27 @@ TEST_F(NetIoFixture, PeerResetDoesNotEndTheProcess) {
   close(c);
 }
 
+TEST(NetSock, SendAllStopsWhenTheSocketIsFull) {
+  signal(SIGPIPE, SIG_DFL);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
+  int small = 4096;
+  setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  j_sock_t sock{sv[0], J_SOCK_FLAG_CREATED | J_SOCK_FLAG_NONBLOCK};
+  const std::string lots(1 << 20, 'x');
+  int first = j_sock_send_all(lots.data(), &sock, static_cast<int>(lots.size()));
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, static_cast<int>(lots.size()));  // the bytes taken so far
+  EXPECT_EQ(j_sock_send_all(lots.data(), &sock, 100), 0);
+  close(sv[1]);
+  EXPECT_EQ(j_sock_send_all(lots.data(), &sock, 100), -EPIPE);  // and no signal
+  close(sv[0]);
+
+  j_sock_t bad{-1, J_SOCK_FLAG_CREATED};
+  EXPECT_EQ(j_sock_set_nonblock(&bad), -EBADF);
+  EXPECT_EQ(bad.flags & J_SOCK_FLAG_NONBLOCK, 0u);
+}
+
 int refuse_hook(j_net_io_t*, void* arg) { return *static_cast<int*>(arg); }
 
 TEST_F(NetIoFixture, AddAndRemoveRules) {
