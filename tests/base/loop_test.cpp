@@ -59,6 +59,9 @@ TEST(NetLoop, OneWakeupByteForSeveralCommands) {
   EXPECT_EQ(loop->cmds->count, 3);
   EXPECT_EQ(loop->wakeup_pending, 1);
   EXPECT_TRUE(wait_until([&] { return readable_bytes(loop->sockets[0]) == 1; }));
+  char byte = 0;
+  EXPECT_EQ(recv(loop->sockets[0], &byte, 1, MSG_PEEK), 1);
+  EXPECT_EQ(byte, 'x');
 
   start_loop_thread(loop);
   for (auto& e : ev) EXPECT_TRUE(wait_until([&] { return attached(e); }));

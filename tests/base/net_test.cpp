@@ -273,9 +273,14 @@ TEST_F(NetIoFixture, RefusedConnectIsReportedOnce) {
   int dead = listen_loopback();
   int port = port_of(dead);
   close(dead);
+  testing::internal::CaptureStderr();
   j_net_io_t* io = connect_io(port, nullptr);
-  ASSERT_TRUE(wait_until([&] { return probe.closed_count() == 1; }));
+  bool closed = wait_until([&] { return probe.closed_count() == 1; });
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(closed);
+  // Reported as a write-side error with the negated code.
+  EXPECT_NE(log.find("write error, Err: '" + std::to_string(-ECONNREFUSED) + "'"), std::string::npos) << log;
   std::lock_guard<std::mutex> g(probe.m);
   ASSERT_EQ(probe.closed.size(), 1u);
   EXPECT_EQ(probe.closed[0].io, io);
