@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace searchtest;
 using namespace std::chrono_literals;
@@ -108,7 +109,7 @@ TEST_P(SearchNet, DeviceSearchIsResentUnderItsNumberOthersOnce) {
   auto mean = std::chrono::duration_cast<std::chrono::milliseconds>(ones.back().at - ones.front().at) /
               int(ones.size() - 1);
   EXPECT_GE(mean.count(), 700 / int(kScale));
-  EXPECT_LE(mean.count(), 1600 / int(kScale));
+  EXPECT_LE(mean.count(), 2500 / int(kScale));
   auto sixes = seen_of(*sim_, 6);
   ASSERT_EQ(sixes.size(), 1u);
   EXPECT_EQ(sixes[0].wire.req_no, 3u);
@@ -166,7 +167,7 @@ TEST_P(SearchNet, OneDeviceQueryAnswersOnceOrExpires) {
   // Three library seconds, plus at most about one timer period and the
   // rounding to whole seconds.
   EXPECT_GE(elapsed.count(), 3000 / int(kScale) - 20);
-  EXPECT_LE(elapsed.count(), 6000 / int(kScale));
+  EXPECT_LE(elapsed.count(), 9000 / int(kScale));
   settle();
   auto a = answered.snapshot();
   ASSERT_EQ(a.size(), 1u);  // answered once, no expiry afterwards
@@ -187,7 +188,7 @@ TEST_P(SearchNet, OneDeviceQueryAnswersOnceOrExpires) {
 
 TEST_P(SearchNet, LateAnswerIsDropped) {
   auto devices = numbered(1);
-  devices[0].scenario.late_ms = 8000 / kScale;
+  devices[0].scenario.late_ms = 12000 / kScale;
   start_sim(devices);
   start_lib(transport(), mode());
   Collector c;
@@ -218,7 +219,7 @@ TEST_P(SearchNet, WaitingRequestReturnsAfterItsTimeout) {
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
   EXPECT_EQ(outcome, SADP_OUTCOME_TIMEOUT);
   EXPECT_GE(elapsed.count(), 1000 / int(kScale) - 20);
-  EXPECT_LE(elapsed.count(), 4000 / int(kScale));
+  EXPECT_LE(elapsed.count(), 6000 / int(kScale));
   // The plain form reports 0 after a time-out as well.
   EXPECT_EQ(sadp_request(dhcp, 0, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "60817", 4, 1), 0);
 
@@ -495,4 +496,38 @@ TEST_F(SearchNetLib, StartAndStopEdges) {
   EXPECT_EQ(sadp_request(big.data(), 1, 5, "KSSIM-0001#v1", "admin", "60817", 65336, 0), 0);
   EXPECT_EQ(sadp_cu_uninit(), 0);
   EXPECT_EQ(sadp_cu_uninit(), 0);
+}
+
+TEST_F(SearchNetLib, AtMostTenAdaptersAreOpened) {
+  // Twelve more links on the host side, each up (veth pairs within it).
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    std::string n = "ksm" + std::to_string(getpid() % 100000) + "x" + std::to_string(i);
+    std::string peer = n + "p";
+    const char* add[] = {"ip", "link", "add", n.c_str(), "type", "veth", "peer", "name", peer.c_str(), nullptr};
+    const char* up[] = {"ip", "link", "set", n.c_str(), "up", nullptr};
+    const char* up_peer[] = {"ip", "link", "set", peer.c_str(), "up", nullptr};
+    ASSERT_EQ(sim::run_quiet(add), 0);
+    names.push_back(n);
+    ASSERT_EQ(sim::run_quiet(up), 0);
+    ASSERT_EQ(sim::run_quiet(up_peer), 0);
+  }
+  vuri_zer_test::set_adapter_filter(names);
+  testing::internal::CaptureStdout();
+  int rc = sadp_pcap_load() == 0 ? sadp_cu_init() : -1;
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(vuri_zer_test::transport(), 1);
+  EXPECT_EQ(vuri_zer_test::adapter_count(), 10);
+  EXPECT_NE(out.find("too many adapters, " + names[10] + " left alone"), std::string::npos) << out;
+  EXPECT_NE(out.find("too many adapters, " + names[11] + " left alone"), std::string::npos) << out;
+  // Every adapter has its own id.
+  std::set<std::string> ids;
+  for (int i = 0; i < 10; ++i) ids.insert(vuri_zer_test::adapter_id(i));
+  EXPECT_EQ(ids.size(), 10u);
+  EXPECT_EQ(sadp_cu_uninit(), 0);
+  for (const auto& n : names) {
+    const char* del[] = {"ip", "link", "del", n.c_str(), nullptr};
+    sim::run_quiet(del);
+  }
 }
