@@ -27,8 +27,11 @@ std::mutex g_reg_mu;
 std::once_flag g_handlers_once;
 
 void remove_bind(const char* name) {
+  // Plain copying only: this also runs in a signal handler.
   char path[128] = "/run/netns/";
-  std::strncat(path, name, sizeof(path) - std::strlen(path) - 1);
+  size_t at = 11;
+  for (size_t i = 0; name[i] != '\0' && at + 1 < sizeof(path); ++i) path[at++] = name[i];
+  path[at] = '\0';
   umount2(path, MNT_DETACH);
   unlink(path);
 }
