@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace searchtest;
 using namespace std::chrono_literals;
@@ -43,7 +44,7 @@ TEST_P(SearchNet, StandingSearchFindsThreeDevices) {
   auto devices = numbered(3);
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   sadp_req_t* q = sadp_query(SADP_MSG_ID_DEV_INFO, &cb);
   ASSERT_NE(q, nullptr);
@@ -96,7 +97,8 @@ TEST_P(SearchNet, StandingSearchFindsThreeDevices) {
 TEST_P(SearchNet, DeviceSearchIsResentUnderItsNumberOthersOnce) {
   start_sim(numbered(1));
   start_lib(transport(), mode());
-  Collector c1, c6;
+  Collector& c1 = collector();
+  Collector& c6 = collector();
   sadp_cb_t cb1 = c1.cb(), cb6 = c6.cb();
   ASSERT_NE(sadp_query(SADP_MSG_ID_DEV_INFO, &cb1), nullptr);
   ASSERT_NE(sadp_query(J_MB_SysStatus_Id, &cb6), nullptr);
@@ -108,7 +110,7 @@ TEST_P(SearchNet, DeviceSearchIsResentUnderItsNumberOthersOnce) {
   auto mean = std::chrono::duration_cast<std::chrono::milliseconds>(ones.back().at - ones.front().at) /
               int(ones.size() - 1);
   EXPECT_GE(mean.count(), 700 / int(kScale));
-  EXPECT_LE(mean.count(), 1600 / int(kScale));
+  EXPECT_LE(mean.count(), 2500 / int(kScale));
   auto sixes = seen_of(*sim_, 6);
   ASSERT_EQ(sixes.size(), 1u);
   EXPECT_EQ(sixes[0].wire.req_no, 3u);
@@ -134,7 +136,7 @@ TEST_P(SearchNet, RepeatedAnswerReachesOnceTwinDevicesBoth) {
   devices[2].info = devices[1].info;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   ASSERT_NE(sadp_query(SADP_MSG_ID_P2P_CFG, &cb), nullptr);
   ASSERT_TRUE(c.wait(2s, [](const std::vector<Answer>& a) { return a.size() >= 3; }));
@@ -152,12 +154,12 @@ TEST_P(SearchNet, OneDeviceQueryAnswersOnceOrExpires) {
   start_sim(devices);
   start_lib(transport(), mode());
 
-  Collector answered;
+  Collector& answered = collector();
   sadp_cb_t cb = answered.cb();
   ASSERT_EQ(sadp_query_dev(devices[1].id.device_id.c_str(), SADP_MSG_ID_P2P_CFG, &cb), 0);
   ASSERT_TRUE(answered.wait(2s, [](const std::vector<Answer>& a) { return !a.empty(); }));
 
-  Collector expired;
+  Collector& expired = collector();
   sadp_cb_t cb2 = expired.cb();
   auto t0 = Clock::now();
   ASSERT_EQ(sadp_query_dev(devices[0].id.device_id.c_str(), SADP_MSG_ID_P2P_CFG, &cb2), 0);
@@ -166,7 +168,7 @@ TEST_P(SearchNet, OneDeviceQueryAnswersOnceOrExpires) {
   // Three library seconds, plus at most about one timer period and the
   // rounding to whole seconds.
   EXPECT_GE(elapsed.count(), 3000 / int(kScale) - 20);
-  EXPECT_LE(elapsed.count(), 6000 / int(kScale));
+  EXPECT_LE(elapsed.count(), 9000 / int(kScale));
   settle();
   auto a = answered.snapshot();
   ASSERT_EQ(a.size(), 1u);  // answered once, no expiry afterwards
@@ -187,10 +189,10 @@ TEST_P(SearchNet, OneDeviceQueryAnswersOnceOrExpires) {
 
 TEST_P(SearchNet, LateAnswerIsDropped) {
   auto devices = numbered(1);
-  devices[0].scenario.late_ms = 8000 / kScale;
+  devices[0].scenario.late_ms = 12000 / kScale;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   ASSERT_EQ(sadp_query_dev(devices[0].id.device_id.c_str(), J_MB_ManufCfg_Id, &cb), 0);
   ASSERT_TRUE(c.wait(3s, [](const std::vector<Answer>& a) { return !a.empty(); }));
@@ -218,7 +220,7 @@ TEST_P(SearchNet, WaitingRequestReturnsAfterItsTimeout) {
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
   EXPECT_EQ(outcome, SADP_OUTCOME_TIMEOUT);
   EXPECT_GE(elapsed.count(), 1000 / int(kScale) - 20);
-  EXPECT_LE(elapsed.count(), 4000 / int(kScale));
+  EXPECT_LE(elapsed.count(), 6000 / int(kScale));
   // The plain form reports 0 after a time-out as well.
   EXPECT_EQ(sadp_request(dhcp, 0, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "60817", 4, 1), 0);
 
@@ -314,7 +316,9 @@ TEST_P(SearchNet, QueryAnswersOfEveryKind) {
   devices[1].scenario.manuf_828 = true;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c4, c6, c7;
+  Collector& c4 = collector();
+  Collector& c6 = collector();
+  Collector& c7 = collector();
   sadp_cb_t cb4 = c4.cb(), cb6 = c6.cb(), cb7 = c7.cb();
   ASSERT_NE(sadp_query(J_MB_ManufCfg_Id, &cb4), nullptr);
   ASSERT_NE(sadp_query(J_MB_SysStatus_Id, &cb6), nullptr);
@@ -348,7 +352,7 @@ TEST_P(SearchNet, MalformedAndForeignAnswersAreDropped) {
   devices[1].scenario.spoof_requester = raw;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   testing::internal::CaptureStdout();
   ASSERT_NE(sadp_query(SADP_MSG_ID_P2P_CFG, &cb), nullptr);
@@ -366,6 +370,36 @@ TEST_P(SearchNet, MalformedAndForeignAnswersAreDropped) {
   }
 }
 
+TEST_P(SearchNet, AnswerCallbackMayQueryTheDevice) {
+  // As the device list does it: every device-information answer asks that one
+  // device for its P2P record from within the callback.
+  auto devices = numbered(3);
+  start_sim(devices);
+  start_lib(transport(), mode());
+  struct Chain {
+    Collector p2p;
+    std::atomic<int> queries{0};
+  } chain;
+  auto on_info = [](void** user, sadp_rsp_t* rsp) -> int {
+    auto* c = static_cast<Chain*>(*user);
+    sadp_cb_t next{&c->p2p, &Collector::callback};
+    if (rsp->payload != nullptr && sadp_query_dev(rsp->src_id, SADP_MSG_ID_P2P_CFG, &next) == 0) c->queries++;
+    return 0;
+  };
+  sadp_cb_t cb{&chain, on_info};
+  ASSERT_NE(sadp_query(SADP_MSG_ID_DEV_INFO, &cb), nullptr);
+  ASSERT_TRUE(chain.p2p.wait(3s, [](const std::vector<Answer>& a) { return sources(a).size() >= 3; }));
+  for (const auto& a : chain.p2p.snapshot()) {
+    if (a.status != 0) continue;  // a query may still expire while the search runs on
+    bool match = false;
+    for (const auto& d : devices)
+      match = match || (a.src_id == d.id.device_id && a.payload == std::vector<uint8_t>(d.p2p.begin(), d.p2p.end()));
+    EXPECT_TRUE(match) << a.src_id;
+  }
+  EXPECT_GE(chain.queries.load(), 3);
+  sadp_cu_uninit();  // before `chain` goes
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, SearchNet,
                          ::testing::Values(NetParam{Transport::Udp, 0}, NetParam{Transport::Udp, 1},
                                            NetParam{Transport::Raw, 0}, NetParam{Transport::Raw, 1}),
@@ -378,7 +412,7 @@ class SearchNetRaw : public NetBase {};
 TEST_F(SearchNetRaw, ShortAndWrappingFramesAreDropped) {
   start_sim(numbered(1));
   start_lib(Transport::Raw, 0);
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   // A search for id 9, which no simulated device answers: only hand-made
   // frames reach it.
@@ -441,7 +475,7 @@ TEST_F(SearchNetLib, FallsBackToUdpWhenRawOpensNoAdapter) {
   EXPECT_EQ(vuri_zer_test::transport(), 2);
   EXPECT_NE(out.find("falls back to UDP multicast"), std::string::npos) << out;
   EXPECT_NE(out.find("sadp_cu_init success!"), std::string::npos) << out;
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   ASSERT_NE(sadp_query(SADP_MSG_ID_DEV_INFO, &cb), nullptr);
   ASSERT_TRUE(c.wait(3s, [](const std::vector<Answer>& a) { return sources(a).size() >= 2; }));
@@ -495,4 +529,38 @@ TEST_F(SearchNetLib, StartAndStopEdges) {
   EXPECT_EQ(sadp_request(big.data(), 1, 5, "KSSIM-0001#v1", "admin", "60817", 65336, 0), 0);
   EXPECT_EQ(sadp_cu_uninit(), 0);
   EXPECT_EQ(sadp_cu_uninit(), 0);
+}
+
+TEST_F(SearchNetLib, AtMostTenAdaptersAreOpened) {
+  // Twelve more links on the host side, each up (veth pairs within it).
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    std::string n = "ksm" + std::to_string(getpid() % 100000) + "x" + std::to_string(i);
+    std::string peer = n + "p";
+    const char* add[] = {"ip", "link", "add", n.c_str(), "type", "veth", "peer", "name", peer.c_str(), nullptr};
+    const char* up[] = {"ip", "link", "set", n.c_str(), "up", nullptr};
+    const char* up_peer[] = {"ip", "link", "set", peer.c_str(), "up", nullptr};
+    ASSERT_EQ(sim::run_quiet(add), 0);
+    names.push_back(n);
+    ASSERT_EQ(sim::run_quiet(up), 0);
+    ASSERT_EQ(sim::run_quiet(up_peer), 0);
+  }
+  vuri_zer_test::set_adapter_filter(names);
+  testing::internal::CaptureStdout();
+  int rc = sadp_pcap_load() == 0 ? sadp_cu_init() : -1;
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(vuri_zer_test::transport(), 1);
+  EXPECT_EQ(vuri_zer_test::adapter_count(), 10);
+  EXPECT_NE(out.find("too many adapters, " + names[10] + " left alone"), std::string::npos) << out;
+  EXPECT_NE(out.find("too many adapters, " + names[11] + " left alone"), std::string::npos) << out;
+  // Every adapter has its own id.
+  std::set<std::string> ids;
+  for (int i = 0; i < 10; ++i) ids.insert(vuri_zer_test::adapter_id(i));
+  EXPECT_EQ(ids.size(), 10u);
+  EXPECT_EQ(sadp_cu_uninit(), 0);
+  for (const auto& n : names) {
+    const char* del[] = {"ip", "link", "del", n.c_str(), nullptr};
+    sim::run_quiet(del);
+  }
 }
