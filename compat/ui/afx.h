@@ -126,8 +126,7 @@ inline constexpr UINT NM_CLICK = static_cast<UINT>(-2), NM_DBLCLK = static_cast<
                       NM_RCLICK = static_cast<UINT>(-5),
                       HDN_ITEMCLICK = static_cast<UINT>(-302),
                       TVN_SELCHANGED = static_cast<UINT>(-402),
-                      TCN_SELCHANGE = static_cast<UINT>(-551),
-                      LVN_ITEMCHANGED = static_cast<UINT>(-101);
+                      TCN_SELCHANGE = static_cast<UINT>(-551);
 
 // ShowWindow.
 inline constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5;
@@ -290,10 +289,14 @@ class CWnd {
   void MoveWindow(const CRect& r, BOOL repaint = TRUE) {
     MoveWindow(r.left, r.top, r.Width(), r.Height(), repaint);
   }
-  // Rectangle relative to the parent's client area (a top-level window: the
-  // screen).
+  // Rectangle in screen coordinates; ScreenToClient makes it relative to a
+  // window's client area (e.g. the dialog's, for MoveWindow of a control).
   void GetWindowRect(CRect* r) const;
   void GetClientRect(CRect* r) const;
+  void ScreenToClient(CRect* r) const;
+  void ScreenToClient(CPoint* p) const;
+  void ClientToScreen(CRect* r) const;
+  void ClientToScreen(CPoint* p) const;
   void SetFocus();
   void Invalidate(BOOL erase = TRUE);
 

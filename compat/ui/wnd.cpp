@@ -436,10 +436,53 @@ void CWnd::GetWindowRect(CRect* r) const {
   *r = detail::Call<CRect>(
       [impl]() -> CRect {
         if (!impl->widget) return CRect{};
-        QRect g = impl->widget->geometry();
-        return CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        QWidget* w = impl->widget.data();
+        QPoint tl = w->mapToGlobal(QPoint(0, 0));
+        return CRect{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
       },
       CRect{});
+}
+
+void CWnd::ScreenToClient(CPoint* p) const {
+  if (!p || !m_impl) return;
+  auto impl = m_impl;
+  CPoint in = *p;
+  *p = detail::Call<CPoint>(
+      [impl, in]() -> CPoint {
+        if (!impl->widget) return in;
+        QPoint q = impl->widget->mapFromGlobal(QPoint(in.x, in.y));
+        return CPoint{q.x(), q.y()};
+      },
+      in);
+}
+
+void CWnd::ClientToScreen(CPoint* p) const {
+  if (!p || !m_impl) return;
+  auto impl = m_impl;
+  CPoint in = *p;
+  *p = detail::Call<CPoint>(
+      [impl, in]() -> CPoint {
+        if (!impl->widget) return in;
+        QPoint q = impl->widget->mapToGlobal(QPoint(in.x, in.y));
+        return CPoint{q.x(), q.y()};
+      },
+      in);
+}
+
+void CWnd::ScreenToClient(CRect* r) const {
+  if (!r) return;
+  CPoint a{r->left, r->top}, b{r->right, r->bottom};
+  ScreenToClient(&a);
+  ScreenToClient(&b);
+  *r = CRect{a.x, a.y, b.x, b.y};
+}
+
+void CWnd::ClientToScreen(CRect* r) const {
+  if (!r) return;
+  CPoint a{r->left, r->top}, b{r->right, r->bottom};
+  ClientToScreen(&a);
+  ClientToScreen(&b);
+  *r = CRect{a.x, a.y, b.x, b.y};
 }
 
 void CWnd::GetClientRect(CRect* r) const {

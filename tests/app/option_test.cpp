@@ -158,6 +158,13 @@ TEST(OptionObject, LoadWritesATraceLine) {
   s.path = saved_path;
 }
 
+TEST(OptionObject, PlaceholdersAreReplacedNotFormatted) {
+  EXPECT_EQ(ReplacePlaceholder("设备 X（MAC Y）", "X", "192.0.2.1"), "设备 192.0.2.1（MAC Y）");
+  EXPECT_EQ(ReplacePlaceholder("X of X", "X", "XX"), "XX of XX");  // no endless loop
+  EXPECT_EQ(ReplacePlaceholder("100% done X", "X", "%s%n"), "100% done %s%n");
+  EXPECT_EQ(ReplacePlaceholder("none", "X", "1"), "none");
+}
+
 // Both shipped language files hold every key the program looks up.
 TEST(LanguageFiles, HoldEveryKey) {
   std::set<std::pair<std::string, std::string>> seen;

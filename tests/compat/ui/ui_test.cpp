@@ -568,6 +568,27 @@ TEST_F(UiTest, ChildPageGetsItsEventsAndEscapeStillCloses) {
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+TEST_F(UiTest, ControlRectangleMapsBackToTheTemplate) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    CRect r;
+    dlg.GetDlgItem(TestDlg::kStart)->GetWindowRect(&r);
+    d.ScreenToClient(&r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 380);
+    EXPECT_EQ(r.Width(), 80);
+    EXPECT_EQ(r.Height(), 26);
+    // Moving by the mapped rectangle changes nothing.
+    dlg.GetDlgItem(TestDlg::kStart)->MoveWindow(r);
+    EXPECT_EQ(uit::State(d, TestDlg::kStart).rect.left, 300);
+    CRect c;
+    d.GetClientRect(&c);
+    EXPECT_EQ(c.Width(), 600);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
 class AboutHost : public CDialog {
  public:
   AboutHost() : CDialog(102) { DefineDialog("Main", 200, 100); }
