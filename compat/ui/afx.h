@@ -333,6 +333,10 @@ class CWnd {
   virtual void OnSysCommand(UINT id, LPARAM lParam);
   // The window's close box; the default of a dialog is OnCancel.
   virtual void OnClose();
+  // The window is about to be destroyed (end of DoModal, DestroyWindow, or
+  // the end of the dialog a page sits in); its controls still exist. A
+  // dialog runs it before its child pages.
+  virtual void OnDestroy();
 
   // Message maps. Handlers run on the GUI thread.
   //  - MapCommand(id, fn): BN_CLICKED of a control, or a menu command.
@@ -627,6 +631,8 @@ class CDialog : public CWnd {
     uint32_t style;
   };
   const std::vector<ControlSpec>& Controls() const { return m_specs; }
+  // Internal: marks the window and its controls as gone.
+  void DetachWindow();
 
  protected:
   void DefineDialog(const std::string& caption, int width, int height);

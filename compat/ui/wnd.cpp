@@ -190,6 +190,7 @@ class KDialog : public QDialog {
 class KPage : public QWidget {
  public:
   KPage(WndImpl* impl, QWidget* parent) : QWidget(parent), impl_(impl) {}
+  WndImpl* impl() const { return impl_; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
@@ -213,6 +214,26 @@ void KDialog::contextMenuEvent(QContextMenuEvent* e) { ShowSysMenu(impl_, this, 
 void KPage::contextMenuEvent(QContextMenuEvent* e) { ShowSysMenu(impl_, this, e->globalPos()); }
 
 }  // namespace
+
+// Destroys a dialog's window: OnDestroy of the dialog, then of the pages
+// inside it, then the widgets.
+void DestroyDialogWindow(CDialog* dlg) {
+  WndImpl* impl = dlg->impl().get();
+  QWidget* w = impl->widget.data();
+  if (!w) return;
+  dlg->OnDestroy();
+  std::vector<CDialog*> pages;
+  // (KPage has no meta-object of its own: findChildren<KPage*> would match
+  // every widget.)
+  for (QWidget* c : w->findChildren<QWidget*>())
+    if (auto* page = dynamic_cast<KPage*>(c))
+      if (auto* pd = dynamic_cast<CDialog*>(page->impl()->owner))
+        if (pd->IsCreated()) pages.push_back(pd);
+  for (CDialog* pd : pages) pd->OnDestroy();
+  for (CDialog* pd : pages) pd->DetachWindow();
+  dlg->DetachWindow();
+  if (impl->widget) delete impl->widget.data();
+}
 
 void Post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lk(g_disp_mu);
@@ -649,6 +670,7 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnSysCommand(UINT, LPARAM) {}
 void CWnd::OnClose() {}
+void CWnd::OnDestroy() {}
 
 void CWnd::AddCommandHandler(UINT id, UINT code, std::function<void()> fn) {
   m_commands[{id, code}] = std::move(fn);
@@ -813,12 +835,7 @@ INT_PTR CDialog::DoModal() {
   }
   auto& stack = detail::ModalStack();
   if (!stack.empty() && stack.back() == this) stack.pop_back();
-  m_impl->created = false;
-  for (auto& wr : m_wrappers) wr->impl()->created = false;
-  for (auto& [id, t] : m_impl->timers)
-    if (t) t->stop();
-  m_impl->timers.clear();
-  if (m_impl->widget) delete m_impl->widget.data();
+  detail::DestroyDialogWindow(this);
   m_modal = false;
   return m_result;
 }
@@ -856,9 +873,15 @@ void CDialog::DestroyWindow() {
     return;
   }
   if (!IsGuiThread()) return;
+  detail::DestroyDialogWindow(this);
+}
+
+void CDialog::DetachWindow() {
+  for (auto& [id, t] : m_impl->timers)
+    if (t) t->stop();
+  m_impl->timers.clear();
   m_impl->created = false;
   for (auto& wr : m_wrappers) wr->impl()->created = false;
-  if (m_impl->widget) delete m_impl->widget.data();
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -533,7 +533,13 @@ class PageDlg : public CDialog {
     return CDialog::PreTranslateMessage(m);
   }
   void OnSave() { ++saves; }
+  void OnDestroy() override {
+    destroyed_with_controls = GetDlgItem(1040) != nullptr && IsWindowVisible();
+    order.push_back('p');
+  }
   int releases = 0, saves = 0;
+  bool destroyed_with_controls = false;
+  std::string order;
 };
 
 class HostDlg : public CDialog {
@@ -548,7 +554,12 @@ class HostDlg : public CDialog {
     page.Create(145, this);
     page.MoveWindow(20, 30, 200, 100);
     page.ShowWindow(SW_SHOW);
+    SetTimer(1, 1000);
     return TRUE;
+  }
+  void OnDestroy() override {
+    KillTimer(1);
+    page.order.push_back('d');
   }
   PageDlg page;
 };
