@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -296,6 +297,34 @@ TEST_F(UiTest, ListClicksSelectFirstAndRightClickSelectsRowUnderMouse) {
   EXPECT_EQ(dlg.headers, std::vector<int>{1});
   EXPECT_EQ(dlg.selected_at_click[0], (std::vector<int>{1}));
   EXPECT_EQ(dlg.selected_at_click[1], (std::vector<int>{1, 3}));
+}
+
+// A device list of 300 rows and 10 columns rebuilt on the GUI thread (as a
+// sort does) and filled from a search thread: the widget follows in batches.
+TEST_F(UiTest, LargeListRebuildsQuickly) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    auto start = std::chrono::steady_clock::now();
+    for (int c = 2; c < 10; ++c) dlg.m_list.InsertColumn(c, "C" + std::to_string(c), LVCFMT_LEFT, 60);
+    for (int round = 0; round < 3; ++round) {
+      dlg.m_list.DeleteAllItems();
+      for (int r = 0; r < 300; ++r) {
+        dlg.m_list.InsertItem(r, "SN" + std::to_string(r));
+        for (int c = 1; c < 10; ++c) dlg.m_list.SetItemText(r, c, std::to_string(r * c));
+      }
+    }
+    std::thread([&] {
+      for (int r = 0; r < 300; ++r) dlg.m_list.SetItemText(r, 9, "t" + std::to_string(r));
+    }).join();
+    uit::Pump(20);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3000);
+    uit::ClickRow(d, TestDlg::kList, 299);
+    EXPECT_EQ(dlg.m_list.GetSelectedRows(), std::vector<int>{299});
+    EXPECT_EQ(dlg.m_list.GetItemText(299, 9), "t299");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
 }
 
 TEST_F(UiTest, ComboSelection) {
