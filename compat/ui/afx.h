@@ -174,7 +174,7 @@ enum class Ctl {
   GroupBox,     // frame with a title
   PushButton,   // BN_CLICKED
   CheckBox,     // auto check box, BN_CLICKED
-  RadioButton,  // auto radio button, BN_CLICKED; consecutive radios form a group
+  RadioButton,  // auto radio button, BN_CLICKED; see kGroup
   Edit,         // one line, EN_CHANGE
   Combo,        // drop-down list, CBN_SELCHANGE
   List,         // report list: NM_CLICK, NM_RCLICK, NM_DBLCLK, HDN_ITEMCLICK
@@ -189,7 +189,10 @@ enum class Ctl {
 // Style bits of DefineControl.
 inline constexpr uint32_t kHidden = 1u << 0;      // created hidden
 inline constexpr uint32_t kDisabled = 1u << 1;    // created disabled
-inline constexpr uint32_t kGroup = 1u << 2;       // starts a new radio group
+// A radio button with kGroup starts a group: the radio buttons defined after
+// it, up to the next one with kGroup, are exclusive (other controls may lie
+// between them).
+inline constexpr uint32_t kGroup = 1u << 2;
 inline constexpr uint32_t kDefault = 1u << 3;     // the default push button (Enter)
 inline constexpr uint32_t kPassword = 1u << 4;    // edit shows bullets
 inline constexpr uint32_t kNumber = 1u << 5;      // edit takes digits only

@@ -783,19 +783,15 @@ void CDialog::BuildWindow(bool child, CWnd* parent) {
     w = d;
   }
   m_impl->widget = w;
-  // Radio groups: consecutive radio buttons, a new group at kGroup or after
-  // any other control.
+  // Radio groups: a radio button marked kGroup starts a group; the radio
+  // buttons after it belong to it, whatever other controls lie between.
   int group = 0;
-  bool in_radio = false;
   for (size_t i = 0; i < m_specs.size(); ++i) {
     auto& spec = m_specs[i];
     auto& impl = m_wrappers[i]->impl();
     if (spec.kind == Ctl::RadioButton) {
-      if (!in_radio || (spec.style & kGroup)) ++group;
-      in_radio = true;
+      if (spec.style & kGroup) ++group;
       impl->radio_group = group;
-    } else {
-      in_radio = false;
     }
     QWidget* cw = detail::MakeControl(impl, spec.text, spec.rect, w);
     impl->widget = cw;
@@ -1096,7 +1092,8 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
   while (start < specs.size() && specs[start].id != id) ++start;
   std::vector<int> ids;
   int group = -1;
-  for (size_t i = start; i < specs.size() && specs[i].kind == Ctl::RadioButton; ++i) {
+  for (size_t i = start; i < specs.size(); ++i) {
+    if (specs[i].kind != Ctl::RadioButton) continue;
     CWnd* w = d->GetDlgItem(specs[i].id);
     if (!w) break;
     if (group < 0) group = w->impl()->radio_group;

@@ -45,6 +45,10 @@ class TestDlg : public CDialog {
     DefineControl(Ctl::GroupBox, 1136, "Type", 395, 155, 190, 70);
     DefineControl(Ctl::RadioButton, kRadio1, "A", 400, 170, 80, 24, kGroup);
     DefineControl(Ctl::RadioButton, kRadio2, "B", 400, 195, 80, 24);
+    // A second group with a combo between its buttons.
+    DefineControl(Ctl::RadioButton, 1060, "Auto", 300, 300, 80, 20, kGroup);
+    DefineControl(Ctl::Combo, 1064, "", 300, 320, 80, 20);
+    DefineControl(Ctl::RadioButton, 1061, "Manual", 300, 340, 80, 20);
     DefineControl(Ctl::IPAddress, kIp, "", 10, 170, 200, 24);
     DefineControl(Ctl::Slider, kSlider, "", 10, 200, 200, 24);
     DefineControl(Ctl::Static, kSliderLabel, "", 220, 200, 60, 24);
@@ -463,6 +467,15 @@ TEST_F(UiTest, ControlsStateAndNotifications) {
     uit::Click(d, TestDlg::kRadio1);
     EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio1), 1u);
     EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio2), 0u);
+    uit::Click(d, 1060);
+    uit::Click(d, 1061);  // same group across the combo; the first group unchanged
+    EXPECT_EQ(dlg.IsDlgButtonChecked(1060), 0u);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(1061), 1u);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio1), 1u);
+    CDataExchange dx(&dlg, TRUE);
+    int radio = -2;
+    DDX_Radio(&dx, 1060, radio);
+    EXPECT_EQ(radio, 1);
     dlg.CheckRadioButton(TestDlg::kRadio1, TestDlg::kRadio2, TestDlg::kRadio2);
     EXPECT_EQ(dlg.GetCheckedRadioButton(TestDlg::kRadio1, TestDlg::kRadio2), TestDlg::kRadio2);
     // Check box, enable, show.
