@@ -246,3 +246,31 @@ TEST(TraceLog, DefaultPathAndSinkRecord) {
 }
 
 }  // namespace
+
+#include "app/CrashLog.h"
+
+namespace {
+
+TEST(CrashLog, FatalSignalWritesTwoCritLinesAndEnds) {
+  ProgramDir pd;
+  log_uninit();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallCrashLogger();
+    volatile int* p = reinterpret_cast<int*>(32);
+    *p = 1;
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  auto lines = Lines(Slurp(pd.dir / "ZK.log"));
+  ASSERT_EQ(lines.size(), 4u);  // each text ends in a newline: blank lines follow
+  std::regex first(R"(^\S+ \S+ crit    CrashLog\.cpp\(\d+\) => \d{4}-\d\d-\d\d-\d\d:\d\d:\d\d ==> \(line \d+\)Exception Happen!!$)");
+  EXPECT_TRUE(std::regex_match(lines[0], first)) << lines[0];
+  EXPECT_NE(lines[2].find("crit    "), std::string::npos);
+  EXPECT_NE(lines[2].find("ExceptionCode 0xb, ExceptionFlag 0x1, Address 0x20"), std::string::npos) << lines[2];
+}
+
+}  // namespace
