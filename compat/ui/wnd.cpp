@@ -293,6 +293,10 @@ using detail::ss;
 
 bool InitGui(int& argc, char** argv) {
   if (!QApplication::instance()) {
+    // Without a display and without a chosen platform the toolkit would end
+    // the process; report it instead.
+    auto set = [](const char* v) { return std::getenv(v) && *std::getenv(v); };
+    if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
     new QApplication(argc, argv);
     if (!QApplication::instance()) return false;
   }
