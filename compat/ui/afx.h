@@ -25,9 +25,11 @@
 // made the application object, see ui::InitGui). Every operation may be
 // called from another thread: operations that change something are queued to
 // the GUI thread in call order (together with PostMessage, so a worker's
-// control changes and its posted messages arrive in the order it made them);
-// operations that read are answered on the GUI thread while the caller waits,
-// except the report list, which keeps its rows on our side and answers at once.
+// control changes and its posted messages arrive in the order it made them)
+// and return at once (an index they return is then the one asked for);
+// operations that read, and CTreeCtrl::InsertItem, are answered on the GUI
+// thread while the caller waits, except the report list, which keeps its rows
+// on our side and answers at once.
 // Message boxes from a worker wait for the answer. The GUI thread must
 // therefore never wait for a worker that may be reading a control or showing
 // a message box.
