@@ -695,8 +695,9 @@ BOOL GetCursorPos(CPoint* pt);
 
 // Any thread. From a worker, the box is shown by the GUI thread and the
 // worker waits for the answer. Returns IDOK, IDCANCEL, IDYES, IDNO, ...
+// An empty caption shows the application name (the test log keeps it empty).
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type);
-// Caption: the application name.
+// Caption: the application name (empty in the test log).
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 class CFileDialog {

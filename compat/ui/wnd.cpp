@@ -644,7 +644,7 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 }
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
-  return ::MessageBox(this, text, caption.empty() ? AppName() : caption, type);
+  return ::MessageBox(this, text, caption, type);
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL) {
