@@ -545,7 +545,7 @@ class CIPAddressCtrl : public CWnd {
   BOOL IsBlank() const;
 };
 
-class CMFCColorButton : public CWnd {
+class CColorButton : public CWnd {
  public:
   // The automatic entry: while chosen, GetColor() is (COLORREF)-1.
   void EnableAutomaticButton(const std::string& label, COLORREF automatic, BOOL enable = TRUE);

@@ -1518,9 +1518,9 @@ BOOL CIPAddressCtrl::IsBlank() const {
   return GetAddress(a) == 0;
 }
 
-// ---- CMFCColorButton -------------------------------------------------------------------------------------
+// ---- CColorButton -------------------------------------------------------------------------------------
 
-void CMFCColorButton::EnableAutomaticButton(const std::string& label, COLORREF automatic, BOOL enable) {
+void CColorButton::EnableAutomaticButton(const std::string& label, COLORREF automatic, BOOL enable) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, label, automatic, enable] {
@@ -1531,7 +1531,7 @@ void CMFCColorButton::EnableAutomaticButton(const std::string& label, COLORREF a
   });
 }
 
-void CMFCColorButton::EnableOtherButton(const std::string& label, BOOL, BOOL enable) {
+void CColorButton::EnableOtherButton(const std::string& label, BOOL, BOOL enable) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, label, enable] {
@@ -1540,13 +1540,13 @@ void CMFCColorButton::EnableOtherButton(const std::string& label, BOOL, BOOL ena
   });
 }
 
-void CMFCColorButton::SetColumnsNumber(int columns) {
+void CColorButton::SetColumnsNumber(int columns) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, columns] { impl->palette_columns = columns; });
 }
 
-void CMFCColorButton::SetColor(COLORREF color) {
+void CColorButton::SetColor(COLORREF color) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, color] {
@@ -1555,13 +1555,13 @@ void CMFCColorButton::SetColor(COLORREF color) {
   });
 }
 
-COLORREF CMFCColorButton::GetColor() const {
+COLORREF CColorButton::GetColor() const {
   if (!m_impl) return static_cast<COLORREF>(-1);
   auto impl = m_impl;
   return detail::Call<COLORREF>([impl]() -> COLORREF { return impl->color; }, static_cast<COLORREF>(-1));
 }
 
-COLORREF CMFCColorButton::GetAutomaticColor() const {
+COLORREF CColorButton::GetAutomaticColor() const {
   if (!m_impl) return 0;
   auto impl = m_impl;
   return detail::Call<COLORREF>([impl]() -> COLORREF { return impl->auto_color; }, 0u);

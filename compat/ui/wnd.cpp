@@ -723,7 +723,7 @@ std::unique_ptr<CWnd> MakeWrapper(Ctl kind) {
     case Ctl::Slider: return std::make_unique<CSliderCtrl>();
     case Ctl::DateTime: return std::make_unique<CDateTimeCtrl>();
     case Ctl::IPAddress: return std::make_unique<CIPAddressCtrl>();
-    case Ctl::ColorButton: return std::make_unique<CMFCColorButton>();
+    case Ctl::ColorButton: return std::make_unique<CColorButton>();
   }
   return std::make_unique<CWnd>();
 }

@@ -551,7 +551,7 @@ TEST_F(UiTest, ControlsStateAndNotifications) {
     EXPECT_EQ(back.wDayOfWeek, 0);  // a Sunday
     EXPECT_EQ(back.wSecond, 56);
     // Colour button: automatic, custom colour through the dialog, cancel.
-    auto* col = static_cast<CMFCColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
+    auto* col = static_cast<CColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
     col->EnableAutomaticButton("Default", RGB(0, 0, 0));
     col->EnableOtherButton("Custom");
     col->SetColumnsNumber(5);
