@@ -63,6 +63,13 @@ struct Disk {
 };
 PT_TABLE(kDisk, Disk, PT_ARRAY(States, kPtItemU8));
 
+struct Names {
+  int32_t Num;
+  char List[3][8];
+};
+PT_TEXT_ITEMS(kText8, 8);
+PT_TABLE(kNames, Names, PT_I32(Num), PT_LIST(List, kText8, Num));
+
 struct WorkState {
   Disk DiskState;
 };
@@ -318,6 +325,44 @@ TEST(EngineLists, NamedItemsAndThirtyTwoBitCount) {
   auto r = decode_content<Platformish>(kPlatformish, body);
   EXPECT_EQ(r->body.Num, -1);
   EXPECT_EQ(r->body.Rows[63].ID, 63);
+}
+
+struct Outer {
+  int32_t N;
+  struct Inner {
+    int32_t Pad;
+    Seg Segs[4];
+  } In;
+};
+constexpr int32_t kOuterCountFromInner =
+    static_cast<int32_t>(offsetof(Outer, N)) - static_cast<int32_t>(offsetof(Outer, In));
+PT_TABLE(kInner, Outer::Inner, PT_I32(Pad), PT_LIST_AT("Segs", Segs, kSeg, kOuterCountFromInner, 4, "Item", 0));
+PT_TABLE(kOuter, Outer, PT_I32(N), PT_GROUP(In, kInner));
+
+TEST(EngineLists, CountInAnEnclosingStruct) {
+  Outer o{};
+  o.N = 2;
+  o.In.Segs[0].Enable = 5;
+  o.In.Segs[1].Enable = 6;
+  o.In.Segs[2].Enable = 7;
+  std::string body = content_of(encode(kOuter, o));
+  EXPECT_EQ(body, "<N>2</N><In><Pad>0</Pad><Segs><Item><Enable>5</Enable><StartHour>0</StartHour></Item>"
+                  "<Item><Enable>6</Enable><StartHour>0</StartHour></Item></Segs></In>");
+  auto r = decode_content<Outer>(kOuter, body);
+  EXPECT_EQ(r->body.In.Segs[1].Enable, 6);
+  EXPECT_EQ(r->body.In.Segs[2].Enable, 0);
+}
+
+TEST(EngineLists, ListOfTexts) {
+  Names n{};
+  n.Num = 2;
+  std::strcpy(n.List[0], "a<b");
+  std::memset(n.List[1], 'z', 8);  // no terminator: written up to 8 characters
+  std::string body = content_of(encode(kNames, n));
+  EXPECT_EQ(body, "<Num>2</Num><List><Item>a&lt;b</Item><Item>zzzzzzzz</Item></List>");
+  auto r = decode_content<Names>(kNames, body);
+  EXPECT_STREQ(r->body.List[0], "a<b");
+  EXPECT_STREQ(r->body.List[1], "zzzzzzz");
 }
 
 // ---- unions -----------------------------------------------------------------
