@@ -77,7 +77,10 @@ struct PtArm {
 
 constexpr PtArm pt_arm(std::initializer_list<int32_t> values, PtNode node) {
   PtArm a{};
-  for (int32_t v : values) a.values[a.nvalues++] = v;
+  for (int32_t v : values) {
+    if (a.nvalues >= a.values.size()) throw "a union arm takes at most 8 selector values";
+    a.values[a.nvalues++] = v;
+  }
   a.node = node;
   return a;
 }
