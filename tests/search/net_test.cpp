@@ -214,7 +214,7 @@ TEST_P(SearchNet, WaitingRequestReturnsAfterItsTimeout) {
   int outcome = -1;
   int32_t status = -1;
   auto t0 = Clock::now();
-  ASSERT_EQ(sadp_request_ex(dhcp, 1, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "60817", 4, 1,
+  ASSERT_EQ(sadp_request_ex(dhcp, 1, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "sim-pass-7", 4, 1,
                             &outcome, &status),
             0);
   auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t0);
@@ -222,14 +222,14 @@ TEST_P(SearchNet, WaitingRequestReturnsAfterItsTimeout) {
   EXPECT_GE(elapsed.count(), 1000 / int(kScale) - 20);
   EXPECT_LE(elapsed.count(), 6000 / int(kScale));
   // The plain form reports 0 after a time-out as well.
-  EXPECT_EQ(sadp_request(dhcp, 0, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "60817", 4, 1), 0);
+  EXPECT_EQ(sadp_request(dhcp, 0, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "sim-pass-7", 4, 1), 0);
 
   // The device got the request in the clear after undoing the scramble...
   auto reqs = sim_->data_requests(0);
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0].msg_id, 5u);
   EXPECT_EQ(reqs[0].user, "admin");
-  EXPECT_EQ(reqs[0].password, "60817");
+  EXPECT_EQ(reqs[0].password, "sim-pass-7");
   EXPECT_EQ(reqs[0].payload, std::vector<uint8_t>(dhcp, dhcp + 4));
   // ...while on the wire the texts and the payload were scrambled.
   auto seen = seen_of(*sim_, 5);
@@ -272,23 +272,23 @@ TEST_P(SearchNet, DataRequestsChangeTheDevice) {
     nb.netmask = "255.255.255.0";
     nb.gateway = "198.51.100.1";
     ss::write_net_block(&np[block], nb);
-    EXPECT_EQ(request(devices[i], SADP_MSG_ID_NET_PARAM, np, "60817", &status), SADP_OUTCOME_ANSWERED);
+    EXPECT_EQ(request(devices[i], SADP_MSG_ID_NET_PARAM, np, "sim-pass-7", &status), SADP_OUTCOME_ANSWERED);
     EXPECT_EQ(sim_->device(size_t(i)).current_net().ipv4, nb.ipv4);
   }
   EXPECT_EQ(ss::rd32(sim_->device(1).info.data() + ss::kInfoBlock3Flag), 1u);
   EXPECT_EQ(sim_->device(1).info[ss::kInfoBlock1], 0);
 
-  EXPECT_EQ(request(devices[0], SADP_MSG_ID_DHCP, {0, 0, 1, 0}, "60817", &status), SADP_OUTCOME_ANSWERED);
+  EXPECT_EQ(request(devices[0], SADP_MSG_ID_DHCP, {0, 0, 1, 0}, "sim-pass-7", &status), SADP_OUTCOME_ANSWERED);
   EXPECT_EQ(sim_->device(0).current_net().dhcp, 1);
 
   auto crop = ss::write_crop(ss::Crop{1, 64, 48, 1792, 984});
-  EXPECT_EQ(request(devices[0], SADP_MSG_ID_CROP, {crop.begin(), crop.end()}, "60817", &status),
+  EXPECT_EQ(request(devices[0], SADP_MSG_ID_CROP, {crop.begin(), crop.end()}, "sim-pass-7", &status),
             SADP_OUTCOME_ANSWERED);
   EXPECT_EQ(sim_->device(0).crop.width, 1792);
   EXPECT_EQ(sim_->device(0).crop.enabled, 1);
 
   std::vector<uint8_t> manuf(ss::kManufSize, 0x11);
-  EXPECT_EQ(request(devices[1], J_MB_ManufCfg_Id, manuf, "60817", &status), SADP_OUTCOME_ANSWERED);
+  EXPECT_EQ(request(devices[1], J_MB_ManufCfg_Id, manuf, "sim-pass-7", &status), SADP_OUTCOME_ANSWERED);
   EXPECT_EQ(sim_->device(1).manuf[831], 0x11);
 
   // A wrong password is refused with a status and changes nothing.
@@ -306,7 +306,7 @@ TEST_P(SearchNet, DataRequestsChangeTheDevice) {
   EXPECT_EQ(reqs[4].password, "wrong");
 
   // A device that answers with a non-zero status.
-  EXPECT_EQ(request(devices[2], SADP_MSG_ID_DHCP, {0, 0, 1, 0}, "60817", &status), SADP_OUTCOME_REFUSED);
+  EXPECT_EQ(request(devices[2], SADP_MSG_ID_DHCP, {0, 0, 1, 0}, "sim-pass-7", &status), SADP_OUTCOME_REFUSED);
   EXPECT_EQ(status, 7);
 }
 
@@ -490,7 +490,7 @@ TEST_F(SearchNetLib, StopWakesAWaitingRequest) {
   std::atomic<int> outcome{-1};
   std::thread waiter([&] {
     int out = -1;
-    sadp_request_ex("x", 100, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "60817", 1, 1, &out,
+    sadp_request_ex("x", 100, SADP_MSG_ID_DHCP, devices[0].id.device_id.c_str(), "admin", "sim-pass-7", 1, 1, &out,
                     nullptr);
     outcome.store(out);
   });
@@ -525,8 +525,8 @@ TEST_F(SearchNetLib, StartAndStopEdges) {
   EXPECT_EQ(vuri_zer_test::adapter_count(), 1);
   // Payloads beyond what the transport carries are refused.
   std::vector<uint8_t> big(65337);
-  EXPECT_EQ(sadp_request(big.data(), 1, 5, "KSSIM-0001#v1", "admin", "60817", uint32_t(big.size()), 0), -1);
-  EXPECT_EQ(sadp_request(big.data(), 1, 5, "KSSIM-0001#v1", "admin", "60817", 65336, 0), 0);
+  EXPECT_EQ(sadp_request(big.data(), 1, 5, "KSSIM-0001#v1", "admin", "sim-pass-7", uint32_t(big.size()), 0), -1);
+  EXPECT_EQ(sadp_request(big.data(), 1, 5, "KSSIM-0001#v1", "admin", "sim-pass-7", 65336, 0), 0);
   EXPECT_EQ(sadp_cu_uninit(), 0);
   EXPECT_EQ(sadp_cu_uninit(), 0);
 }

@@ -32,7 +32,7 @@ struct DeviceIdentity {
   uint32_t manuf_device_type = 0x3001;
   uint8_t res_limit = 2;
   std::string user = "admin";
-  std::string password = "60817";  // what the device accepts in data requests
+  std::string password = "sim-pass-7";  // what the device accepts in data requests
 };
 
 // A numbered device: id "KSSIM-<n>#v1", serial "KS<n>", MAC 02:4B:53:xx:xx:xx,
