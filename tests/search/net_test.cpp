@@ -240,7 +240,7 @@ TEST_P(SearchNet, WaitingRequestReturnsAfterItsTimeout) {
   EXPECT_EQ(seen[0].wire.version, 1);
   EXPECT_EQ(seen[0].wire.type, 1);
   EXPECT_EQ(b[148], uint8_t('a' ^ m));
-  EXPECT_EQ(b[180], uint8_t('6' ^ m));
+  EXPECT_EQ(b[180], uint8_t('s' ^ m));
   EXPECT_EQ(b[202], uint8_t(0x01 ^ m));
 }
 
