@@ -216,3 +216,21 @@ int vmx_net_url_parse(int* port, int* path1, const char* url, char* host, int* p
   if (property) snprintf(property, 128, "%s", v_prop);
   return 0;
 }
+
+// ---------------------------------------------------------------------------
+// Read-outs for the test suites.
+#include "sdk/vmx_test_seams.h"
+
+int vmx_test_conn_state(vmx_conn_t* conn) { return conn->state.load(); }
+int vmx_test_conn_keepalive(vmx_conn_t* conn) { return conn->keepalive; }
+void vmx_test_conn_session(vmx_conn_t* conn, char out[32]) { memcpy(out, conn->session, 32); }
+void vmx_test_conn_host(vmx_conn_t* conn, char out[128]) { memcpy(out, conn->host, 128); }
+int vmx_test_pending_requests(void) {
+  if (!g_vmx.reqs) return 0;
+  int n = 0;
+  j_mutex_lock(g_vmx.reqs->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &g_vmx.reqs->head)++ n;
+  j_mutex_unlock(g_vmx.reqs->mutex);
+  return n;
+}
