@@ -192,6 +192,65 @@ TEST_F(NetData, RefusalReachesProgressAndNothingIsSent) {
   EXPECT_EQ(0u, progress.count(1));
 }
 
+TEST_F(NetData, ShortAcceptanceIsIgnored) {
+  sim::DataScript sc;
+  sc.accept_body_bytes = 2;
+  dev.set_script(sc);
+  file.data = random_bytes(20000, 12);
+  upload();
+  ASSERT_TRUE(dev.wait_sessions(1, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(progress.all().empty());
+  EXPECT_EQ(0u, dev.count_id(0x0103));
+}
+
+TEST_F(NetData, ApplicationLockAroundCloseAndInsideCallbacks) {
+  // The application takes its own lock in its progress callback and holds it
+  // while it closes: the library must not wait for the callback then.
+  struct App {
+    std::mutex mu;
+    std::vector<int> values;
+  } app;
+  file.data = random_bytes(400000, 13);
+  vmx_file_cb_t fb = file.block();
+  vmx_progress_cb_t pb{&app, [](vmx_progress_cb_t* b, int v) {
+                         auto* a = static_cast<App*>(b->user);
+                         std::lock_guard<std::mutex> g(a->mu);
+                         a->values.push_back(v);
+                       }};
+  up = tarn_cu_net_upg_open(url, &fb, &pb);
+  ASSERT_TRUE(dev.wait_sessions(1, 2000));
+  ASSERT_TRUE(wait_until([&] { return dev.session(0).chunk_sizes.size() >= 3; }, 3000));
+  {
+    std::lock_guard<std::mutex> g(app.mu);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tarn_cu_net_upg_close(up);
+    up = nullptr;
+  }
+  size_t chunks = dev.session(0).chunk_sizes.size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LE(dev.session(0).chunk_sizes.size(), chunks + 1);
+  EXPECT_LT(dev.session(0).file.size(), file.data.size());
+}
+
+TEST_F(NetData, CloseFromInsideTheProgressCallback) {
+  file.data = random_bytes(100000, 14);
+  struct Ctx {
+    vmx_upload_handle_t* up = nullptr;
+    std::atomic<int> calls{0};
+  } ctx;
+  vmx_file_cb_t fb = file.block();
+  vmx_progress_cb_t pb{&ctx, [](vmx_progress_cb_t* b, int v) {
+                         auto* c = static_cast<Ctx*>(b->user);
+                         if (c->calls++ == 0 && v == 1) tarn_cu_net_upg_close(c->up);
+                       }};
+  ctx.up = tarn_cu_net_upg_open(url, &fb, &pb);
+  ASSERT_TRUE(wait_until([&] { return ctx.calls.load() > 0; }, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(1, ctx.calls.load());
+  EXPECT_LE(dev.session(0).chunk_sizes.size(), 1u);
+}
+
 TEST_F(NetData, DeviceClosingMidwayGivesMinusOne) {
   sim::DataScript sc;
   sc.close_after_bytes = 16384;
