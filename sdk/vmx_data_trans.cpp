@@ -346,6 +346,15 @@ void up_ref(void* u) { j_refobj_ref(u); }
 void up_unref(void* u) { j_refobj_unref(u); }
 const tarn_user_ops_t kUploadOps = {up_ref, up_unref};
 
+// The tick's end: runs once the timer source is freed, after its last tick,
+// so the session the tick writes to is let go only here.
+void up_timer_fin(void* data) {
+  auto* up = static_cast<vmx_upload*>(data);
+  if (up->trans) __data_trans_unref(up->trans);
+  up->trans = nullptr;
+  j_refobj_unref(up);
+}
+
 void up_fin(void* obj) {
   auto* up = static_cast<vmx_upload*>(obj);
   up->phase.~atomic();
@@ -463,7 +472,7 @@ vmx_upload_handle_t* upload_open(const char* url, const vmx_file_cb_t* file, con
   tarn_data_trans_connect(up->trans);
   j_refobj_ref(up);
   h->up = up;
-  h->timer = vmx_timer_start(__tr_up_send_cb, up, up_unref, 20);
+  h->timer = vmx_timer_start(__tr_up_send_cb, up, up_timer_fin, 20);
   return h;
 }
 
@@ -484,10 +493,9 @@ void tarn_cu_net_upg_close(vmx_upload_handle_t* h) {
   vmx_upload* up = h->up;
   if (up) {
     up->closed.store(1);
-    vmx_timer_stop(h->timer);
     __data_trans_kill(up->trans);
-    __data_trans_unref(up->trans);
-    up->trans = nullptr;
+    // The timer's end drops the session (a tick may still be running now).
+    vmx_timer_stop(h->timer);
     j_refobj_unref(up);
   }
   free(h);
