@@ -175,3 +175,56 @@ TEST_F(DataStream, WritesNeverWaitAndAStalledPeerFailsAfterTheTimeout) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+#include "sdk/vmx_stream.h"
+
+namespace {
+
+int g_umap_port = 0;
+void* g_umap_arg = nullptr;
+int fake_umap(void* arg, int port) {
+  g_umap_arg = arg;
+  g_umap_port = port;
+  return 7;
+}
+
+TEST(P2P, HooksAreCalledOnlyWhenSet) {
+  EXPECT_EQ(0, vmx_p2p_umap(1234, nullptr));  // no hook: logged, 0
+  vmx_p2p_fun_t saved = __vmx_p2p_fun;
+  __vmx_p2p_fun.umap = fake_umap;
+  int arg = 0;
+  EXPECT_EQ(0, vmx_p2p_umap(0, &arg));  // no port: nothing to unmap
+  EXPECT_EQ(0, g_umap_port);
+  EXPECT_EQ(7, vmx_p2p_umap(1234, &arg));
+  EXPECT_EQ(1234, g_umap_port);
+  EXPECT_EQ(&arg, g_umap_arg);
+  __vmx_p2p_fun = saved;
+}
+
+TEST(Stream, ListedStreamRetriesWhileNoMediaClientRuns) {
+  EventLog events;
+  vmx_stream_cb_t block{&events, EventLog::stream_cb};
+  vmx_stream_t* s = vmx_stream_new("rtsp://127.0.0.1:554/0/0/0/", &block);
+  EXPECT_EQ(60, s->timeout);
+  EXPECT_EQ(600, s->ttl);
+  EXPECT_EQ(-1, __stream2_open(s));  // the media client has no sessions
+  s->timeout = 1;
+  s->ttl = 0;
+  vmx_stream_ref(s);
+  j_mutex_lock(g_vmx.streams->mutex);
+  j_list_add(&s->link, &g_vmx.streams->head);
+  j_mutex_unlock(g_vmx.streams->mutex);
+  // Out of ST_DISCONNECTED at once, the open fails, back to ST_DISCONNECTED.
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  j_mutex_lock(g_vmx.streams->mutex);
+  j_list_del(&s->link);
+  j_mutex_unlock(g_vmx.streams->mutex);
+  EXPECT_EQ(ST_DISCONNECTED, s->state.load());
+  EXPECT_EQ(0, s->opened);
+  EXPECT_EQ(0u, events.size());
+  vmx_stream_unref(s);
+  vmx_stream_unref(s);
+}
+
+}  // namespace

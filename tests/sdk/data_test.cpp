@@ -192,6 +192,24 @@ TEST_F(NetData, RefusalReachesProgressAndNothingIsSent) {
   EXPECT_EQ(0u, progress.count(1));
 }
 
+TEST_F(NetData, DataBeforeTheFirstAnswerIsRefusedAndMarksTheSessionFailed) {
+  sim::DataScript sc;
+  sc.open = sim::DataScript::Open::Silence;
+  dev.set_script(sc);
+  std::atomic<int> handler_calls{0};
+  auto* t = tarn_data_trans_new("127.0.0.1", dev.port(), 2, &handler_calls, nullptr,
+                                [](void* u, const uint8_t*, int) { ++*static_cast<std::atomic<int>*>(u); },
+                                0x0100, nullptr, 0);
+  ASSERT_EQ(0, tarn_data_trans_connect(t));
+  ASSERT_TRUE(dev.wait_id(0x0100, 1, 2000));
+  uint8_t chunk[DATA_HDR + 4] = {0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 'a', 'b', 'c', 'd'};
+  EXPECT_EQ(-1, tarn_data_trans_send(t, chunk));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(0u, dev.count_id(0x0103));
+  __data_trans_kill(t);
+  __data_trans_unref(t);
+}
+
 TEST_F(NetData, ShortAcceptanceIsIgnored) {
   sim::DataScript sc;
   sc.accept_body_bytes = 2;
