@@ -537,7 +537,7 @@ size_t item_size(int kind, const uint8_t* head, size_t have) {
     case 1:
       if (have < 36) return 0;
       if (le16(head) != 0x55AA) {
-        VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", "frame", 0, le16(head));
+        VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", __func__, 0, le16(head));
         return 0;
       }
       return size_t(le32(head + 4)) + 36;
@@ -634,7 +634,7 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
       size_t left = s->size - s->counter;
       if (dlen > left) {
         // More data than the item has room for: the item is broken.
-        VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", "reassembly", int(no), s->ttl);
+        VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
         s->state.store(0);
         return;
       }
@@ -649,14 +649,14 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
       }
       return;
     }
-    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", "reassembly", int(no), s->ttl);
+    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
     s->state.store(0);
   }
   s->ttl = int(no);
   size_t size = item_size(kind, data, dlen);
   if (size == 0 || size < (kind == 1 ? 36u : kind == 4 || kind == 2 ? 32u : 8u)) return;
   if (size > VMX_EXPORT_ITEM_MAX) {
-    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", "oversized item", int(no), int(size));
+    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
     return;
   }
   if (dlen > size) return;  // a packet larger than its own item
@@ -669,7 +669,11 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
   s->counter = dlen;
   s->size = size;
   s->state.store(1);
-  VMX_LOG_D("incompletion frame, size:%d\n", int(size));
+  if (kind == 1 || kind == 4)
+    VMX_LOG_D("incompletion frame, continue frame no:%d, type:%d, size:%d\n",
+              kind == 1 ? le16(data + 8) : le16(data + 4), kind == 1 ? data[3] : data[2], int(size));
+  else
+    VMX_LOG_D("incompletion frame, size:%d\n", int(size));
 }
 
 void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {

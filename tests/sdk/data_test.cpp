@@ -383,6 +383,20 @@ TEST_F(NetExport, FileArrivesByteIdentical) {
   EXPECT_EQ(3u, be32(b, 1164));
 }
 
+TEST_F(NetExport, PicturesReassembleLikeParameterFiles) {
+  sim::DataScript sc;
+  sc.export_file = random_bytes(5000, 15);
+  sc.export_packet = 1500;
+  sc.export_kind = 3;
+  sc.export_magic = 0x000055AA;
+  dev.set_script(sc);
+  run_export();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_STREAM_DATA, 3000, &e));
+  EXPECT_EQ(5000, e.size);
+  EXPECT_TRUE(sc.export_file == e.data);
+}
+
 TEST_F(NetExport, GapInPacketNumbersDropsTheItem) {
   sim::DataScript sc;
   sc.export_file = random_bytes(3000, 9);
