@@ -24,7 +24,7 @@ struct CtlDeviceIdentity {
   std::string hardware_version = "HW1.0";
   std::string product_name = "KS-IPC";
   std::string user = "admin";
-  std::string password = "60817";  // the account the device accepts
+  std::string password = "sim-pass-7";  // the account the device accepts
 };
 
 struct CtlFrameRecord {
