@@ -17,16 +17,10 @@
 
 // ---- process-wide state ----------------------------------------------------
 
-DeviceTable& TheDeviceTable() {
-  static DeviceTable table;
-  return table;
-}
 int g_SelectList[kMaxDevices];
 int g_SelectCount = 0;
 char JobUser[32];
 char JobPassword[32];
-uint8_t CachedManufCfg[kManufCfgSize];
-std::atomic<int> ManufQueryAnswered{0};
 CQuorvaneDlg* g_pMainDlg = nullptr;
 
 namespace {
@@ -53,12 +47,6 @@ std::string ReplaceX(std::string text, const std::string& value) {
 void CopyField(char* field, size_t size, const std::string& text) {
   std::memset(field, 0, size);
   std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-// The source id of an answer as a terminated text of at most 63 characters.
-void SourceId(const sadp_rsp_t* rsp, char (&out)[64]) {
-  std::memcpy(out, rsp->src_id, sizeof out);
-  out[63] = 0;
 }
 
 }  // namespace
@@ -174,7 +162,7 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   std::memset(JobPassword, 0, sizeof JobPassword);
   g_pDevList = &m_DevList;
   g_pTaskList = &m_TaskList;
-  m_QueryCb.user = this;
+  m_QueryCb.user = static_cast<DeviceRowSink*>(this);
   m_QueryCb.cb = query_callback_fun;
   m_ManufOnceCb.user = m_ManufQueryDevId;
   m_ManufOnceCb.cb = query_callback_fun;
@@ -494,9 +482,7 @@ void CQuorvaneDlg::OnBnClickedModeDefault() { CheckDlgButton(IDC_CHK_MODE_ALT, B
 void CQuorvaneDlg::OnBnClickedModeAlt() { CheckDlgButton(IDC_CHK_MODE_DEFAULT, BST_UNCHECKED); }
 
 void CQuorvaneDlg::QueryP2PCfg() {
-  static const sadp_cb_t kCb = {nullptr, p2p_query_callback};
-  sadp_cb_t cb = kCb;
-  cb.user = this;
+  sadp_cb_t cb = {static_cast<DeviceRowSink*>(this), p2p_query_callback};
   // A query of an earlier cycle would otherwise stay open until the library
   // stops.
   if (m_pP2PQuery != nullptr) sadp_query_close(m_pP2PQuery);
@@ -510,7 +496,7 @@ void CQuorvaneDlg::QueryP2PCfg() {
 }
 
 void CQuorvaneDlg::QueryManufCfg() {
-  sadp_cb_t cb = {this, manuf_query_callback};
+  sadp_cb_t cb = {static_cast<DeviceRowSink*>(this), manuf_query_callback};
   if (m_pManufQuery != nullptr) sadp_query_close(m_pManufQuery);
   m_pManufQuery = sadp_query(J_MB_ManufCfg_Id, &cb);
   if (m_pManufQuery == nullptr) {
@@ -534,94 +520,6 @@ void CQuorvaneDlg::CloseManufQueryOnce() {
     sadp_query_close(m_pManufQueryOnce);
     m_pManufQueryOnce = nullptr;
   }
-}
-
-// ---- search callbacks (receive thread) ---------------------------------------------
-
-int query_callback_fun(void** user, sadp_rsp_t* rsp) {
-  if (user == nullptr || rsp == nullptr) {
-    MAIN_LOG(kLogErr, "query_callback_fun param invalid handle %p, param %p\n", static_cast<void*>(user),
-             static_cast<void*>(rsp));
-    return -1;
-  }
-  char src[64];
-  SourceId(rsp, src);
-  const size_t len = rsp->payload != nullptr ? rsp->payload_len : 0;
-
-  switch (rsp->msg_id) {
-    case SADP_MSG_ID_DEV_INFO: {
-      int index = -1;
-      unsigned gen = 0;
-      if (TheDeviceTable().AddDevice(src, rsp->payload, len, &index, &gen) == AddResult::Added) {
-        auto* dlg = static_cast<CQuorvaneDlg*>(*user);
-        if (dlg != nullptr) dlg->PostDeviceRows(gen);
-      }
-      static const sadp_cb_t kP2P = {nullptr, p2p_query_callback};
-      static const sadp_cb_t kManuf = {nullptr, manuf_query_callback};
-      sadp_query_dev(src, SADP_MSG_ID_P2P_CFG, &kP2P);
-      sadp_query_dev(src, J_MB_ManufCfg_Id, &kManuf);
-      return 0;
-    }
-    case J_MB_ManufCfg_Id: {
-      size_t n = len;
-      if (n != kManufCfgSize) {
-        MAIN_LOG(kLogErr, "J_MB_ManufCfg_Id param_size %d <==> sizeof(J_ManufCfg_T) %d\n", static_cast<int>(len),
-                 static_cast<int>(kManufCfgSize));
-        n = std::min(n, kManufCfgSize);
-      } else if (rsp->status != 0) {
-        MAIN_LOG(kLogErr, "Get ManuCfg Err %d\n", rsp->status);
-        return rsp->status;
-      }
-      uint8_t rec[kManufCfgSize] = {};
-      if (n) std::memcpy(rec, rsp->payload, n);
-      ManufCfgToHost(rec, n);
-      void* u = *user;
-      if (u == nullptr || u == reinterpret_cast<void*>(~uintptr_t{0}) ||
-          u == reinterpret_cast<void*>(uintptr_t{0xFEEEFEEE}))
-        return 0;
-      const char* wanted = static_cast<const char*>(u);
-      if (std::strncmp(src, wanted, sizeof src) == 0) {
-        std::memcpy(CachedManufCfg, rec, sizeof rec);
-        ManufQueryAnswered.store(1);
-      }
-      return 0;
-    }
-    case J_MB_SysStatus_Id: {
-      if (len != kSysStatusSize) {
-        MAIN_LOG(kLogErr, "J_MB_SysStatus_Id param_size %d <==> sizeof(J_SysStatus_T) %d\n", static_cast<int>(len),
-                 static_cast<int>(kSysStatusSize));
-      } else if (rsp->status != 0) {
-        MAIN_LOG(kLogErr, "Get SysStatus Err %d\n", rsp->status);
-        return rsp->status;
-      }
-      // Only a whole run-time word is stored.
-      if (len < 4) return 0;
-      const uint8_t* p = static_cast<const uint8_t*>(rsp->payload);
-      uint32_t run = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-      return TheDeviceTable().StoreRunTime(src, run);
-    }
-    default:
-      MAIN_LOG(kLogWarn, "UnHandle ID %d\n", static_cast<int>(rsp->msg_id));
-      return 0;
-  }
-}
-
-int p2p_query_callback(void**, sadp_rsp_t* rsp) {
-  if (rsp == nullptr || rsp->msg_id != SADP_MSG_ID_P2P_CFG || rsp->payload_len != kP2PCfgSize ||
-      rsp->payload == nullptr)
-    return 0;
-  char src[64];
-  SourceId(rsp, src);
-  return TheDeviceTable().StoreP2P(src, rsp->payload);
-}
-
-int manuf_query_callback(void**, sadp_rsp_t* rsp) {
-  if (rsp == nullptr || rsp->msg_id != J_MB_ManufCfg_Id || rsp->payload_len != kManufCfgSize ||
-      rsp->payload == nullptr)
-    return 0;
-  char src[64];
-  SourceId(rsp, src);
-  return TheDeviceTable().StoreManuf(src, rsp->payload);
 }
 
 void CQuorvaneDlg::PostDeviceRows(unsigned gen) { PostMessage(WM_DEVICE_ROWS, gen, 0); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/DeviceTable.h"
+#include "app/SearchChain.h"
 #include "compat/ui/afx.h"
 #include "search/vuri_zer.h"
 
@@ -64,22 +65,15 @@ enum : UINT_PTR {
 
 constexpr const char* kProgramVersion = "1.0.32";
 
-// Process-wide state owned by the main window.
-DeviceTable& TheDeviceTable();
+// Process-wide state owned by the main window (the device table and the
+// search callbacks are in SearchChain.h).
 extern int g_SelectList[kMaxDevices];
 extern int g_SelectCount;
 extern char JobUser[32];
 extern char JobPassword[32];
-extern uint8_t CachedManufCfg[kManufCfgSize];
-extern std::atomic<int> ManufQueryAnswered;
 
 class CQuorvaneDlg;
 extern CQuorvaneDlg* g_pMainDlg;
-
-// Search callbacks (the search library's receive thread).
-int query_callback_fun(void** user, sadp_rsp_t* rsp);
-int p2p_query_callback(void** user, sadp_rsp_t* rsp);
-int manuf_query_callback(void** user, sadp_rsp_t* rsp);
 
 // Top-level crash filter: logs the crash and ends the process.
 void InstallUnhandledExceptionLogger();
@@ -90,7 +84,7 @@ class CAboutDlg : public CDialog {
   BOOL OnInitDialog() override;
 };
 
-class CQuorvaneDlg : public CDialog {
+class CQuorvaneDlg : public CDialog, public DeviceRowSink {
  public:
   explicit CQuorvaneDlg(CWnd* parent = nullptr);
   ~CQuorvaneDlg() override;
@@ -146,7 +140,7 @@ class CQuorvaneDlg : public CDialog {
   void OnBnClickedTempDHCP();
 
   // For the receive thread: ask the GUI thread to list new rows.
-  void PostDeviceRows(unsigned gen);
+  void PostDeviceRows(unsigned gen) override;
 
   int SearchMode() const { return m_nSearchMode; }
   bool Searching() const { return m_bSearching; }
