@@ -317,7 +317,7 @@ void CQuorvaneDlg::UpdateClearButtons() {
 void CQuorvaneDlg::OnTimer(UINT_PTR id) {
   switch (id) {
     case kTimerSearch:
-      if (m_bSearching && m_pSearchQuery != nullptr) OnBnClickedBeginSearch();
+      if (m_bSearching && m_pSearchQuery != nullptr) EndSearchWindow();
       break;
     case kTimerUi:
       UpdateClearButtons();
@@ -423,7 +423,11 @@ void CQuorvaneDlg::OnBnClickedBeginSearch() {
     m_bSearchRunning = true;
     return;
   }
+  EndSearchWindow();
+}
 
+void CQuorvaneDlg::EndSearchWindow() {
+  DeviceTable& table = TheDeviceTable();
   m_bSearchRunning = false;
   KillTimer(kTimerSearch);
   if (m_pSearchQuery != nullptr) {

@@ -146,6 +146,8 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   bool Searching() const { return m_bSearching; }
 
  private:
+  // The stop branch of button 1003 (also the end of timer 1's window).
+  void EndSearchWindow();
   void SyncDeviceRows();  // device-table lock held
   void ReinsertAllRows();  // device-table lock held
   void StoreSelection();
