@@ -1,0 +1,134 @@
+// Inside of the window layer: the Qt side. Not for use outside compat/ui.
+#pragma once
+
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "compat/ui/afx.h"
+#include "compat/ui/testing.h"
+
+class QTimer;
+class QEvent;
+
+namespace compat::ui::detail {
+
+QString qs(const std::string& s);
+std::string ss(const QString& s);
+
+// Report list rows kept on our side so that any thread can read them.
+struct ListColumn {
+  std::string heading;
+  int fmt = LVCFMT_LEFT;
+  int width = 80;
+};
+struct ListRow {
+  std::vector<std::string> cells;
+  DWORD_PTR data = 0;
+  bool selected = false;
+};
+struct ListData {
+  std::mutex mu;
+  std::vector<ListColumn> cols;
+  std::vector<ListRow> rows;
+  DWORD ex_style = 0;
+  bool sync_queued = false;
+};
+
+struct WndImpl {
+  CWnd* owner = nullptr;      // wrapper that receives this window's messages
+  CDialog* dialog = nullptr;  // dialog a control belongs to (null for a dialog)
+  CWnd* parent = nullptr;     // a dialog's parent window
+  bool is_dialog = false;
+  Ctl kind = Ctl::Static;
+  int id = 0;
+  uint32_t style = 0;
+  int radio_group = 0;
+  QPointer<QWidget> widget;
+  std::atomic<bool> created{false};
+  std::map<UINT_PTR, QPointer<QTimer>> timers;
+  std::vector<std::pair<UINT, std::string>> sys_menu;
+
+  ListData list;
+  // Colour button.
+  COLORREF color = static_cast<COLORREF>(-1);
+  COLORREF auto_color = 0;
+  bool auto_enabled = true;
+  std::string auto_label = "Automatic";
+  bool other_enabled = true;
+  std::string other_label = "More Colors...";
+  int palette_columns = 5;
+  // Set while the layer itself changes a control, so that no notification
+  // is sent for it.
+  int quiet = 0;
+};
+
+// The GUI thread's dispatcher: runs queued functions in order.
+void Post(std::function<void()> fn);
+
+// Runs fn on the GUI thread and waits for its result (at once when already
+// there). Without a GUI the failure value is returned.
+template <class R>
+R Call(std::function<R()> fn, R fail) {
+  if (IsGuiThread()) return fn();
+  if (!GuiReady()) return fail;
+  auto p = std::make_shared<std::promise<R>>();
+  auto fut = p->get_future();
+  Post([p, fn] { p->set_value(fn()); });
+  return fut.get();
+}
+// Runs fn on the GUI thread: at once there, else queued.
+void Do(std::function<void()> fn);
+
+// Builds the Qt widget of a control spec inside `parent`.
+QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& text,
+                     const CRect& rect, QWidget* parent);
+// Watches a widget (and its children) for keys and mouse buttons and hands
+// them to PreTranslateMessage.
+void Watch(QWidget* w, WndImpl* impl);
+// Brings the list widget in line with the rows on our side (GUI thread).
+void SyncList(const std::shared_ptr<WndImpl>& impl);
+void RequestListSync(const std::shared_ptr<WndImpl>& impl);
+
+std::string ControlText(WndImpl* impl);
+void SetControlText(WndImpl* impl, const std::string& text);
+
+// Colour button choices (the menu's entries).
+void ColorChooseAuto(WndImpl* impl);
+void ColorChoosePalette(WndImpl* impl, int index);
+void ColorChooseOther(WndImpl* impl);
+void PaintColorButton(WndImpl* impl);
+QIcon IconOf(HICON icon);
+
+// Runs the PreTranslateMessage walk for a message aimed at `target`.
+bool WalkPreTranslate(WndImpl* target, MSG* msg);
+
+// Modal dialogs currently running, innermost last.
+std::vector<CDialog*>& ModalStack();
+QWidget* ModalParentWidget();
+
+// Test hook state (scripted answers are taken on the GUI thread).
+struct TestState {
+  std::atomic<bool> scripting{false};
+  std::function<void(CDialog&)> modal_hook;
+  std::atomic<double> time_scale{1.0};
+  std::mutex mu;  // the fields below
+  std::vector<int> box_answers;
+  std::vector<test::MessageBoxRecord> boxes;
+  std::vector<std::vector<std::string>> file_answers;
+  std::vector<test::FileDialogRecord> files;
+  std::vector<UINT> menu_answers;
+  std::vector<test::MenuRecord> menus;
+  std::vector<int64_t> color_answers;
+};
+TestState& Test();
+
+}  // namespace compat::ui::detail

@@ -1,0 +1,366 @@
+// Test hooks: user actions by control id, scripted answers, read-back.
+#include "compat/ui/testing.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <chrono>
+
+#include "compat/ui/detail.h"
+
+namespace compat::ui::test {
+
+using detail::qs;
+using detail::ss;
+using detail::Test;
+
+namespace {
+
+ulong NextStamp() {
+  static ulong stamp = 1000;
+  return ++stamp;
+}
+
+detail::WndImpl* Item(CWnd& dlg, int id) {
+  if (id == 0) return dlg.impl().get();
+  auto* d = dynamic_cast<CDialog*>(&dlg);
+  if (!d) return nullptr;
+  CWnd* w = d->GetDlgItem(id);
+  return w ? w->impl().get() : nullptr;
+}
+
+QWidget* Widget(CWnd& dlg, int id) {
+  detail::WndImpl* impl = Item(dlg, id);
+  return impl ? impl->widget.data() : nullptr;
+}
+
+void Mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  QMouseEvent ev(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, held, mods);
+  ev.setTimestamp(NextStamp());
+  QApplication::sendEvent(target, &ev);
+}
+
+void Key(QWidget* target, QEvent::Type type, UINT vk) {
+  int key = 0;
+  switch (vk) {
+    case VK_RETURN: key = Qt::Key_Return; break;
+    case VK_ESCAPE: key = Qt::Key_Escape; break;
+    case VK_TAB: key = Qt::Key_Tab; break;
+    case VK_SPACE: key = Qt::Key_Space; break;
+    case VK_LEFT: key = Qt::Key_Left; break;
+    case VK_RIGHT: key = Qt::Key_Right; break;
+    case VK_UP: key = Qt::Key_Up; break;
+    case VK_DOWN: key = Qt::Key_Down; break;
+    case VK_HOME: key = Qt::Key_Home; break;
+    case VK_END: key = Qt::Key_End; break;
+    case VK_PRIOR: key = Qt::Key_PageUp; break;
+    case VK_NEXT: key = Qt::Key_PageDown; break;
+    case VK_DELETE: key = Qt::Key_Delete; break;
+    case VK_BACK: key = Qt::Key_Backspace; break;
+    case VK_F1: key = Qt::Key_F1; break;
+    default: key = static_cast<int>(vk); break;
+  }
+  QKeyEvent ev(type, key, Qt::NoModifier);
+  ev.setTimestamp(NextStamp());
+  QApplication::sendEvent(target, &ev);
+}
+
+QWidget* KeyTarget(CWnd& dlg, int id) {
+  QWidget* w = Widget(dlg, id);
+  if (!w) return nullptr;
+  if (QWidget* p = w->focusProxy()) return p;
+  if (auto* d = qobject_cast<QDateTimeEdit*>(w)) return d;
+  detail::WndImpl* impl = Item(dlg, id);
+  if (impl && impl->kind == Ctl::IPAddress) {
+    auto edits = w->findChildren<QLineEdit*>();
+    if (!edits.isEmpty()) return edits.front();
+  }
+  return w;
+}
+
+QTableWidget* Table(CWnd& dlg, int id) { return qobject_cast<QTableWidget*>(Widget(dlg, id)); }
+
+QPoint RowPoint(QTableWidget* t, int row) {
+  if (row < 0 || row >= t->rowCount() || t->columnCount() == 0) {
+    int y = t->rowCount() ? t->visualRect(t->model()->index(t->rowCount() - 1, 0)).bottom() + 8 : 8;
+    return QPoint(4, y);
+  }
+  return t->visualRect(t->model()->index(row, 0)).center();
+}
+
+}  // namespace
+
+void Reset() {
+  auto& t = Test();
+  t.scripting = true;
+  t.modal_hook = nullptr;
+  t.time_scale = 1.0;
+  std::lock_guard<std::mutex> lk(t.mu);
+  t.box_answers.clear();
+  t.boxes.clear();
+  t.file_answers.clear();
+  t.files.clear();
+  t.menu_answers.clear();
+  t.menus.clear();
+  t.color_answers.clear();
+}
+
+void SetScripting(bool on) { Test().scripting = on; }
+
+void SetModalHook(std::function<void(CDialog&)> hook) { Test().modal_hook = std::move(hook); }
+
+CDialog* ActiveModal() {
+  auto& s = detail::ModalStack();
+  return s.empty() ? nullptr : s.back();
+}
+
+bool PumpUntil(const std::function<bool()>& cond, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (cond()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QThread::msleep(1);
+  }
+}
+
+void Pump(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+void SetTimeScale(double scale) { Test().time_scale = scale > 0 ? scale : 1.0; }
+double TimeScale() { return Test().time_scale; }
+
+void Click(CWnd& dlg, int id) {
+  auto* b = qobject_cast<QAbstractButton*>(Widget(dlg, id));
+  if (!b || b->isHidden() || !b->isEnabled()) return;
+  b->click();
+}
+
+void SelectCombo(CWnd& dlg, int id, int index) {
+  auto* c = qobject_cast<QComboBox*>(Widget(dlg, id));
+  if (!c || !c->isEnabled() || index < 0 || index >= c->count()) return;
+  detail::WndImpl* impl = Item(dlg, id);
+  impl->quiet++;
+  c->setCurrentIndex(index);
+  impl->quiet--;
+  emit c->activated(index);
+}
+
+void TypeText(CWnd& dlg, int id, const std::string& text) {
+  auto* e = qobject_cast<QLineEdit*>(Widget(dlg, id));
+  if (!e || !e->isEnabled() || e->isReadOnly()) return;
+  QString q = qs(text);
+  if (e->maxLength() < q.size()) q.truncate(e->maxLength());
+  e->setText(q);
+}
+
+void ClickRow(CWnd& dlg, int id, int row, bool ctrl) {
+  QTableWidget* t = Table(dlg, id);
+  if (!t || !t->isEnabled()) return;
+  QPoint p = RowPoint(t, row);
+  Qt::KeyboardModifiers m = ctrl ? Qt::ControlModifier : Qt::NoModifier;
+  Mouse(t->viewport(), QEvent::MouseButtonPress, p, Qt::LeftButton, m);
+  Mouse(t->viewport(), QEvent::MouseButtonRelease, p, Qt::LeftButton, m);
+}
+
+void RightClickRow(CWnd& dlg, int id, int row) {
+  QTableWidget* t = Table(dlg, id);
+  if (!t || !t->isEnabled()) return;
+  QPoint p = RowPoint(t, row);
+  Mouse(t->viewport(), QEvent::MouseButtonPress, p, Qt::RightButton);
+  Mouse(t->viewport(), QEvent::MouseButtonRelease, p, Qt::RightButton);
+}
+
+void DoubleClickRow(CWnd& dlg, int id, int row) {
+  QTableWidget* t = Table(dlg, id);
+  if (!t || !t->isEnabled()) return;
+  QPoint p = RowPoint(t, row);
+  Mouse(t->viewport(), QEvent::MouseButtonPress, p, Qt::LeftButton);
+  Mouse(t->viewport(), QEvent::MouseButtonRelease, p, Qt::LeftButton);
+  Mouse(t->viewport(), QEvent::MouseButtonDblClick, p, Qt::LeftButton);
+  Mouse(t->viewport(), QEvent::MouseButtonRelease, p, Qt::LeftButton);
+}
+
+void ClickHeader(CWnd& dlg, int id, int column) {
+  QTableWidget* t = Table(dlg, id);
+  if (!t || !t->isEnabled() || column < 0 || column >= t->columnCount()) return;
+  if (!t->horizontalHeader()->sectionsClickable()) return;
+  emit t->horizontalHeader()->sectionClicked(column);
+}
+
+void SelectTreeItem(CWnd& dlg, int id, HTREEITEM item) {
+  auto* t = qobject_cast<QTreeWidget*>(Widget(dlg, id));
+  if (!t || !t->isEnabled() || !item) return;
+  t->setCurrentItem(reinterpret_cast<QTreeWidgetItem*>(item));
+}
+
+void SelectTab(CWnd& dlg, int id, int index) {
+  QWidget* w = Widget(dlg, id);
+  auto* bar = w ? w->findChild<QTabBar*>() : nullptr;
+  if (!bar || !w->isEnabled() || index < 0 || index >= bar->count()) return;
+  bar->setCurrentIndex(index);
+}
+
+void DragSlider(CWnd& dlg, int id, int pos) {
+  auto* s = qobject_cast<QSlider*>(Widget(dlg, id));
+  if (!s || !s->isEnabled()) return;
+  s->setValue(pos);
+  Mouse(s, QEvent::MouseButtonRelease, s->rect().center(), Qt::LeftButton);
+}
+
+void KeyDown(CWnd& dlg, int id, UINT vk) {
+  if (QWidget* w = KeyTarget(dlg, id)) Key(w, QEvent::KeyPress, vk);
+}
+
+void KeyUp(CWnd& dlg, int id, UINT vk) {
+  if (QWidget* w = KeyTarget(dlg, id)) Key(w, QEvent::KeyRelease, vk);
+}
+
+void PressKey(CWnd& dlg, int id, UINT vk) {
+  KeyDown(dlg, id, vk);
+  KeyUp(dlg, id, vk);
+}
+
+void SetDateTime(CWnd& dlg, int id, const SYSTEMTIME& st) {
+  auto* d = qobject_cast<QDateTimeEdit*>(Widget(dlg, id));
+  if (!d || !d->isEnabled()) return;
+  d->setDateTime(QDateTime(QDate(st.wYear, st.wMonth, st.wDay), QTime(st.wHour, st.wMinute, st.wSecond)));
+}
+
+void SetAddress(CWnd& dlg, int id, const std::string& dotted) {
+  detail::WndImpl* impl = Item(dlg, id);
+  if (!impl || !impl->widget || !impl->widget->isEnabled()) return;
+  detail::SetControlText(impl, dotted);
+}
+
+void CloseWindow(CWnd& dlg) {
+  if (QWidget* w = dlg.impl() ? dlg.impl()->widget.data() : nullptr) w->close();
+}
+
+void SysCommand(CWnd& dlg, UINT id) {
+  for (auto& [mid, text] : dlg.impl()->sys_menu)
+    if (mid == id) {
+      dlg.OnSysCommand(id, 0);
+      return;
+    }
+}
+
+void ChooseAutomaticColor(CWnd& dlg, int id) {
+  if (detail::WndImpl* i = Item(dlg, id))
+    if (i->auto_enabled) detail::ColorChooseAuto(i);
+}
+
+void ChoosePaletteColor(CWnd& dlg, int id, int index) {
+  if (detail::WndImpl* i = Item(dlg, id)) detail::ColorChoosePalette(i, index);
+}
+
+void ChooseOtherColor(CWnd& dlg, int id) {
+  if (detail::WndImpl* i = Item(dlg, id))
+    if (i->other_enabled) detail::ColorChooseOther(i);
+}
+
+void QueueMessageBoxAnswer(int answer) {
+  std::lock_guard<std::mutex> lk(Test().mu);
+  Test().box_answers.push_back(answer);
+}
+
+std::vector<MessageBoxRecord> MessageBoxes() {
+  std::lock_guard<std::mutex> lk(Test().mu);
+  return Test().boxes;
+}
+
+void QueueFileDialogAnswer(std::vector<std::string> paths) {
+  std::lock_guard<std::mutex> lk(Test().mu);
+  Test().file_answers.push_back(std::move(paths));
+}
+
+std::vector<FileDialogRecord> FileDialogs() {
+  std::lock_guard<std::mutex> lk(Test().mu);
+  return Test().files;
+}
+
+void QueuePopupMenuAnswer(UINT command) {
+  std::lock_guard<std::mutex> lk(Test().mu);
+  Test().menu_answers.push_back(command);
+}
+
+std::vector<MenuRecord> PopupMenus() {
+  std::lock_guard<std::mutex> lk(Test().mu);
+  return Test().menus;
+}
+
+void QueueColorAnswer(int64_t color) {
+  std::lock_guard<std::mutex> lk(Test().mu);
+  Test().color_answers.push_back(color);
+}
+
+ControlState State(CWnd& dlg, int id) {
+  ControlState s;
+  detail::WndImpl* impl = Item(dlg, id);
+  if (!impl || !impl->widget) return s;
+  QWidget* w = impl->widget.data();
+  s.exists = true;
+  s.kind = impl->kind;
+  s.enabled = w->isEnabled();
+  s.visible = !w->isHidden();
+  QRect g = w->geometry();
+  s.rect = CRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+  s.text = impl->is_dialog ? ss(w->windowTitle()) : detail::ControlText(impl);
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) s.checked = b->isChecked() ? 1 : 0;
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    s.cur_sel = c->currentIndex();
+    for (int i = 0; i < c->count(); ++i) s.items.push_back(ss(c->itemText(i)));
+  }
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    s.password = e->echoMode() == QLineEdit::Password;
+    s.limit = e->maxLength() == 32767 ? 0 : e->maxLength();
+  }
+  if (auto* sl = qobject_cast<QSlider*>(w)) {
+    s.pos = sl->value();
+    s.range_min = sl->minimum();
+    s.range_max = sl->maximum();
+  }
+  if (impl->kind == Ctl::Tab) {
+    if (auto* bar = w->findChild<QTabBar*>()) {
+      s.cur_sel = bar->currentIndex();
+      for (int i = 0; i < bar->count(); ++i) s.items.push_back(ss(bar->tabText(i)));
+    }
+  }
+  if (impl->kind == Ctl::IPAddress) {
+    CIPAddressCtrl c;
+    c.AttachImpl(std::shared_ptr<detail::WndImpl>(std::shared_ptr<detail::WndImpl>{}, impl));
+    DWORD a = 0;
+    s.address_fields = c.GetAddress(a);
+    s.address = a;
+  }
+  if (impl->kind == Ctl::ColorButton) s.color = impl->color;
+  if (impl->kind == Ctl::List) {
+    std::lock_guard<std::mutex> lk(impl->list.mu);
+    for (auto& c : impl->list.cols) s.columns.push_back(c.heading);
+    for (size_t r = 0; r < impl->list.rows.size(); ++r) {
+      s.rows.push_back(impl->list.rows[r].cells);
+      if (impl->list.rows[r].selected) s.selected.push_back(static_cast<int>(r));
+    }
+    s.ex_style = impl->list.ex_style;
+  }
+  return s;
+}
+
+}  // namespace compat::ui::test

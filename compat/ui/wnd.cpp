@@ -1,0 +1,1074 @@
+// Windows, dialogs, message maps, timers and posted messages.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QShortcut>
+#include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "compat/ui/detail.h"
+
+HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x10000));
+HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFF));
+HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFE));
+
+namespace compat::ui {
+namespace detail {
+
+QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
+
+namespace {
+
+const QEvent::Type kRunEvent = static_cast<QEvent::Type>(QEvent::User + 77);
+
+struct RunEvent : QEvent {
+  explicit RunEvent(std::function<void()> f) : QEvent(kRunEvent), fn(std::move(f)) {}
+  std::function<void()> fn;
+};
+
+class Dispatcher : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == kRunEvent) {
+      auto* r = static_cast<RunEvent*>(e);
+      if (r->fn) r->fn();
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
+
+std::mutex g_disp_mu;
+Dispatcher* g_disp = nullptr;
+std::string g_app_name = "Kestrune";
+std::mutex g_icon_mu;
+std::map<UINT, std::string> g_icons;
+
+// Keys and mouse buttons reach PreTranslateMessage through this filter. An
+// event that a child ignores travels on to its parents; only its first
+// receiver counts.
+class InputFilter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    UINT msg = 0;
+    WPARAM wp = 0;
+    switch (e->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(e);
+        msg = e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+        wp = VirtualKey(k->key());
+        if (!wp) return false;
+        break;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        bool press = e->type() == QEvent::MouseButtonPress;
+        if (m->button() == Qt::LeftButton)
+          msg = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+        else if (m->button() == Qt::RightButton)
+          msg = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+        else
+          return false;
+        break;
+      }
+      default:
+        return false;
+    }
+    auto* in = static_cast<QInputEvent*>(e);
+    if (e == last_ && in->timestamp() == last_ts_ && e->type() == last_type_) return false;
+    last_ = e;
+    last_ts_ = in->timestamp();
+    last_type_ = e->type();
+    auto* impl = reinterpret_cast<WndImpl*>(obj->property("kwnd").value<qulonglong>());
+    if (!impl || !impl->owner) return false;
+    MSG m;
+    m.hwnd = impl->owner;
+    m.message = msg;
+    m.wParam = wp;
+    QPoint gp = QCursor::pos();
+    m.pt = CPoint{gp.x(), gp.y()};
+    return WalkPreTranslate(impl, &m);
+  }
+
+  static WPARAM VirtualKey(int key) {
+    switch (key) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter: return VK_RETURN;
+      case Qt::Key_Escape: return VK_ESCAPE;
+      case Qt::Key_Tab: return VK_TAB;
+      case Qt::Key_Space: return VK_SPACE;
+      case Qt::Key_Left: return VK_LEFT;
+      case Qt::Key_Right: return VK_RIGHT;
+      case Qt::Key_Up: return VK_UP;
+      case Qt::Key_Down: return VK_DOWN;
+      case Qt::Key_PageUp: return VK_PRIOR;
+      case Qt::Key_PageDown: return VK_NEXT;
+      case Qt::Key_Home: return VK_HOME;
+      case Qt::Key_End: return VK_END;
+      case Qt::Key_Delete: return VK_DELETE;
+      case Qt::Key_Backspace: return VK_BACK;
+      case Qt::Key_F1: return VK_F1;
+      default:
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<WPARAM>(key);
+        if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WPARAM>(key);
+        return 0;
+    }
+  }
+
+ private:
+  QEvent* last_ = nullptr;
+  quint64 last_ts_ = 0;
+  QEvent::Type last_type_ = QEvent::None;
+};
+
+InputFilter* Filter() {
+  static InputFilter* f = new InputFilter;
+  return f;
+}
+
+// The top-level window of a dialog.
+class KDialog : public QDialog {
+ public:
+  KDialog(WndImpl* impl, QWidget* parent) : QDialog(parent), impl_(impl) {}
+  bool ending = false;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    // Enter and Escape are the dialog's own business (PreTranslateMessage).
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+      e->accept();
+      return;
+    }
+    QDialog::keyPressEvent(e);
+  }
+  void closeEvent(QCloseEvent* e) override {
+    if (ending) {
+      e->accept();
+      return;
+    }
+    e->ignore();
+    if (impl_->owner) impl_->owner->OnClose();
+  }
+  void reject() override {
+    if (ending) {
+      QDialog::reject();
+      return;
+    }
+    if (impl_->owner) impl_->owner->OnCommand(IDCANCEL, BN_CLICKED);
+  }
+  void accept() override {
+    if (ending) {
+      QDialog::accept();
+      return;
+    }
+    if (impl_->owner) impl_->owner->OnCommand(IDOK, BN_CLICKED);
+  }
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  WndImpl* impl_;
+};
+
+class KPage : public QWidget {
+ public:
+  KPage(WndImpl* impl, QWidget* parent) : QWidget(parent), impl_(impl) {}
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* e) override;
+
+ private:
+  WndImpl* impl_;
+};
+
+void ShowSysMenu(WndImpl* impl, QWidget* w, const QPoint& at) {
+  if (impl->sys_menu.empty() || !impl->owner) return;
+  QMenu menu(w);
+  for (auto& [id, text] : impl->sys_menu) {
+    QAction* a = menu.addAction(qs(text));
+    a->setData(static_cast<uint>(id));
+  }
+  QAction* chosen = menu.exec(at);
+  if (chosen && impl->owner) impl->owner->OnSysCommand(chosen->data().toUInt(), 0);
+}
+
+void KDialog::contextMenuEvent(QContextMenuEvent* e) { ShowSysMenu(impl_, this, e->globalPos()); }
+void KPage::contextMenuEvent(QContextMenuEvent* e) { ShowSysMenu(impl_, this, e->globalPos()); }
+
+}  // namespace
+
+void Post(std::function<void()> fn) {
+  std::lock_guard<std::mutex> lk(g_disp_mu);
+  if (!g_disp) return;
+  QCoreApplication::postEvent(g_disp, new RunEvent(std::move(fn)));
+}
+
+void Do(std::function<void()> fn) {
+  if (IsGuiThread())
+    fn();
+  else
+    Post(std::move(fn));
+}
+
+void Watch(QWidget* w, WndImpl* impl) {
+  w->setProperty("kwnd", QVariant::fromValue<qulonglong>(reinterpret_cast<qulonglong>(impl)));
+  w->installEventFilter(Filter());
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    if (c->property("kwnd").isValid()) continue;
+    c->setProperty("kwnd", QVariant::fromValue<qulonglong>(reinterpret_cast<qulonglong>(impl)));
+    c->installEventFilter(Filter());
+  }
+}
+
+bool WalkPreTranslate(WndImpl* target, MSG* msg) {
+  // From the dialog that owns the target up through its parent dialogs.
+  CWnd* w = target->is_dialog ? target->owner : static_cast<CWnd*>(target->dialog);
+  while (w) {
+    if (w->PreTranslateMessage(msg)) return true;
+    CWnd* p = w->GetParent();
+    // A page's parent may be a control (a tab): continue at its dialog.
+    while (p && !p->impl()->is_dialog) p = p->impl()->dialog;
+    w = p;
+  }
+  return false;
+}
+
+std::vector<CDialog*>& ModalStack() {
+  static std::vector<CDialog*> s;
+  return s;
+}
+
+QWidget* ModalParentWidget() {
+  auto& s = ModalStack();
+  return s.empty() ? nullptr : s.back()->impl()->widget.data();
+}
+
+TestState& Test() {
+  static TestState t;
+  return t;
+}
+
+}  // namespace detail
+
+using detail::qs;
+using detail::ss;
+
+bool InitGui(int& argc, char** argv) {
+  if (!QApplication::instance()) {
+    new QApplication(argc, argv);
+    if (!QApplication::instance()) return false;
+  }
+  std::lock_guard<std::mutex> lk(detail::g_disp_mu);
+  if (!detail::g_disp) detail::g_disp = new detail::Dispatcher;
+  return true;
+}
+
+bool GuiReady() {
+  std::lock_guard<std::mutex> lk(detail::g_disp_mu);
+  return detail::g_disp != nullptr;
+}
+
+bool IsGuiThread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
+void SetAppName(const std::string& name) { detail::g_app_name = name; }
+std::string AppName() { return detail::g_app_name; }
+
+void RunOnGuiThread(std::function<void()> fn) { detail::Post(std::move(fn)); }
+
+void RegisterIcon(UINT id, const std::string& png_path) {
+  std::lock_guard<std::mutex> lk(detail::g_icon_mu);
+  detail::g_icons[id] = png_path;
+}
+
+HICON LoadIcon(UINT id) { return reinterpret_cast<HICON>(static_cast<uintptr_t>(id)); }
+
+namespace detail {
+QIcon IconOf(HICON h) {
+  UINT id = static_cast<UINT>(reinterpret_cast<uintptr_t>(h));
+  {
+    std::lock_guard<std::mutex> lk(g_icon_mu);
+    auto it = g_icons.find(id);
+    if (it != g_icons.end()) {
+      QIcon icon(qs(it->second));
+      if (!icon.isNull()) return icon;
+    }
+  }
+  QPixmap pm(32, 32);
+  pm.fill(QColor(30, 90, 160));
+  QPainter p(&pm);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setBold(true);
+  f.setPixelSize(20);
+  p.setFont(f);
+  p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("K"));
+  return QIcon(pm);
+}
+}  // namespace detail
+
+}  // namespace compat::ui
+
+using namespace compat::ui;
+using detail::qs;
+using detail::ss;
+using detail::WndImpl;
+
+// ---- CWnd -------------------------------------------------------------------
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+  if (m_impl && m_impl->owner == this) m_impl->owner = nullptr;
+}
+
+void CWnd::AttachImpl(std::shared_ptr<WndImpl> impl) { m_impl = std::move(impl); }
+
+bool CWnd::IsCreated() const { return m_impl && m_impl->created.load(); }
+
+void CWnd::SetWindowText(const std::string& text) {
+  if (!m_impl) return;
+  auto impl = m_impl;
+  detail::Do([impl, text] {
+    if (!impl->widget) return;
+    if (impl->is_dialog)
+      impl->widget->setWindowTitle(qs(text));
+    else
+      detail::SetControlText(impl.get(), text);
+  });
+}
+
+std::string CWnd::GetWindowText() const {
+  if (!m_impl) return {};
+  auto impl = m_impl;
+  return detail::Call<std::string>(
+      [impl]() -> std::string {
+        if (!impl->widget) return {};
+        if (impl->is_dialog) return ss(impl->widget->windowTitle());
+        return detail::ControlText(impl.get());
+      },
+      std::string());
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+  if (!m_impl) return FALSE;
+  auto impl = m_impl;
+  if (!IsGuiThread()) {
+    detail::Post([impl, enable] {
+      if (impl->widget) impl->widget->setEnabled(enable != 0);
+    });
+    return FALSE;
+  }
+  if (!impl->widget) return FALSE;
+  BOOL was_disabled = !impl->widget->isEnabled();
+  impl->widget->setEnabled(enable != 0);
+  return was_disabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+  if (!m_impl) return FALSE;
+  auto impl = m_impl;
+  return detail::Call<BOOL>([impl]() -> BOOL { return impl->widget && impl->widget->isEnabled(); },
+                            FALSE);
+}
+
+BOOL CWnd::ShowWindow(int cmd) {
+  if (!m_impl) return FALSE;
+  auto impl = m_impl;
+  auto apply = [impl, cmd]() -> BOOL {
+    if (!impl->widget) return FALSE;
+    BOOL was = !impl->widget->isHidden();
+    impl->widget->setVisible(cmd != SW_HIDE);
+    return was;
+  };
+  if (!IsGuiThread()) {
+    detail::Post([apply] { apply(); });
+    return FALSE;
+  }
+  return apply();
+}
+
+BOOL CWnd::IsWindowVisible() const {
+  if (!m_impl) return FALSE;
+  auto impl = m_impl;
+  return detail::Call<BOOL>([impl]() -> BOOL { return impl->widget && !impl->widget->isHidden(); },
+                            FALSE);
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
+  if (!m_impl) return;
+  auto impl = m_impl;
+  detail::Do([impl, x, y, width, height] {
+    if (!impl->widget) return;
+    if (impl->is_dialog && impl->widget->isWindow()) {
+      impl->widget->setFixedSize(width, height);
+      impl->widget->move(x, y);
+    } else {
+      impl->widget->setGeometry(x, y, width, height);
+    }
+  });
+}
+
+void CWnd::GetWindowRect(CRect* r) const {
+  if (!r) return;
+  *r = CRect{};
+  if (!m_impl) return;
+  auto impl = m_impl;
+  *r = detail::Call<CRect>(
+      [impl]() -> CRect {
+        if (!impl->widget) return CRect{};
+        QRect g = impl->widget->geometry();
+        return CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+      },
+      CRect{});
+}
+
+void CWnd::GetClientRect(CRect* r) const {
+  if (!r) return;
+  *r = CRect{};
+  if (!m_impl) return;
+  auto impl = m_impl;
+  *r = detail::Call<CRect>(
+      [impl]() -> CRect {
+        if (!impl->widget) return CRect{};
+        return CRect{0, 0, impl->widget->width(), impl->widget->height()};
+      },
+      CRect{});
+}
+
+void CWnd::SetFocus() {
+  if (!m_impl) return;
+  auto impl = m_impl;
+  detail::Do([impl] {
+    if (impl->widget) impl->widget->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void CWnd::Invalidate(BOOL) {
+  if (!m_impl) return;
+  auto impl = m_impl;
+  detail::Do([impl] {
+    if (impl->widget) impl->widget->update();
+  });
+}
+
+int CWnd::GetDlgCtrlID() const { return m_impl ? m_impl->id : 0; }
+
+int GetDlgCtrlID(const CWnd* wnd) { return wnd ? wnd->GetDlgCtrlID() : 0; }
+
+CWnd* CWnd::GetParent() const {
+  if (!m_impl) return nullptr;
+  if (!m_impl->is_dialog) return m_impl->dialog;
+  return m_impl->parent;
+}
+
+CWnd* CWnd::GetFocus() const {
+  if (!IsGuiThread()) return nullptr;
+  QWidget* f = QApplication::focusWidget();
+  if (!f) return nullptr;
+  auto* impl = reinterpret_cast<WndImpl*>(f->property("kwnd").value<qulonglong>());
+  return impl ? impl->owner : nullptr;
+}
+
+BOOL CWnd::PostMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!m_impl || !m_impl->created.load()) return FALSE;
+  std::weak_ptr<WndImpl> weak = m_impl;
+  detail::Post([weak, msg, wParam, lParam] {
+    auto impl = weak.lock();
+    if (!impl || !impl->widget || !impl->owner) return;
+    LRESULT r = 0;
+    impl->owner->OnWindowMessage(msg, wParam, lParam, &r);
+  });
+  return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (!IsGuiThread()) {
+    PostMessage(msg, wParam, lParam);
+    return 0;
+  }
+  LRESULT r = 0;
+  OnWindowMessage(msg, wParam, lParam, &r);
+  return r;
+}
+
+BOOL CWnd::OnWindowMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 0;
+  auto it = m_messages.find(msg);
+  if (it != m_messages.end()) {
+    *result = it->second(wParam, lParam);
+    return TRUE;
+  }
+  switch (msg) {
+    case WM_COMMAND:
+      return OnCommand(static_cast<UINT>(wParam & 0xFFFF), static_cast<UINT>((wParam >> 16) & 0xFFFF));
+    case WM_TIMER:
+      OnTimer(static_cast<UINT_PTR>(wParam));
+      return TRUE;
+    case WM_SYSCOMMAND:
+      OnSysCommand(static_cast<UINT>(wParam), lParam);
+      return TRUE;
+    case WM_CLOSE:
+      OnClose();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms, void*) {
+  if (!m_impl) return 0;
+  auto impl = m_impl;
+  detail::Do([impl, id, ms] {
+    if (!impl->widget) return;
+    QPointer<QTimer>& slot = impl->timers[id];
+    if (!slot) {
+      slot = new QTimer(impl->widget);
+      QObject::connect(slot, &QTimer::timeout, slot, [impl, id] {
+        if (impl->owner) impl->owner->OnTimer(id);
+      });
+    }
+    double scale = detail::Test().time_scale.load();
+    int interval = static_cast<int>(static_cast<double>(ms) * scale);
+    if (interval < 1) interval = 1;
+    slot->start(interval);
+  });
+  return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id) {
+  if (!m_impl) return FALSE;
+  auto impl = m_impl;
+  if (!IsGuiThread()) {
+    detail::Post([impl, id] {
+      auto it = impl->timers.find(id);
+      if (it != impl->timers.end()) {
+        if (it->second) delete it->second.data();
+        impl->timers.erase(it);
+      }
+    });
+    return TRUE;
+  }
+  auto it = impl->timers.find(id);
+  if (it == impl->timers.end()) return FALSE;
+  if (it->second) delete it->second.data();
+  impl->timers.erase(it);
+  return TRUE;
+}
+
+int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
+  return ::MessageBox(this, text, caption.empty() ? AppName() : caption, type);
+}
+
+HICON CWnd::SetIcon(HICON icon, BOOL) {
+  if (!m_impl) return nullptr;
+  auto impl = m_impl;
+  detail::Do([impl, icon] {
+    if (impl->widget) impl->widget->setWindowIcon(detail::IconOf(icon));
+  });
+  return icon;
+}
+
+void CWnd::AppendSystemMenu(UINT id, const std::string& text) {
+  if (!m_impl) return;
+  auto impl = m_impl;
+  detail::Do([impl, id, text] {
+    impl->sys_menu.emplace_back(id, text);
+    if (id == IDM_ABOUTBOX && impl->widget) {
+      auto* sc = new QShortcut(QKeySequence(Qt::Key_F1), impl->widget);
+      QObject::connect(sc, &QShortcut::activated, impl->widget, [impl] {
+        if (impl->owner) impl->owner->OnSysCommand(IDM_ABOUTBOX, 0);
+      });
+    }
+  });
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+void CWnd::OnTimer(UINT_PTR) {}
+void CWnd::OnSysCommand(UINT, LPARAM) {}
+void CWnd::OnClose() {}
+
+void CWnd::AddCommandHandler(UINT id, UINT code, std::function<void()> fn) {
+  m_commands[{id, code}] = std::move(fn);
+}
+void CWnd::AddNotifyHandler(UINT id, UINT code, std::function<void(NMHDR*, LRESULT*)> fn) {
+  m_notifies[{id, code}] = std::move(fn);
+}
+void CWnd::AddMessageHandler(UINT msg, std::function<LRESULT(WPARAM, LPARAM)> fn) {
+  m_messages[msg] = std::move(fn);
+}
+
+BOOL CWnd::OnCommand(UINT id, UINT code) {
+  auto it = m_commands.find({id, code});
+  if (it == m_commands.end()) return FALSE;
+  auto fn = it->second;  // the handler may change the map
+  fn();
+  return TRUE;
+}
+
+BOOL CWnd::OnNotify(NMHDR* hdr, LRESULT* result) {
+  if (result) *result = 0;
+  auto it = m_notifies.find({static_cast<UINT>(hdr->idFrom), hdr->code});
+  if (it == m_notifies.end()) return FALSE;
+  LRESULT dummy = 0;
+  auto fn = it->second;
+  fn(hdr, result ? result : &dummy);
+  return TRUE;
+}
+
+// ---- CDialog ------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<CWnd> MakeWrapper(Ctl kind) {
+  switch (kind) {
+    case Ctl::Static:
+    case Ctl::GroupBox: return std::make_unique<CStatic>();
+    case Ctl::PushButton:
+    case Ctl::CheckBox:
+    case Ctl::RadioButton: return std::make_unique<CButton>();
+    case Ctl::Edit: return std::make_unique<CEdit>();
+    case Ctl::Combo: return std::make_unique<CComboBox>();
+    case Ctl::List: return std::make_unique<CListCtrl>();
+    case Ctl::Tree: return std::make_unique<CTreeCtrl>();
+    case Ctl::Tab: return std::make_unique<CTabCtrl>();
+    case Ctl::Slider: return std::make_unique<CSliderCtrl>();
+    case Ctl::DateTime: return std::make_unique<CDateTimeCtrl>();
+    case Ctl::IPAddress: return std::make_unique<CIPAddressCtrl>();
+    case Ctl::ColorButton: return std::make_unique<CMFCColorButton>();
+  }
+  return std::make_unique<CWnd>();
+}
+
+}  // namespace
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent) {
+  m_impl = std::make_shared<WndImpl>();
+  m_impl->owner = this;
+  m_impl->dialog = nullptr;
+  m_impl->is_dialog = true;
+}
+
+CDialog::~CDialog() {
+  if (m_impl) {
+    m_impl->owner = nullptr;
+    for (auto& w : m_wrappers)
+      if (w->impl()) {
+        w->impl()->owner = nullptr;
+        w->impl()->dialog = nullptr;
+      }
+    if (m_impl->widget && IsGuiThread()) delete m_impl->widget.data();
+    m_impl->created = false;
+  }
+}
+
+void CDialog::DefineDialog(const std::string& caption, int width, int height) {
+  m_caption = caption;
+  m_width = width;
+  m_height = height;
+}
+
+void CDialog::DefineControl(Ctl kind, int id, const std::string& text, int x, int y, int width,
+                            int height, uint32_t style) {
+  m_specs.push_back(ControlSpec{kind, id, text, CRect{x, y, x + width, y + height}, style});
+  auto w = MakeWrapper(kind);
+  auto impl = std::make_shared<WndImpl>();
+  impl->owner = w.get();
+  impl->dialog = this;
+  impl->kind = kind;
+  impl->id = id;
+  impl->style = style;
+  w->AttachImpl(impl);
+  m_wrappers.push_back(std::move(w));
+}
+
+void CDialog::BuildWindow(bool child, CWnd* parent) {
+  QWidget* pw = nullptr;
+  if (parent && parent->impl()) pw = parent->impl()->widget.data();
+  QWidget* w;
+  if (child) {
+    w = new detail::KPage(m_impl.get(), pw);
+    w->setGeometry(0, 0, m_width, m_height);
+    w->hide();
+  } else {
+    if (!pw) pw = detail::ModalParentWidget();
+    auto* d = new detail::KDialog(m_impl.get(), pw);
+    d->setWindowTitle(qs(m_caption));
+    d->setFixedSize(m_width, m_height);
+    d->setModal(true);
+    w = d;
+  }
+  m_impl->widget = w;
+  // Radio groups: consecutive radio buttons, a new group at kGroup or after
+  // any other control.
+  int group = 0;
+  bool in_radio = false;
+  for (size_t i = 0; i < m_specs.size(); ++i) {
+    auto& spec = m_specs[i];
+    auto& impl = m_wrappers[i]->impl();
+    if (spec.kind == Ctl::RadioButton) {
+      if (!in_radio || (spec.style & kGroup)) ++group;
+      in_radio = true;
+      impl->radio_group = group;
+    } else {
+      in_radio = false;
+    }
+    QWidget* cw = detail::MakeControl(impl, spec.text, spec.rect, w);
+    impl->widget = cw;
+    if (spec.style & kHidden) cw->hide();
+    if (spec.style & kDisabled) cw->setEnabled(false);
+    detail::Watch(cw, impl.get());
+    impl->created = true;
+  }
+  // Frames stay behind the controls they surround.
+  for (size_t i = 0; i < m_specs.size(); ++i)
+    if (m_specs[i].kind == Ctl::GroupBox && m_wrappers[i]->impl()->widget)
+      m_wrappers[i]->impl()->widget->lower();
+  detail::Watch(w, m_impl.get());
+  m_impl->parent = parent;
+  m_impl->created = true;
+}
+
+INT_PTR CDialog::DoModal() {
+  if (!IsGuiThread() || IsCreated()) return -1;
+  m_modal = true;
+  m_ended = false;
+  m_result = -1;
+  BuildWindow(false, m_pParentWnd);
+  auto* d = static_cast<detail::KDialog*>(m_impl->widget.data());
+  detail::ModalStack().push_back(this);
+  OnInitDialog();
+  if (!m_ended && m_impl->widget) {
+    QPointer<QWidget> guard = d;
+    QTimer::singleShot(0, d, [this] {
+      auto& hook = detail::Test().modal_hook;
+      if (hook && !m_ended) {
+        auto h = hook;
+        h(*this);
+      }
+    });
+    d->exec();
+  }
+  auto& stack = detail::ModalStack();
+  if (!stack.empty() && stack.back() == this) stack.pop_back();
+  m_impl->created = false;
+  for (auto& wr : m_wrappers) wr->impl()->created = false;
+  for (auto& [id, t] : m_impl->timers)
+    if (t) t->stop();
+  m_impl->timers.clear();
+  if (m_impl->widget) delete m_impl->widget.data();
+  m_modal = false;
+  return m_result;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+  if (!IsGuiThread() || IsCreated()) return FALSE;
+  m_templateId = templateId;
+  m_pParentWnd = parent;
+  m_modal = false;
+  BuildWindow(true, parent);
+  OnInitDialog();
+  return TRUE;
+}
+
+void CDialog::EndDialog(int result) {
+  auto impl = m_impl;
+  detail::Do([this, impl, result] {
+    if (!impl->owner) return;
+    m_result = result;
+    m_ended = true;
+    if (!impl->widget) return;
+    if (m_modal) {
+      auto* d = static_cast<detail::KDialog*>(impl->widget.data());
+      d->ending = true;
+      if (d->isVisible()) d->done(result);
+    } else {
+      impl->widget->hide();
+    }
+  });
+}
+
+void CDialog::DestroyWindow() {
+  if (m_modal) {
+    EndDialog(IDCANCEL);
+    return;
+  }
+  if (!IsGuiThread()) return;
+  m_impl->created = false;
+  for (auto& wr : m_wrappers) wr->impl()->created = false;
+  if (m_impl->widget) delete m_impl->widget.data();
+}
+
+BOOL CDialog::OnInitDialog() {
+  UpdateData(FALSE);
+  return TRUE;
+}
+
+void CDialog::OnOK() {
+  if (!UpdateData(TRUE)) return;
+  EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnClose() { OnCommand(IDCANCEL, BN_CLICKED); }
+
+void CDialog::DoDataExchange(CDataExchange*) {}
+
+BOOL CDialog::UpdateData(BOOL save) {
+  CDataExchange dx(this, save);
+  DoDataExchange(&dx);
+  return TRUE;
+}
+
+BOOL CDialog::OnCommand(UINT id, UINT code) {
+  if (CWnd::OnCommand(id, code)) return TRUE;
+  if (code != BN_CLICKED) return FALSE;
+  if (id == static_cast<UINT>(IDOK)) {
+    OnOK();
+    return TRUE;
+  }
+  if (id == static_cast<UINT>(IDCANCEL)) {
+    OnCancel();
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+  if (!m_modal || msg->message != WM_KEYDOWN) return FALSE;
+  if (msg->wParam == VK_ESCAPE) {
+    OnCommand(IDCANCEL, BN_CLICKED);
+    return TRUE;
+  }
+  if (msg->wParam != VK_RETURN) return FALSE;
+  // The focused push button, else the default push button, else IDOK.
+  CWnd* focus = GetFocus();
+  if (focus && focus->impl() && focus->impl()->kind == Ctl::PushButton && !focus->impl()->is_dialog) {
+    auto* b = qobject_cast<QAbstractButton*>(focus->impl()->widget.data());
+    if (b && b->isEnabled() && focus->impl()->dialog == this) {
+      b->click();
+      return TRUE;
+    }
+  }
+  for (size_t i = 0; i < m_specs.size(); ++i) {
+    if (m_specs[i].kind == Ctl::PushButton && (m_specs[i].style & kDefault)) {
+      auto& impl = m_wrappers[i]->impl();
+      if (impl->widget && impl->widget->isEnabled() && !impl->widget->isHidden())
+        OnCommand(static_cast<UINT>(m_specs[i].id), BN_CLICKED);
+      return TRUE;
+    }
+  }
+  OnCommand(IDOK, BN_CLICKED);
+  return TRUE;
+}
+
+CWnd* CDialog::ControlWrapper(int id) const {
+  for (size_t i = 0; i < m_specs.size(); ++i)
+    if (m_specs[i].id == id) return m_wrappers[i].get();
+  return nullptr;
+}
+
+CWnd* CDialog::GetDlgItem(int id) const {
+  CWnd* w = ControlWrapper(id);
+  return (w && w->IsCreated()) ? w : nullptr;
+}
+
+void CDialog::SetDlgItemText(int id, const std::string& text) {
+  if (CWnd* w = ControlWrapper(id)) w->SetWindowText(text);
+}
+
+std::string CDialog::GetDlgItemText(int id) const {
+  CWnd* w = ControlWrapper(id);
+  return w ? w->GetWindowText() : std::string();
+}
+
+UINT CDialog::GetDlgItemText(int id, std::string& out) const {
+  out = GetDlgItemText(id);
+  return static_cast<UINT>(out.size());
+}
+
+UINT CDialog::GetDlgItemInt(int id, BOOL* ok, BOOL sign) const {
+  if (ok) *ok = FALSE;
+  CWnd* w = ControlWrapper(id);
+  if (!w || !w->IsCreated()) return 0;
+  std::string t = w->GetWindowText();
+  size_t i = 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  bool neg = false;
+  if (sign && i < t.size() && (t[i] == '-' || t[i] == '+')) {
+    neg = t[i] == '-';
+    ++i;
+  }
+  size_t digits_start = i;
+  unsigned long long v = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') {
+    v = v * 10 + static_cast<unsigned>(t[i] - '0');
+    if (v > 0xFFFFFFFFull) return 0;
+    ++i;
+  }
+  if (i == digits_start) return 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  if (i != t.size()) return 0;
+  if (sign) {
+    if (neg ? v > 0x80000000ull : v > 0x7FFFFFFFull) return 0;
+    if (ok) *ok = TRUE;
+    long long s = neg ? -static_cast<long long>(v) : static_cast<long long>(v);
+    return static_cast<UINT>(static_cast<int>(s));
+  }
+  if (ok) *ok = TRUE;
+  return static_cast<UINT>(v);
+}
+
+void CDialog::SetDlgItemInt(int id, UINT value, BOOL sign) {
+  SetDlgItemText(id, sign ? std::to_string(static_cast<int>(value)) : std::to_string(value));
+}
+
+void CDialog::CheckDlgButton(int id, UINT check) {
+  if (auto* b = dynamic_cast<CButton*>(ControlWrapper(id))) b->SetCheck(static_cast<int>(check));
+}
+
+UINT CDialog::IsDlgButtonChecked(int id) const {
+  if (auto* b = dynamic_cast<CButton*>(ControlWrapper(id))) return static_cast<UINT>(b->GetCheck());
+  return 0;
+}
+
+void CDialog::CheckRadioButton(int first, int last, int check) {
+  for (size_t i = 0; i < m_specs.size(); ++i) {
+    int id = m_specs[i].id;
+    if (id < first || id > last) continue;
+    if (auto* b = dynamic_cast<CButton*>(m_wrappers[i].get())) b->SetCheck(id == check ? 1 : 0);
+  }
+}
+
+int CDialog::GetCheckedRadioButton(int first, int last) const {
+  for (size_t i = 0; i < m_specs.size(); ++i) {
+    int id = m_specs[i].id;
+    if (id < first || id > last) continue;
+    if (auto* b = dynamic_cast<CButton*>(m_wrappers[i].get()))
+      if (b->GetCheck()) return id;
+  }
+  return 0;
+}
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+  if (control) control->SetFocus();
+}
+
+// ---- data exchange ---------------------------------------------------------------
+
+namespace {
+CWnd* DxItem(CDataExchange* dx, int id) {
+  return dx && dx->m_pDlgWnd ? dx->m_pDlgWnd->GetDlgItem(id) : nullptr;
+}
+}  // namespace
+
+void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+  CWnd* item = DxItem(dx, id);
+  if (item && control.impl() != item->impl()) control.AttachImpl(item->impl());
+}
+
+void DDX_Text(CDataExchange* dx, int id, std::string& value) {
+  CWnd* item = DxItem(dx, id);
+  if (!item) return;
+  if (dx->m_bSaveAndValidate)
+    value = item->GetWindowText();
+  else
+    item->SetWindowText(value);
+}
+
+void DDX_Text(CDataExchange* dx, int id, int& value) {
+  if (!DxItem(dx, id)) return;
+  if (dx->m_bSaveAndValidate)
+    value = static_cast<int>(dx->m_pDlgWnd->GetDlgItemInt(id, nullptr, TRUE));
+  else
+    dx->m_pDlgWnd->SetDlgItemInt(id, static_cast<UINT>(value), TRUE);
+}
+
+void DDX_Text(CDataExchange* dx, int id, unsigned& value) {
+  if (!DxItem(dx, id)) return;
+  if (dx->m_bSaveAndValidate)
+    value = dx->m_pDlgWnd->GetDlgItemInt(id, nullptr, FALSE);
+  else
+    dx->m_pDlgWnd->SetDlgItemInt(id, value, FALSE);
+}
+
+void DDX_Check(CDataExchange* dx, int id, int& value) {
+  auto* b = dynamic_cast<CButton*>(DxItem(dx, id));
+  if (!b) return;
+  if (dx->m_bSaveAndValidate)
+    value = b->GetCheck();
+  else
+    b->SetCheck(value);
+}
+
+void DDX_Radio(CDataExchange* dx, int id, int& value) {
+  if (!DxItem(dx, id)) return;
+  CDialog* d = dx->m_pDlgWnd;
+  // The group starting at id.
+  const auto& specs = d->Controls();
+  size_t start = 0;
+  while (start < specs.size() && specs[start].id != id) ++start;
+  std::vector<int> ids;
+  int group = -1;
+  for (size_t i = start; i < specs.size() && specs[i].kind == Ctl::RadioButton; ++i) {
+    CWnd* w = d->GetDlgItem(specs[i].id);
+    if (!w) break;
+    if (group < 0) group = w->impl()->radio_group;
+    if (w->impl()->radio_group != group) break;
+    ids.push_back(specs[i].id);
+  }
+  if (dx->m_bSaveAndValidate) {
+    value = -1;
+    for (size_t k = 0; k < ids.size(); ++k)
+      if (d->IsDlgButtonChecked(ids[k])) value = static_cast<int>(k);
+  } else {
+    for (size_t k = 0; k < ids.size(); ++k) d->CheckDlgButton(ids[k], static_cast<int>(k) == value);
+  }
+}
+
+void DDX_CBIndex(CDataExchange* dx, int id, int& value) {
+  auto* c = dynamic_cast<CComboBox*>(DxItem(dx, id));
+  if (!c) return;
+  if (dx->m_bSaveAndValidate)
+    value = c->GetCurSel();
+  else
+    c->SetCurSel(value);
+}
+
+void DDX_IPAddress(CDataExchange* dx, int id, DWORD& value) {
+  auto* c = dynamic_cast<CIPAddressCtrl*>(DxItem(dx, id));
+  if (!c) return;
+  if (dx->m_bSaveAndValidate)
+    c->GetAddress(value);
+  else
+    c->SetAddress(value);
+}
+
+void DDX_Slider(CDataExchange* dx, int id, int& value) {
+  auto* c = dynamic_cast<CSliderCtrl*>(DxItem(dx, id));
+  if (!c) return;
+  if (dx->m_bSaveAndValidate)
+    value = c->GetPos();
+  else
+    c->SetPos(value);
+}

@@ -1,0 +1,598 @@
+// Window layer, run offscreen through its test hooks.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "compat/ui/afx.h"
+#include "compat/ui/testing.h"
+
+namespace ui = compat::ui;
+namespace uit = compat::ui::test;
+
+namespace {
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char arg0[] = "ui_test";
+    static char* argv[] = {arg0, nullptr};
+    ASSERT_TRUE(ui::InitGui(argc, argv));
+    uit::Reset();
+  }
+  void TearDown() override { uit::Reset(); }
+};
+
+// A dialog with one of everything.
+class TestDlg : public CDialog {
+ public:
+  enum { kList = 1005, kCombo = 1149, kEdit = 1013, kPwd = 1016, kCheck = 1057, kRadio1 = 1110,
+         kRadio2 = 1111, kIp = 1050, kSlider = 1033, kSliderLabel = 1044, kTree = 1065,
+         kTab = 1017, kDate = 1023, kTime = 1024, kColor = 1072, kStart = 1009, kNum = 1048 };
+  TestDlg() : CDialog(130) {
+    DefineDialog("Test", 600, 420);
+    DefineControl(Ctl::List, kList, "", 10, 10, 380, 150);
+    DefineControl(Ctl::Combo, kCombo, "", 400, 10, 180, 24);
+    DefineControl(Ctl::Edit, kEdit, "", 400, 40, 180, 24);
+    DefineControl(Ctl::Edit, kPwd, "", 400, 70, 180, 24, kPassword);
+    DefineControl(Ctl::Edit, kNum, "", 400, 100, 80, 24);
+    DefineControl(Ctl::CheckBox, kCheck, "DHCP", 400, 130, 180, 24);
+    DefineControl(Ctl::GroupBox, 1136, "Type", 395, 155, 190, 70);
+    DefineControl(Ctl::RadioButton, kRadio1, "A", 400, 170, 80, 24, kGroup);
+    DefineControl(Ctl::RadioButton, kRadio2, "B", 400, 195, 80, 24);
+    DefineControl(Ctl::IPAddress, kIp, "", 10, 170, 200, 24);
+    DefineControl(Ctl::Slider, kSlider, "", 10, 200, 200, 24);
+    DefineControl(Ctl::Static, kSliderLabel, "", 220, 200, 60, 24);
+    DefineControl(Ctl::Tree, kTree, "", 10, 230, 150, 120);
+    DefineControl(Ctl::Tab, kTab, "", 170, 230, 220, 120);
+    DefineControl(Ctl::DateTime, kDate, "", 400, 230, 120, 24);
+    DefineControl(Ctl::DateTime, kTime, "", 400, 260, 120, 24, kTimeFormat);
+    DefineControl(Ctl::ColorButton, kColor, "", 400, 290, 120, 24);
+    DefineControl(Ctl::PushButton, kStart, "Start", 300, 380, 80, 26);
+    DefineControl(Ctl::PushButton, IDOK, "OK", 400, 380, 80, 26, kDefault);
+    DefineControl(Ctl::PushButton, IDCANCEL, "Cancel", 500, 380, 80, 26);
+    MapCommand(kStart, &TestDlg::OnStart);
+    MapCommand(kCombo, CBN_SELCHANGE, &TestDlg::OnCombo);
+    MapCommand(kEdit, EN_CHANGE, &TestDlg::OnEdit);
+    MapNotify(kList, NM_CLICK, &TestDlg::OnClick);
+    MapNotify(kList, NM_RCLICK, &TestDlg::OnRClick);
+    MapNotify(kList, NM_DBLCLK, &TestDlg::OnDbl);
+    MapNotify(kList, HDN_ITEMCLICK, &TestDlg::OnHeader);
+    MapNotify(kTree, TVN_SELCHANGED, &TestDlg::OnTree);
+    MapNotify(kTab, TCN_SELCHANGE, &TestDlg::OnTab);
+    MapMessage(WM_USER + 2, &TestDlg::OnUser);
+  }
+
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_list.InsertColumn(0, "Serial", LVCFMT_LEFT, 140);
+    m_list.InsertColumn(1, "IP", LVCFMT_LEFT, 120);
+    for (int i = 0; i < 4; ++i) {
+      m_list.InsertItem(i, "SN" + std::to_string(i));
+      m_list.SetItemText(i, 1, "192.0.2." + std::to_string(i + 1));
+    }
+    m_combo.AddString("Simplified Chinese");
+    m_combo.AddString("English");
+    if (init) init(*this);
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* dx) override {
+    DDX_Control(dx, kList, m_list);
+    DDX_Control(dx, kCombo, m_combo);
+    DDX_Text(dx, kEdit, m_path);
+    DDX_IPAddress(dx, kIp, m_addr);
+  }
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (swallow_keys && msg->message == WM_KEYDOWN &&
+        (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+      return FALSE;
+    int id = ::GetDlgCtrlID(msg->hwnd);
+    if ((msg->message == WM_LBUTTONUP || (msg->message == WM_KEYUP &&
+                                          (msg->wParam == VK_LEFT || msg->wParam == VK_RIGHT))) &&
+        id == kSlider) {
+      auto* s = static_cast<CSliderCtrl*>(GetDlgItem(kSlider));
+      SetDlgItemText(kSliderLabel, std::to_string(s->GetPos()));
+      ++slider_events;
+    }
+    return CDialog::PreTranslateMessage(msg);
+  }
+  void OnTimer(UINT_PTR id) override { timer_ids.push_back(static_cast<int>(id)); }
+
+  void OnStart() { ++starts; }
+  void OnCombo() { combo_sel.push_back(m_combo.GetCurSel()); }
+  void OnEdit() { ++edits; }
+  void OnClick(NMHDR* h, LRESULT*) {
+    auto* n = reinterpret_cast<NMITEMACTIVATE*>(h);
+    clicks.push_back(n->iItem);
+    selected_at_click.push_back(m_list.GetSelectedRows());
+  }
+  void OnRClick(NMHDR* h, LRESULT*) {
+    auto* n = reinterpret_cast<NMITEMACTIVATE*>(h);
+    rclicks.push_back(n->iItem);
+    selected_at_rclick = m_list.GetSelectedRows();
+  }
+  void OnDbl(NMHDR* h, LRESULT*) { dbl.push_back(reinterpret_cast<NMITEMACTIVATE*>(h)->iItem); }
+  void OnHeader(NMHDR* h, LRESULT*) { headers.push_back(reinterpret_cast<NMHEADER*>(h)->iItem); }
+  void OnTree(NMHDR* h, LRESULT*) { tree_sel.push_back(reinterpret_cast<NMTREEVIEW*>(h)->itemNew.hItem); }
+  void OnTab(NMHDR*, LRESULT*) { tab_sel.push_back(m_tab_probe()); }
+  LRESULT OnUser(WPARAM w, LPARAM l) {
+    posted.emplace_back(static_cast<int>(w), static_cast<int>(l));
+    return 0;
+  }
+
+  std::function<void(TestDlg&)> init;
+  std::function<int()> m_tab_probe = [this] {
+    return static_cast<CTabCtrl*>(GetDlgItem(kTab))->GetCurSel();
+  };
+  CListCtrl m_list;
+  CComboBox m_combo;
+  std::string m_path;
+  DWORD m_addr = 0xC0A801A0;
+  bool swallow_keys = false;
+  int starts = 0, edits = 0, slider_events = 0;
+  std::vector<int> combo_sel, clicks, rclicks, dbl, headers, tab_sel, timer_ids;
+  std::vector<std::vector<int>> selected_at_click;
+  std::vector<int> selected_at_rclick;
+  std::vector<HTREEITEM> tree_sel;
+  std::vector<std::pair<int, int>> posted;
+};
+
+TEST_F(UiTest, ModalScriptingRunsHookAndReturnsEndCode) {
+  TestDlg dlg;
+  dlg.m_path = "/tmp/a.bin";
+  int hooks = 0;
+  uit::SetModalHook([&](CDialog& d) {
+    ++hooks;
+    EXPECT_EQ(d.GetTemplateId(), 130u);
+    EXPECT_EQ(uit::ActiveModal(), &d);
+    // Data exchange filled the controls before the hook.
+    EXPECT_EQ(uit::State(d, TestDlg::kEdit).text, "/tmp/a.bin");
+    auto ip = uit::State(d, TestDlg::kIp);
+    EXPECT_EQ(ip.address, 0xC0A801A0u);
+    EXPECT_EQ(ip.address_fields, 4);
+    uit::TypeText(d, TestDlg::kEdit, "/tmp/b.bin");
+    uit::SetAddress(d, TestDlg::kIp, "198.51.100.7");
+    uit::Click(d, TestDlg::kStart);
+    uit::Click(d, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(hooks, 1);
+  EXPECT_EQ(dlg.starts, 1);
+  EXPECT_GE(dlg.edits, 1);
+  // OnOK ran the data exchange back into the members.
+  EXPECT_EQ(dlg.m_path, "/tmp/b.bin");
+  EXPECT_EQ(dlg.m_addr, 0xC6336407u);
+  EXPECT_FALSE(dlg.IsCreated());
+  EXPECT_EQ(uit::ActiveModal(), nullptr);
+}
+
+TEST_F(UiTest, EndDialogDuringInitSkipsTheLoop) {
+  TestDlg dlg;
+  dlg.init = [](TestDlg& d) { d.EndDialog(IDCANCEL); };
+  bool hooked = false;
+  uit::SetModalHook([&](CDialog&) { hooked = true; });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_FALSE(hooked);
+}
+
+TEST_F(UiTest, EnterAndEscape) {
+  struct Case {
+    UINT key;
+    bool swallow;
+    int focus_id;  // control that gets the key
+    int expect;    // DoModal result, 0: still open
+  };
+  const Case cases[] = {
+      {VK_ESCAPE, false, TestDlg::kEdit, IDCANCEL},
+      {VK_RETURN, false, TestDlg::kEdit, IDOK},  // default button
+      {VK_ESCAPE, true, TestDlg::kEdit, 0},      // filter takes them over
+      {VK_RETURN, true, TestDlg::kEdit, 0},
+      {VK_RETURN, false, 0, IDOK},               // key on the dialog itself
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " swallow " << c.swallow);
+    TestDlg dlg;
+    dlg.swallow_keys = c.swallow;
+    uit::SetModalHook([&](CDialog& d) {
+      uit::PressKey(d, c.focus_id, c.key);
+      uit::Pump(5);
+      if (!d.HasEnded()) d.EndDialog(0);
+    });
+    EXPECT_EQ(dlg.DoModal(), c.expect);
+  }
+}
+
+TEST_F(UiTest, CloseBoxCancels) {
+  TestDlg dlg;
+  uit::SetModalHook([](CDialog& d) { uit::CloseWindow(d); });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(UiTest, PostedMessagesFromThreadsArriveInOrder) {
+  TestDlg dlg;
+  constexpr int kThreads = 4, kEach = 200;
+  uit::SetModalHook([&](CDialog& d) {
+    std::vector<std::thread> ts;
+    for (int t = 0; t < kThreads; ++t)
+      ts.emplace_back([&d, t] {
+        for (int i = 0; i < kEach; ++i) EXPECT_TRUE(d.PostMessage(WM_USER + 2, t, i));
+      });
+    for (auto& th : ts) th.join();
+    EXPECT_TRUE(uit::PumpUntil([&] { return dlg.posted.size() == kThreads * kEach; }, 5000));
+    d.EndDialog(IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_EQ(dlg.posted.size(), static_cast<size_t>(kThreads * kEach));
+  std::vector<int> next(kThreads, 0);
+  for (auto [t, i] : dlg.posted) {
+    ASSERT_EQ(i, next[t]) << "thread " << t;
+    ++next[t];
+  }
+  // After the dialog has gone, posting fails.
+  EXPECT_FALSE(dlg.PostMessage(WM_USER + 2, 0, 0));
+}
+
+TEST_F(UiTest, WorkerListChangesAndPostedMessageKeepOrder) {
+  TestDlg dlg;
+  int rows_seen = -1;
+  dlg.AddMessageHandler(WM_USER + 3, [&](WPARAM, LPARAM) -> LRESULT {
+    rows_seen = static_cast<int>(uit::State(dlg, TestDlg::kList).rows.size());
+    dlg.EndDialog(IDOK);
+    return 0;
+  });
+  uit::SetModalHook([&](CDialog& d) {
+    std::thread([&] {
+      for (int i = 0; i < 50; ++i) dlg.m_list.InsertItem(dlg.m_list.GetItemCount(), "W" + std::to_string(i));
+      d.PostMessage(WM_USER + 3);
+    }).detach();
+  });
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(rows_seen, 54);
+}
+
+TEST_F(UiTest, TimerWithSameIdReplacesAndKillStops) {
+  uit::SetTimeScale(0.01);
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    d.SetTimer(2, 100000);  // would never fire at this scale within the test
+    d.SetTimer(2, 1000);    // replaces: every 10 ms
+    EXPECT_TRUE(uit::PumpUntil([&] { return dlg.timer_ids.size() >= 3; }, 3000));
+    EXPECT_TRUE(d.KillTimer(2));
+    size_t n = dlg.timer_ids.size();
+    uit::Pump(60);
+    EXPECT_EQ(dlg.timer_ids.size(), n);
+    EXPECT_FALSE(d.KillTimer(2));
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  for (int id : dlg.timer_ids) EXPECT_EQ(id, 2);
+}
+
+TEST_F(UiTest, ListClicksSelectFirstAndRightClickSelectsRowUnderMouse) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    uit::ClickRow(d, TestDlg::kList, 1);
+    uit::ClickRow(d, TestDlg::kList, 3, true);  // ctrl: adds
+    uit::RightClickRow(d, TestDlg::kList, 3);   // within the selection: kept
+    uit::RightClickRow(d, TestDlg::kList, 0);   // outside: becomes the selection
+    uit::RightClickRow(d, TestDlg::kList, -1);  // below the rows
+    uit::DoubleClickRow(d, TestDlg::kList, 2);
+    uit::ClickHeader(d, TestDlg::kList, 1);
+    EXPECT_EQ(dlg.m_list.GetSelectedRows(), std::vector<int>{2});
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  ASSERT_GE(dlg.clicks.size(), 2u);
+  EXPECT_EQ(dlg.clicks[0], 1);
+  EXPECT_EQ(dlg.clicks[1], 3);
+  EXPECT_EQ(dlg.rclicks, (std::vector<int>{3, 0, -1}));
+  EXPECT_EQ(dlg.selected_at_rclick, (std::vector<int>{0}));
+  EXPECT_EQ(dlg.dbl, std::vector<int>{2});
+  EXPECT_EQ(dlg.headers, std::vector<int>{1});
+  EXPECT_EQ(dlg.selected_at_click[0], (std::vector<int>{1}));
+  EXPECT_EQ(dlg.selected_at_click[1], (std::vector<int>{1, 3}));
+}
+
+TEST_F(UiTest, ComboSelection) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    EXPECT_EQ(dlg.m_combo.GetCurSel(), -1);
+    EXPECT_EQ(dlg.m_combo.SetCurSel(1), 1);
+    EXPECT_EQ(dlg.m_combo.GetCurSel(), 1);
+    EXPECT_EQ(dlg.m_combo.SetCurSel(5), CB_ERR);  // out of range: no selection
+    EXPECT_EQ(dlg.m_combo.GetCurSel(), -1);
+    EXPECT_EQ(dlg.m_combo.SetCurSel(-1), CB_ERR);
+    EXPECT_TRUE(dlg.combo_sel.empty());  // programmatic changes do not notify
+    uit::SelectCombo(d, TestDlg::kCombo, 0);
+    EXPECT_EQ(dlg.m_combo.GetLBText(1), "English");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(dlg.combo_sel, std::vector<int>{0});
+}
+
+TEST_F(UiTest, MessageBoxFromWorkerIsAnsweredByScript) {
+  uit::QueueMessageBoxAnswer(IDNO);
+  uit::QueueMessageBoxAnswer(IDCANCEL);
+  std::atomic<int> answer{0};
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    answer = MessageBox(nullptr, "Stop?", "Warning", MB_YESNO | MB_ICONQUESTION);
+    done = true;
+  });
+  EXPECT_TRUE(uit::PumpUntil([&] { return done.load(); }, 5000));
+  t.join();
+  EXPECT_EQ(answer.load(), IDNO);
+  // On the GUI thread, next scripted answer; then the default button.
+  EXPECT_EQ(AfxMessageBox("Quit?", MB_OKCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
+  EXPECT_EQ(AfxMessageBox("Second", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(AfxMessageBox("Info"), IDOK);
+  auto boxes = uit::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes[0].text, "Stop?");
+  EXPECT_EQ(boxes[0].caption, "Warning");
+  EXPECT_FALSE(boxes[0].from_gui_thread);
+  EXPECT_TRUE(boxes[1].from_gui_thread);
+  EXPECT_EQ(boxes[1].type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+}
+
+TEST_F(UiTest, FileDialogScripting) {
+  const char* filter = "Upgrade File (*.bin)|*.bin|All Files (*.*)|*.*||";
+  uit::QueueFileDialogAnswer({"/tmp/fw.bin"});
+  uit::QueueFileDialogAnswer({"/tmp/a.bin", "/tmp/b.bin"});
+  uit::QueueFileDialogAnswer({});
+  {
+    CFileDialog fd(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, filter);
+    fd.SetTitle("Upgrade file");
+    ASSERT_EQ(fd.DoModal(), IDOK);
+    EXPECT_EQ(fd.GetPathName(), "/tmp/fw.bin");
+    EXPECT_EQ(fd.GetFileName(), "fw.bin");
+    EXPECT_EQ(fd.GetFileExt(), "bin");
+  }
+  {
+    CFileDialog fd(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT, filter);
+    ASSERT_EQ(fd.DoModal(), IDOK);
+    std::vector<std::string> got;
+    for (POSITION p = fd.GetStartPosition(); p;) got.push_back(fd.GetNextPathName(p));
+    EXPECT_EQ(got, (std::vector<std::string>{"/tmp/a.bin", "/tmp/b.bin"}));
+  }
+  {
+    CFileDialog fd(FALSE, "param", "x.param", OFN_OVERWRITEPROMPT, filter);
+    EXPECT_EQ(fd.DoModal(), IDCANCEL);
+    EXPECT_EQ(fd.GetPathName(), "");
+  }
+  auto rec = uit::FileDialogs();
+  ASSERT_EQ(rec.size(), 3u);
+  EXPECT_TRUE(rec[0].open);
+  EXPECT_EQ(rec[0].title, "Upgrade file");
+  EXPECT_EQ(rec[0].filter, filter);
+  EXPECT_TRUE(rec[1].multi);
+  EXPECT_FALSE(rec[2].open);
+}
+
+TEST_F(UiTest, PopupMenuSendsChosenCommandToOwner) {
+  TestDlg dlg;
+  std::vector<int> cmds;
+  dlg.AddCommandHandler(32773, BN_CLICKED, [&] { cmds.push_back(32773); });
+  dlg.AddCommandHandler(32776, BN_CLICKED, [&] { cmds.push_back(32776); });
+  uit::QueuePopupMenuAnswer(32776);
+  uit::QueuePopupMenuAnswer(0);
+  uit::SetModalHook([&](CDialog& d) {
+    for (int k = 0; k < 2; ++k) {
+      CMenu menu;
+      menu.CreatePopupMenu();
+      menu.AppendMenu(MF_STRING, 32773, "Upgrade");
+      menu.AppendMenu(MF_STRING, 32776, "Batch IP");
+      CPoint pt;
+      GetCursorPos(&pt);
+      EXPECT_EQ(menu.TrackPopupMenu(TPM_RIGHTBUTTON, pt.x, pt.y, &d), k == 0 ? TRUE : FALSE);
+      menu.DestroyMenu();
+    }
+    uit::PumpUntil([&] { return !cmds.empty(); }, 2000);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  EXPECT_EQ(cmds, std::vector<int>{32776});
+  auto menus = uit::PopupMenus();
+  ASSERT_EQ(menus.size(), 2u);
+  ASSERT_EQ(menus[0].items.size(), 2u);
+  EXPECT_EQ(menus[0].items[1].text, "Batch IP");
+}
+
+TEST_F(UiTest, ControlsStateAndNotifications) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    // Numbers: non-number reads as 0.
+    struct {
+      const char* text;
+      int value;
+      bool ok;
+    } nums[] = {{"12", 12, true}, {" -7 ", -7, true}, {"12abc", 0, false}, {"", 0, false},
+                {"abc", 0, false}, {"99999999999", 0, false}};
+    for (auto& n : nums) {
+      d.SetDlgItemText(TestDlg::kNum, n.text);
+      BOOL ok = TRUE;
+      EXPECT_EQ(static_cast<int>(dlg.GetDlgItemInt(TestDlg::kNum, &ok, TRUE)), n.value) << n.text;
+      EXPECT_EQ(ok != 0, n.ok) << n.text;
+    }
+    // Password and limit.
+    auto* pwd = static_cast<CEdit*>(dlg.GetDlgItem(TestDlg::kPwd));
+    pwd->SetLimitText(5);
+    uit::TypeText(d, TestDlg::kPwd, "abcdefgh");
+    auto ps = uit::State(d, TestDlg::kPwd);
+    EXPECT_TRUE(ps.password);
+    EXPECT_EQ(ps.text, "abcde");
+    EXPECT_EQ(ps.limit, 5);
+    // Radio buttons start with no choice; clicking one unchecks the other.
+    EXPECT_EQ(dlg.GetCheckedRadioButton(TestDlg::kRadio1, TestDlg::kRadio2), 0);
+    uit::Click(d, TestDlg::kRadio2);
+    uit::Click(d, TestDlg::kRadio1);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio1), 1u);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio2), 0u);
+    dlg.CheckRadioButton(TestDlg::kRadio1, TestDlg::kRadio2, TestDlg::kRadio2);
+    EXPECT_EQ(dlg.GetCheckedRadioButton(TestDlg::kRadio1, TestDlg::kRadio2), TestDlg::kRadio2);
+    // Check box, enable, show.
+    uit::Click(d, TestDlg::kCheck);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kCheck), 1u);
+    dlg.GetDlgItem(TestDlg::kStart)->EnableWindow(FALSE);
+    uit::Click(d, TestDlg::kStart);  // disabled: nothing
+    EXPECT_EQ(dlg.starts, 0);
+    dlg.GetDlgItem(TestDlg::kCheck)->ShowWindow(SW_HIDE);
+    EXPECT_FALSE(uit::State(d, TestDlg::kCheck).visible);
+    EXPECT_FALSE(uit::State(d, TestDlg::kStart).enabled);
+    // Slider: release and arrow keys reach PreTranslateMessage.
+    auto* sl = static_cast<CSliderCtrl*>(dlg.GetDlgItem(TestDlg::kSlider));
+    sl->SetRange(0, 255);
+    uit::DragSlider(d, TestDlg::kSlider, 128);
+    EXPECT_EQ(uit::State(d, TestDlg::kSliderLabel).text, "128");
+    uit::PressKey(d, TestDlg::kSlider, VK_RIGHT);
+    EXPECT_EQ(sl->GetPos(), 129);
+    EXPECT_EQ(uit::State(d, TestDlg::kSliderLabel).text, "129");
+    EXPECT_EQ(dlg.slider_events, 2);
+    // Tree: programmatic and user selection both notify.
+    auto* tree = static_cast<CTreeCtrl*>(dlg.GetDlgItem(TestDlg::kTree));
+    HTREEITEM root = tree->InsertItem("Device");
+    HTREEITEM a = tree->InsertItem("Time", root);
+    HTREEITEM b = tree->InsertItem("Image", root);
+    tree->SetItemData(b, 7);
+    tree->SelectItem(a);
+    uit::SelectTreeItem(d, TestDlg::kTree, b);
+    EXPECT_EQ(tree->GetSelectedItem(), b);
+    EXPECT_EQ(tree->GetItemData(b), 7u);
+    EXPECT_EQ(tree->GetItemText(tree->GetNextSiblingItem(a)), "Image");
+    // Tab: SetCurSel quiet, a user change notifies.
+    auto* tab = static_cast<CTabCtrl*>(dlg.GetDlgItem(TestDlg::kTab));
+    tab->InsertItem(0, "Main");
+    tab->InsertItem(1, "Sub");
+    tab->SetCurSel(1);
+    uit::SelectTab(d, TestDlg::kTab, 0);
+    // Date and time pickers.
+    auto* date = static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(TestDlg::kDate));
+    SYSTEMTIME st{2024, 3, 0, 10, 12, 34, 56, 0};
+    EXPECT_TRUE(date->SetTime(&st));
+    SYSTEMTIME back{};
+    EXPECT_EQ(date->GetTime(&back), GDT_VALID);
+    EXPECT_EQ(back.wYear, 2024);
+    EXPECT_EQ(back.wDay, 10);
+    EXPECT_EQ(back.wDayOfWeek, 0);  // a Sunday
+    EXPECT_EQ(back.wSecond, 56);
+    // Colour button: automatic, custom colour through the dialog, cancel.
+    auto* col = static_cast<CMFCColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
+    col->EnableAutomaticButton("Default", RGB(0, 0, 0));
+    col->EnableOtherButton("Custom");
+    col->SetColumnsNumber(5);
+    EXPECT_EQ(col->GetColor(), static_cast<COLORREF>(-1));
+    uit::QueueColorAnswer(RGB(10, 20, 30));
+    uit::ChooseOtherColor(d, TestDlg::kColor);
+    EXPECT_EQ(col->GetColor(), RGB(10, 20, 30));
+    uit::ChooseOtherColor(d, TestDlg::kColor);  // cancelled: unchanged
+    EXPECT_EQ(col->GetColor(), RGB(10, 20, 30));
+    uit::ChooseAutomaticColor(d, TestDlg::kColor);
+    EXPECT_EQ(col->GetColor(), static_cast<COLORREF>(-1));
+    // IP control, host order.
+    auto* ip = static_cast<CIPAddressCtrl*>(dlg.GetDlgItem(TestDlg::kIp));
+    ip->SetAddress(0xC0A8010Au);
+    DWORD addr = 0;
+    EXPECT_EQ(ip->GetAddress(addr), 4);
+    EXPECT_EQ(addr, 0xC0A8010Au);
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kIp), "192.168.1.10");
+    ip->ClearAddress();
+    EXPECT_TRUE(ip->IsBlank());
+    // Window text and list read-back.
+    d.SetWindowText("Caption X");
+    EXPECT_EQ(d.GetWindowText(), "Caption X");
+    auto ls = uit::State(d, TestDlg::kList);
+    EXPECT_EQ(ls.columns, (std::vector<std::string>{"Serial", "IP"}));
+    ASSERT_EQ(ls.rows.size(), 4u);
+    EXPECT_EQ(ls.rows[2][1], "192.0.2.3");
+    EXPECT_EQ(ls.ex_style, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  ASSERT_EQ(dlg.tree_sel.size(), 2u);
+  EXPECT_EQ(dlg.tab_sel, std::vector<int>{0});
+}
+
+// A child page inside a dialog: its PreTranslateMessage sees its controls'
+// keys before the parent, and its commands go to the page.
+class PageDlg : public CDialog {
+ public:
+  PageDlg() : CDialog(145) {
+    DefineDialog("", 200, 100);
+    DefineControl(Ctl::Slider, 1040, "", 10, 10, 150, 24);
+    DefineControl(Ctl::PushButton, 1068, "Save", 10, 50, 80, 26);
+    MapCommand(1068, &PageDlg::OnSave);
+  }
+  BOOL PreTranslateMessage(MSG* m) override {
+    if (m->message == WM_LBUTTONUP && ::GetDlgCtrlID(m->hwnd) == 1040) ++releases;
+    return CDialog::PreTranslateMessage(m);
+  }
+  void OnSave() { ++saves; }
+  int releases = 0, saves = 0;
+};
+
+class HostDlg : public CDialog {
+ public:
+  HostDlg() : CDialog(137) {
+    DefineDialog("Host", 400, 300);
+    DefineControl(Ctl::GroupBox, 1067, "", 10, 10, 300, 200);
+    DefineControl(Ctl::PushButton, IDOK, "OK", 300, 260, 80, 26);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    page.Create(145, this);
+    page.MoveWindow(20, 30, 200, 100);
+    page.ShowWindow(SW_SHOW);
+    return TRUE;
+  }
+  PageDlg page;
+};
+
+TEST_F(UiTest, ChildPageGetsItsEventsAndEscapeStillCloses) {
+  HostDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    EXPECT_TRUE(dlg.page.IsCreated());
+    EXPECT_TRUE(dlg.page.IsWindowVisible());
+    uit::DragSlider(dlg.page, 1040, 30);
+    uit::Click(dlg.page, 1068);
+    EXPECT_EQ(dlg.page.releases, 1);
+    EXPECT_EQ(dlg.page.saves, 1);
+    uit::PressKey(dlg.page, 1040, VK_ESCAPE);  // the page leaves it to the dialog
+    (void)d;
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+class AboutHost : public CDialog {
+ public:
+  AboutHost() : CDialog(102) { DefineDialog("Main", 200, 100); }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    AppendSystemMenu(IDM_ABOUTBOX, "About...");
+    SetIcon(ui::LoadIcon(128), TRUE);
+    return TRUE;
+  }
+  void OnSysCommand(UINT id, LPARAM) override {
+    if (id == IDM_ABOUTBOX) ++about;
+  }
+  int about = 0;
+};
+
+TEST_F(UiTest, AboutEntrySendsCommand16) {
+  AboutHost dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    uit::SysCommand(d, IDM_ABOUTBOX);
+    uit::PressKey(d, 0, VK_F1);
+    uit::Pump(5);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  EXPECT_GE(dlg.about, 1);
+}
+
+}  // namespace
