@@ -8,6 +8,12 @@
 // library's receive thread (answers) and on its timer thread (time-outs, with
 // the request-list lock held): a callback must not call back into the library
 // except sadp_query_dev from an answer callback.
+//
+// All diagnostics are plain lines on standard output. With the environment
+// variable KESTRUNE_SEARCH_DEBUG set, every accepted answer is also logged with
+// the address (UDP) or hardware address (raw Ethernet) it came from: answers
+// are taken from any host, so a sender that does not match the device record
+// shows there.
 #pragma once
 
 #include <stdint.h>

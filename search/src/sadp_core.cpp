@@ -20,7 +20,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <pthread.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -522,17 +522,20 @@ void* recv_thread(void* arg) {
   bool selectable = true;
   for (int i = 0; i < ctx->nic_count; ++i)
     if (raw && ctx->nics[i].cap != nullptr && ctx->nics[i].cap_fd < 0) selectable = false;
-  fd_set collected;
-  FD_ZERO(&collected);
-  int max_fd = ctx->wake[0];
-  FD_SET(ctx->wake[0], &collected);
+  // One wait over the wake-up pipe and every adapter's descriptor. poll, not
+  // select: descriptors of a busy process may lie above FD_SETSIZE.
+  pollfd fds[kMaxNics + 1];
+  int owner[kMaxNics + 1];
+  nfds_t nfds = 0;
+  fds[nfds] = {ctx->wake[0], POLLIN, 0};
+  owner[nfds++] = -1;
   for (int i = 0; i < ctx->nic_count; ++i) {
     int fd = -1;
     if (udp) fd = ctx->nics[i].sock;
     if (raw && selectable) fd = ctx->nics[i].cap_fd;
-    if (fd >= 0 && fd < FD_SETSIZE) {
-      FD_SET(fd, &collected);
-      if (fd > max_fd) max_fd = fd;
+    if (fd >= 0) {
+      fds[nfds] = {fd, POLLIN, 0};
+      owner[nfds++] = i;
     }
   }
   while (ctx->run.load()) {
@@ -545,23 +548,19 @@ void* recv_thread(void* arg) {
       }
       continue;
     }
-    fd_set ready = collected;
-    timeval tv{};
-    if (raw) {
-      tv.tv_usec = 100 * 1000;
-    } else {
-      tv.tv_sec = 1;
-    }
-    int n = select(max_fd + 1, &ready, nullptr, nullptr, &tv);
+    for (nfds_t k = 0; k < nfds; ++k) fds[k].revents = 0;
+    int n = poll(fds, nfds, raw ? 100 : 1000);
     if (n <= 0) continue;
-    if (FD_ISSET(ctx->wake[0], &ready)) break;
-    for (int i = 0; i < ctx->nic_count; ++i) {
+    if (fds[0].revents != 0) break;
+    for (nfds_t k = 1; k < nfds; ++k) {
+      if ((fds[k].revents & POLLIN) == 0) continue;
+      int i = owner[k];
       sadp_nic_t& nic = ctx->nics[i];
-      if (raw && nic.cap != nullptr && nic.cap_fd >= 0 && FD_ISSET(nic.cap_fd, &ready)) {
+      if (raw && nic.cap != nullptr) {
         ctx->cur_nic = i;
         api.dispatch(nic.cap, 0, recv_func_pcap, reinterpret_cast<u_char*>(ctx));
       }
-      if (udp && nic.sock >= 0 && FD_ISSET(nic.sock, &ready)) recv_func_mc(ctx, i);
+      if (udp && nic.sock >= 0) recv_func_mc(ctx, i);
     }
   }
   return nullptr;

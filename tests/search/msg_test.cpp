@@ -211,6 +211,40 @@ TEST(SearchMsg, SimulatorAnswerReadsBackInTheLibrary) {
   EXPECT_FALSE(sim::search::parse_wire(buf, n - 1, back));
 }
 
+TEST(SearchMsg, SimulatorAnswerMatchesHandWrittenBytes) {
+  // A status answer (run time 3600 s) of a version-1 device, written by hand.
+  const uint8_t m = SADP_SCRAMBLE_MASK;
+  std::vector<uint8_t> want(204, 0);
+  std::memcpy(&want[0], "D-1#v1", 6);
+  std::memcpy(&want[64], "#02:00:00:00:00:01#5#v1", 23);
+  auto numbers = hex("00000006 00000003 0002 0002 5D50 0001 00000000");
+  std::copy(numbers.begin(), numbers.end(), want.begin() + 128);
+  for (size_t i = 148; i < 196; ++i) want[i] = m;  // empty user name and password, scrambled
+  auto len = hex("00000004");
+  std::copy(len.begin(), len.end(), want.begin() + 196);
+  const uint8_t run_time[4] = {0x00, 0x00, 0x0E, 0x10};
+  for (size_t i = 0; i < 4; ++i) want[200 + i] = uint8_t(run_time[i] ^ m);
+
+  sim::search::Wire w;
+  w.src_id = "D-1#v1";
+  w.dst_id = "#02:00:00:00:00:01#5#v1";
+  w.msg_id = 6;
+  w.req_no = 3;
+  w.type = 2;
+  w.dir = 2;
+  w.port = 23888;
+  w.version = 1;
+  w.payload.assign(run_time, run_time + 4);
+  EXPECT_EQ(sim::search::encode_wire(w), want);
+
+  // The library reads the same bytes back to the run time.
+  sadp::Header h = sadp::read_header(want.data());
+  ASSERT_TRUE(sadp::udp_length_ok(want.size(), h.payload_len));
+  EXPECT_EQ(h.version, 1);
+  sadp::scramble(want.data(), h.payload_len);
+  EXPECT_EQ(sadp::get_be32(&want[200]), 3600u);
+}
+
 TEST(SearchRecords, DeviceRecordLayout) {
   auto id = sim::search::numbered_identity(3);
   id.cmd_port = 8000;

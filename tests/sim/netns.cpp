@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <dirent.h>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,8 +27,11 @@ std::mutex g_reg_mu;
 std::once_flag g_handlers_once;
 
 void remove_bind(const char* name) {
+  // Plain copying only: this also runs in a signal handler.
   char path[128] = "/run/netns/";
-  std::strncat(path, name, sizeof(path) - std::strlen(path) - 1);
+  size_t at = 11;
+  for (size_t i = 0; name[i] != '\0' && at + 1 < sizeof(path); ++i) path[at++] = name[i];
+  path[at] = '\0';
   umount2(path, MNT_DETACH);
   unlink(path);
 }
@@ -43,9 +48,33 @@ void on_signal(int sig) {
   raise(sig);
 }
 
+// Lets a sanitizer's fatal report clean up too (it ends the process without
+// running exit handlers). Present only in sanitizer builds.
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
+
+// Removes the namespaces of earlier runs whose process is gone (a run that
+// was killed outright cannot clean up after itself).
+void sweep_stale() {
+  DIR* dir = opendir("/run/netns");
+  if (dir == nullptr) return;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(dir)) {
+    int pid = 0;
+    if (std::sscanf(e->d_name, "kss-%d-", &pid) != 1 || pid <= 0) continue;
+    if (kill(pid_t(pid), 0) != 0 && errno == ESRCH) stale.push_back(e->d_name);
+  }
+  closedir(dir);
+  for (const auto& name : stale) {
+    const char* argv[] = {"ip", "netns", "del", name.c_str(), nullptr};
+    run_quiet(argv);
+  }
+}
+
 void install_handlers() {
   std::call_once(g_handlers_once, [] {
+    sweep_stale();
     std::atexit(cleanup_all);
+    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(cleanup_all);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
       struct sigaction sa {};
       sa.sa_handler = on_signal;

@@ -64,7 +64,7 @@ std::vector<uint8_t> encode_wire(const Wire& w, int length_skew) {
   text(p + 148, 32, w.user);
   text(p + 180, 16, w.password);
   be32(p + 196, uint32_t(int64_t(w.payload.size()) + length_skew));
-  std::memcpy(p + kWireHeader, w.payload.data(), w.payload.size());
+  if (!w.payload.empty()) std::memcpy(p + kWireHeader, w.payload.data(), w.payload.size());
   if (w.version == 1) {
     for (size_t i = 148; i < 196; ++i) p[i] ^= scramble_mask();
     for (size_t i = kWireHeader; i < out.size(); ++i) p[i] ^= scramble_mask();
