@@ -1,0 +1,44 @@
+// The registration table: every family registers its kinds, in this order.
+#include <mutex>
+
+#include "protocol/device/families.h"
+#include "protocol/protocol.h"
+
+namespace {
+using RegisterFamily = void (*)();
+
+constexpr RegisterFamily kFamilies[] = {
+    // Device messages.
+    pt_register_dev_session,
+    pt_register_dev_capabilities,
+    pt_register_dev_control,
+    pt_register_dev_alarm,
+    pt_register_dev_ptz,
+    pt_register_dev_query,
+    pt_register_dev_nvr,
+    pt_register_dev_decoder,
+    pt_register_dev_platform,
+    // Device parameter messages, system.
+    pt_register_sys_version_time,
+    pt_register_sys_users,
+    pt_register_sys_network,
+    pt_register_sys_wireless,
+    pt_register_sys_ntp,
+    pt_register_sys_power,
+    pt_register_sys_pppoe,
+    pt_register_sys_ftp_mail,
+    pt_register_sys_upnp_ddns,
+    pt_register_sys_alarmhost_platform,
+    pt_register_sys_onvif_report,
+    // Device parameter messages of video, alarms and PTZ, and the platform
+    // families, join here.
+};
+}  // namespace
+
+// Registers once per process; later calls find the table filled.
+void pt_register_all_messages() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (RegisterFamily f : kFamilies) f();
+  });
+}

@@ -1,0 +1,536 @@
+// Connections to devices and their state machine, driven by one 100 ms
+// supervision timer: connect without blocking, log in, keep the session
+// alive, notice silence and reconnect.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "protocol/device/dev_session.h"
+#include "sdk/vmx_internal.h"
+
+const char* const vmx_conn_state_names[6] = {"DISCONNECTED", "DISCONNECTING", "CONNECTING",
+                                             "CONNECTED",    "WAIT_LOGIN",    "USERlOGIN"};
+
+namespace {
+
+constexpr int kNetDevMsgLogin = 1000;
+constexpr int kNetDevMsgKeepalive = 1014;
+constexpr int kMsgGetLoginServer = 200;
+constexpr int kMsgUserLogin = 201;
+constexpr int kMsgUserKeepalive = 203;
+
+void copy_bounded(char* dst, size_t dst_size, const char* src) {
+  size_t n = src ? strnlen(src, dst_size - 1) : 0;
+  if (n) memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+// Keepalive period in seconds: half the time-out, at least 1 (the
+// supervision divides by it).
+int keepalive_of(int timeout) {
+  int k = timeout / 2;
+  return k < 1 ? 1 : k;
+}
+
+void __conn_fin(void* obj) {
+  auto* c = static_cast<vmx_conn_t*>(obj);
+  VMX_LOG_I("free ======> conn:%p", obj);
+  if (c->engine) msg_eng_unref(c->engine);
+  if (c->net) j_net_unref(c->net);
+  if (c->reqs) vmx_list_unref(c->reqs);
+  if (c->handle) j_refobj_unref(c->handle);
+  if (c->parent) vmx_conn_unref(c->parent);
+  proto_ops_free(c->proto);
+  j_mutex_free(c->mutex);
+  c->state.~atomic();
+  c->ttl.~atomic();
+  c->dns_state.~atomic();
+  c->login_seq.~atomic();
+}
+
+vmx_conn_t* __vmx_conn_new(const vmx_conn_cb_t* block, const char* user, const char* password,
+                           const char* host, uint16_t port, int timeout) {
+  auto* c = static_cast<vmx_conn_t*>(calloc(1, sizeof(vmx_conn_t)));
+  if (!c) BUG();
+  new (&c->state) std::atomic<int32_t>(DISCONNECTED);
+  new (&c->ttl) std::atomic<int32_t>(timeout * 10);
+  new (&c->dns_state) std::atomic<int32_t>(0);
+  new (&c->login_seq) std::atomic<int32_t>(0);
+  c->count = 1;
+  c->kind = VMX_KIND_PLATFORM;
+  c->finalizer = __conn_fin;
+  copy_bounded(c->host, sizeof c->host, host);
+  c->port = port;
+  copy_bounded(c->user, sizeof c->user, user);
+  copy_bounded(c->password, sizeof c->password, password);
+  c->mutex = j_mutex_new();
+  j_net_ref(g_vmx.net);
+  c->net = g_vmx.net;
+  msg_eng_ref(g_vmx.engine);
+  c->engine = g_vmx.engine;
+  vmx_list_ref(g_vmx.reqs);
+  c->reqs = g_vmx.reqs;
+  j_refobj_ref(g_vmx.handle);
+  c->handle = g_vmx.handle;
+  c->proto = proto_ops_new();
+  c->timeout = timeout;
+  c->keepalive = keepalive_of(timeout);
+  if (block) c->event = *block;
+  VMX_LOG_I("vmx_conn_t: new(%p)\n", (void*)c);
+  return c;
+}
+
+// Swaps the connection's io; the connection holds one reference on it.
+void __conn_io_set(j_net_io_t* io, vmx_conn_t* c) {
+  j_mutex_lock(c->mutex);
+  j_net_io_t* old = c->io;
+  c->io = io;
+  j_mutex_unlock(c->mutex);
+  if (old && old != io) {
+    j_net_del_io(c->net, old);
+    j_net_io_unref(old);
+  }
+}
+
+void _connect_cb(j_net_io_t* io, void* user) {
+  (void)user;
+  auto* c = static_cast<vmx_conn_t*>(io->owner);
+  if (!c) return;
+  j_net_io_set_reader(io, msg_eng_recv, nullptr);
+  c->state.store(CONNECTED);
+}
+
+struct pending_event {
+  vmx_conn_t* conn;
+  int id;
+  int err;
+};
+
+// Log-in answer on a message worker.
+void __dev_login_cb(vmx_cb_t* block, vmx_event_t* ev) {
+  auto* c = static_cast<vmx_conn_t*>(block->user);
+  vmx_req_t* req = reinterpret_cast<vmx_req_t*>(reinterpret_cast<char*>(block) - offsetof(vmx_req_t, block));
+  // Only the log-in in flight reports: a request of an earlier attempt (its
+  // io already gone and reported) must not end a newer session.
+  int32_t cur = req->seq;
+  if (!c->login_seq.compare_exchange_strong(cur, 0)) return;
+  vmx_conn_event(c, VMX_EVENT_OPEN, ev->err, ev->size, ev->data);
+  if (ev->err != 0) {
+    vmx_conn_set_state(c, DISCONNECTING);
+    VMX_LOG_W("DISCONNECTING >>>>> conn:%p, ip:%s, port:%d", (void*)c, c->host, c->port);
+  }
+}
+
+void __dev_login_send(vmx_conn_t* c) {
+  NET_DEV_MSG_LOGIN_REQ_T req;
+  memset(&req, 0, sizeof req);
+  copy_bounded(req.User.UserName, sizeof req.User.UserName, c->user);
+  // The field holds 15 characters and its terminator.
+  copy_bounded(req.User.PassWord, sizeof req.User.PassWord, c->password);
+  req.KeepAliveTime = c->timeout;
+  vmx_cb_t block{0, c, __dev_login_cb};
+  msg_eng_send_seq(c, kNetDevMsgLogin, PT_GSET_POST, &req, int(sizeof req), &block, &c->login_seq);
+}
+
+// Platform log-in (a kind no flow of this program creates).
+struct cms_login_server_req {
+  char user[32];
+  char host[128];
+};
+struct cms_user_login_req {
+  char user[32];
+  char password[40];
+  uint32_t type;
+  uint32_t version;
+};
+struct cms_login_server_rsp {
+  char host[128];
+  int32_t port;
+};
+
+void __cms_login_cb(vmx_cb_t* block, vmx_event_t* ev) {
+  auto* c = static_cast<vmx_conn_t*>(block->user);
+  if (ev->id == kMsgGetLoginServer) {
+    if (ev->err == 0) {
+      c->login_server = 1;
+      if (ev->data && size_t(ev->size) >= sizeof(cms_login_server_rsp)) {
+        auto* r = static_cast<cms_login_server_rsp*>(ev->data);
+        char host[128];
+        copy_bounded(host, sizeof host, r->host);
+        memcpy(c->host, host, sizeof host);
+        c->port = uint16_t(r->port);
+        c->dns_state.store(0);
+      }
+      vmx_conn_set_state(c, DISCONNECTED);
+      VMX_LOG_W("GETLOGINSERVER >>>>> conn:%p, ip:%s, port:%d", (void*)c, c->host, c->port);
+    } else {
+      VMX_LOG_I("redirect error");
+      vmx_conn_event(c, VMX_EVENT_CLOSE, ev->err, 0, nullptr);
+      vmx_conn_set_state(c, DISCONNECTING);
+    }
+    return;
+  }
+  vmx_conn_event(c, VMX_EVENT_OPEN, ev->err, ev->size, ev->data);
+  if (ev->err != 0) vmx_conn_set_state(c, DISCONNECTING);
+}
+
+void __cms_login_send(vmx_conn_t* c) {
+  vmx_cb_t block{0, c, __cms_login_cb};
+  if (!c->login_server) {
+    cms_login_server_req r{};
+    copy_bounded(r.user, sizeof r.user, c->user);
+    copy_bounded(r.host, sizeof r.host, c->host);
+    msg_eng_send2(c, kMsgGetLoginServer, PT_GSET_POST, &r, int(sizeof r), &block);
+  } else {
+    cms_user_login_req r{};
+    copy_bounded(r.user, sizeof r.user, c->user);
+    copy_bounded(r.password, sizeof r.password, c->password);
+    r.type = c->pf_type;
+    r.version = c->pf_version;
+    msg_eng_send2(c, kMsgUserLogin, PT_GSET_POST, &r, int(sizeof r), &block);
+  }
+}
+
+int proto_keeplive_send(vmx_conn_t* c) {
+  int seq = vmx_handle_next_seq(c->handle);
+  int id = c->kind == VMX_KIND_PLATFORM ? kMsgUserKeepalive : kNetDevMsgKeepalive;
+  vmx_msg_t* msg = msg_new(id, PT_GSET_POST, 0, nullptr, 0, c->session, nullptr, 0, seq);
+  j_mutex_lock(c->mutex);
+  if (c->io) {
+    j_net_io_ref(c->io);
+    msg->io = c->io;
+  }
+  j_mutex_unlock(c->mutex);
+  if (!msg->io) VMX_LOG_E("err, msg:%p, conn_hdl->io:%p", (void*)msg, (void*)nullptr);
+  return jnet_io_write(msg);
+}
+
+void __each_conn_check_stat(vmx_conn_t* c, std::vector<pending_event>& events) {
+  int ttl = --c->ttl;
+  bool expired = ttl <= 0;
+  auto later = [&](int id, int err) {
+    vmx_conn_ref(c);
+    events.push_back({c, id, err});
+  };
+  switch (c->state.load()) {
+    case DISCONNECTED:
+      vmx_conn_connect(c->port, c, c->host);
+      break;
+    case DISCONNECTING:
+      if (expired) vmx_conn_set_state(c, DISCONNECTED);
+      break;
+    case CONNECTING:
+      if (expired) {
+        VMX_LOG_D("__each_conn_check_stat: open timeout");
+        later(VMX_EVENT_OPEN, 1);
+        vmx_conn_set_state(c, DISCONNECTING);
+      }
+      break;
+    case CONNECTED:
+      // The state goes first: the answer may come back before the send returns.
+      vmx_conn_set_state(c, WAIT_LOGIN);
+      if (c->kind == VMX_KIND_PLATFORM)
+        __cms_login_send(c);
+      else
+        __dev_login_send(c);
+      break;
+    case WAIT_LOGIN:
+      if (expired) vmx_conn_set_state(c, DISCONNECTING);
+      break;
+    case USERlOGIN: {
+      int period = c->keepalive * 10;
+      if (ttl % period == 0 && proto_keeplive_send(c) != 0) {
+        later(VMX_EVENT_CLOSE, 0);
+        vmx_conn_set_state(c, DISCONNECTING);
+        break;
+      }
+      if (expired) {
+        VMX_LOG_D("__each_conn_check_stat: keepalive wait ttl = 0 ");
+        later(VMX_EVENT_CLOSE, 0);
+        vmx_conn_set_state(c, DISCONNECTING);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void vmx_conn_ref(vmx_conn_t* c) { j_refobj_ref(c); }
+void vmx_conn_unref(void* c) { j_refobj_unref(c); }
+
+void vmx_conn_set_state(vmx_conn_t* c, int state) {
+  c->state.store(state);
+  c->ttl.store(c->timeout * 10);
+}
+
+void vmx_conn_event(vmx_conn_t* c, int id, int err, int size, void* data) {
+  if (!c->event.cb) return;
+  vmx_event_t ev{id, err, size, data};
+  c->event.cb(&c->event, &ev);
+}
+
+j_net_t* jnet_new(void) {
+  auto* net = static_cast<j_net_t*>(__malloc0(sizeof(j_net_t)));
+  j_net_init(net);
+  net->on_close = vmx_conn_IOFin;
+  VMX_LOG_D("JNet: new(%p)\n", (void*)net);
+  return net;
+}
+
+j_net_io_t* j_net_io_new_tcp(vmx_proto_t* proto, j_sock_t* sock, j_net_t* net, vmx_conn_t* conn, int* err) {
+  int e = 0;
+  j_net_io_t* io = j_net_io_new(&e, sock, proto->frame, proto->codec, nullptr);
+  if (!io) {
+    j_sock_free(sock);
+    if (err) *err = e;
+    return nullptr;
+  }
+  io->owner = conn;
+  io->owner_release = vmx_conn_unref;
+  io->connected = _connect_cb;
+  // The connection knows its io before the io can report anything, so a
+  // connect refused at once is not mistaken for an old io's close.
+  __conn_io_set(io, conn);
+  int r = j_net_add_io(io, net, nullptr, 0);
+  if (r != 0) {
+    if (err) *err = r;
+    io->owner = nullptr;
+    j_mutex_lock(conn->mutex);
+    if (conn->io == io) conn->io = nullptr;
+    j_mutex_unlock(conn->mutex);
+    j_net_io_kill(io);
+    j_net_io_unref(io);
+    return nullptr;
+  }
+  return io;
+}
+
+int vmx_conn_connect(uint16_t port, vmx_conn_t* conn, const char* host) {
+  int dns = conn->dns_state.load();
+  if (dns == 1) return -1;
+  if (dns == 0) {
+    vmx_conn_ref(conn);
+    conn->dns_state.store(1);
+    int r = vmx_dns_resolve(host, port, conn);
+    if (r < 0) {
+      VMX_LOG_I("Resolve host '%s:%d' failed, err:'%d'", host, port, r);
+      conn->dns_state.store(0);
+      vmx_conn_set_state(conn, DISCONNECTING);
+      vmx_conn_unref(conn);
+      return -1;
+    }
+    if (conn->dns_state.load() != 2) return -1;  // the answer comes later
+  }
+  int err = 0;
+  j_sock_t* sock = j_sock_tcp_new(&err);
+  if (!sock) {
+    VMX_LOG_I("Create TCP connection failed, err: '%d'", err);
+    vmx_conn_set_state(conn, DISCONNECTING);
+    return -1;
+  }
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(conn->port);
+  inet_pton(AF_INET, conn->host, &a.sin_addr);
+  int state;
+  int r = ::connect(sock->fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  if (r != 0 && errno == EINPROGRESS) {
+    sock->flags |= J_SOCK_FLAG_CONNECTING;
+    VMX_LOG_I("Connecting ...");
+    state = CONNECTING;
+  } else if (r == 0) {
+    VMX_LOG_I("Connect OK.");
+    state = CONNECTED;
+  } else {
+    vmx_conn_set_state(conn, DISCONNECTING);
+    j_sock_free(sock);
+    return -1;
+  }
+  vmx_conn_set_state(conn, state);
+  vmx_conn_ref(conn);
+  j_net_io_t* io = j_net_io_new_tcp(conn->proto, sock, conn->net, conn, &err);
+  if (!io) {
+    VMX_LOG_I("Create net io object failed, err:'%d'", err);
+    vmx_conn_unref(conn);
+    vmx_conn_set_state(conn, DISCONNECTING);
+    return -1;
+  }
+  if (conn->state.load() == CONNECTED) j_net_io_set_reader(io, msg_eng_recv, nullptr);
+  return 0;
+}
+
+void __dns_cb(const sockaddr_in* addr, vmx_conn_t* conn, int status) {
+  if (status != 0) {
+    VMX_LOG_D("host:%s\t xxxx> err:%d", conn->host, status);
+    conn->dns_state.store(0);
+  } else {
+    char ip[INET_ADDRSTRLEN] = {0};
+    inet_ntop(AF_INET, &addr->sin_addr, ip, sizeof ip);
+    copy_bounded(conn->host, sizeof conn->host, ip);
+    conn->port = ntohs(addr->sin_port);
+    conn->dns_state.store(2);
+    VMX_LOG_D("host:%s\t ====> ip:%s, port:%d, err:%d", conn->host, ip, conn->port, status);
+  }
+  vmx_conn_unref(conn);
+}
+
+int __dev_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
+  MessageRecord* rec = msg->rec;
+  if (!rec->is_response || c->state.load() <= DISCONNECTING) return 0;
+  if (rec->id == kNetDevMsgLogin) {
+    // Only an accepting answer opens the session; a refusal goes on to the
+    // log-in callback, which reports it.
+    if (rec->err == 0 && msg->seq == c->login_seq.load()) {
+      VMX_LOG_W("set USERlOGIN  hdl:%p, timeout:%d", (void*)c, c->timeout);
+      if (rec->session[0]) copy_bounded(c->session, sizeof c->session, rec->session);
+      c->keepalive = keepalive_of(c->timeout);
+      c->state.store(USERlOGIN);
+      c->ttl.store(c->keepalive * 30);
+    }
+    return 0;
+  }
+  if (rec->id == kNetDevMsgKeepalive) {
+    c->ttl.store(c->keepalive * 30);
+    VMX_LOG_W("set keeplive time hdl:%p, keeplive_time:%d, cur ttl: %d", (void*)c, c->keepalive, c->ttl.load());
+    msg_free(msg);
+    return 1;
+  }
+  return 0;
+}
+
+int __cms_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
+  MessageRecord* rec = msg->rec;
+  if (!rec->is_response || c->state.load() <= DISCONNECTING) return 0;
+  if (rec->id == kMsgUserLogin) {
+    if (rec->err == 0) {
+      if (rec->session[0]) copy_bounded(c->session, sizeof c->session, rec->session);
+      c->keepalive = keepalive_of(c->timeout);
+      c->state.store(USERlOGIN);
+      c->ttl.store(c->keepalive * 30);
+    }
+    return 0;
+  }
+  if (rec->id == kMsgUserKeepalive) {
+    c->ttl.store(c->keepalive * 30);
+    msg_free(msg);
+    return 1;
+  }
+  return 0;
+}
+
+void vmx_conn_IOFin(j_net_io_t* io, int err, void* user) {
+  (void)err;
+  (void)user;
+  auto* c = static_cast<vmx_conn_t*>(io->owner);
+  if (!c) return;
+  int st = c->state.load();
+  j_mutex_lock(c->mutex);
+  bool current = c->io == io;
+  j_mutex_unlock(c->mutex);
+  if (st < CONNECTING || !current) return;
+  // The log-in in flight (if any) is answered here; its time-out stays quiet.
+  c->login_seq.store(0);
+  if (st > WAIT_LOGIN) {
+    VMX_LOG_D("vmx_conn_IOFin: close ");
+    vmx_conn_event(c, VMX_EVENT_CLOSE, 0, 0, nullptr);
+  } else {
+    VMX_LOG_D("vmx_conn_IOFin: open timeout");
+    vmx_conn_event(c, VMX_EVENT_OPEN, 1, 0, nullptr);
+  }
+  vmx_conn_set_state(c, DISCONNECTING);
+  VMX_LOG_W("IOFin >>>>> conn:%p, ip:%s, port:%d", (void*)c, c->host, c->port);
+}
+
+int on_conn_timer(void* data) {
+  static int runs = 0;
+  auto* list = static_cast<vmx_list_t*>(data);
+  std::vector<pending_event> events;
+  int num = 0;
+  j_mutex_lock(list->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &list->head) {
+    vmx_conn_t* c = j_list_entry(pos, vmx_conn_t, link);
+    ++num;
+    __each_conn_check_stat(c, events);
+  }
+  j_mutex_unlock(list->mutex);
+  // Events go out without the list's lock, so a callback may close.
+  for (auto& e : events) {
+    vmx_conn_event(e.conn, e.id, e.err, 0, nullptr);
+    vmx_conn_unref(e.conn);
+  }
+  if (++runs % 300 == 0) VMX_LOG_I("===> list num:%d", num);
+  return 0;
+}
+
+// No-login request objects: a kind no flow of this program creates; the
+// supervision walks an always empty list.
+int on_nlogin_timer(void* data) {
+  auto* list = static_cast<vmx_list_t*>(data);
+  j_mutex_lock(list->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &list->head) {
+    vmx_conn_t* c = j_list_entry(pos, vmx_conn_t, link);
+    int ttl = --c->ttl;
+    if (c->state.load() == CONNECTING && ttl <= 0) vmx_conn_set_state(c, DISCONNECTING);
+  }
+  j_mutex_unlock(list->mutex);
+  return 0;
+}
+
+vmx_conn_t* jcu_net_login(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
+                          uint16_t port, int timeout_s) {
+  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
+  vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
+  c->kind = VMX_KIND_DEVICE;
+  j_mutex_lock(g_vmx.conns->mutex);
+  vmx_conn_connect(c->port, c, c->host);
+  j_list_add(&c->link, &g_vmx.conns->head);
+  j_mutex_unlock(g_vmx.conns->mutex);
+  return c;
+}
+
+static void __conn_close(vmx_conn_t* c) {
+  vmx_list_t* list = g_vmx.conns;
+  bool found = false;
+  j_mutex_lock(list->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &list->head) {
+    if (pos == &c->link) {
+      found = true;
+      break;
+    }
+  }
+  if (found) j_list_del(&c->link);
+  j_mutex_unlock(list->mutex);
+  if (!found) return;
+  VMX_LOG_W(">>> conn:%p", (void*)c);
+  vmx_conn_set_state(c, DISCONNECTED);
+  c->login_seq.store(0);  // no log-in event after the application's close
+  __conn_purge_reqs(c);
+  __conn_io_set(nullptr, c);
+  vmx_conn_unref(c);
+}
+
+int vmx_net_dev_close(vmx_conn_t* conn) {
+  if (!conn) return 0;
+  if (conn->kind == VMX_KIND_SUB) {
+    __conn_purge_reqs(conn);
+    if (conn->p2p_port[0]) vmx_p2p_umap(conn->p2p_port[0], conn);
+    vmx_conn_unref(conn);
+    return 0;
+  }
+  if (conn->p2p_port[0]) vmx_p2p_umap(conn->p2p_port[0], conn);
+  if (conn->p2p_port[1]) vmx_p2p_umap(conn->p2p_port[1], conn);
+  __conn_close(conn);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// Stream objects and the supervision of listed streams.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "sdk/vmx_stream.h"
+
+namespace {
+
+std::mutex g_cred_mu;
+char g_user[32];
+char g_password[32];
+
+void __vmx_stream_fin(void* obj) {
+  auto* s = static_cast<vmx_stream_t*>(obj);
+  VMX_LOG_I("free ======> st:%p", obj);
+  free(s->buf);
+  j_mutex_free(s->mutex);
+  s->state.~atomic();
+}
+
+}  // namespace
+
+void vmx_stream_set_credentials(const char* user, const char* password) {
+  std::lock_guard<std::mutex> g(g_cred_mu);
+  snprintf(g_user, sizeof g_user, "%s", user ? user : "");
+  snprintf(g_password, sizeof g_password, "%s", password ? password : "");
+}
+
+vmx_stream_t* vmx_stream_new(const char* url, const vmx_stream_cb_t* block) {
+  auto* s = static_cast<vmx_stream_t*>(calloc(1, sizeof(vmx_stream_t)));
+  if (!s) BUG();
+  new (&s->state) std::atomic<int>(0);
+  s->count = 1;
+  s->finalizer = __vmx_stream_fin;
+  s->mutex = j_mutex_new();
+  snprintf(s->url, sizeof s->url, "%s", url ? url : "");
+  {
+    std::lock_guard<std::mutex> g(g_cred_mu);
+    memcpy(s->user, g_user, sizeof s->user);
+    memcpy(s->password, g_password, sizeof s->password);
+  }
+  s->transport = 0;
+  s->timeout = 60;
+  s->ttl = 600;
+  if (block) s->cb = *block;
+  return s;
+}
+
+void vmx_stream_ref(vmx_stream_t* s) { j_refobj_ref(s); }
+void vmx_stream_unref(void* s) { j_refobj_unref(s); }
+
+int on_stream_timer(void* data) {
+  static int runs = 0;
+  auto* list = static_cast<vmx_list_t*>(data);
+  int num = 0;
+  j_mutex_lock(list->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &list->head) {
+    vmx_stream_t* s = j_list_entry(pos, vmx_stream_t, link);
+    ++num;
+    int ttl = --s->ttl;
+    switch (s->state.load()) {
+      case ST_DISCONNECTED:
+        if (ttl < 0) {
+          s->state.store(ST_OBTAINED_URL);
+          s->ttl = s->timeout * 10;
+        }
+        break;
+      case ST_OBTAINED_URL:
+        if (ttl <= 0) {
+          s->state.store(ST_DISCONNECTED);
+          s->ttl = s->timeout * 10;
+        }
+        if (s->opened) {
+          s->opened = 0;
+          __stream2_close(s);
+        }
+        s->size = 0;  // first-frame flag
+        if (__stream2_open(s) != 0) {
+          s->state.store(ST_DISCONNECTED);
+        } else {
+          s->opened = 1;
+          s->state.store(ST_OPENED);
+          s->ttl = s->timeout * 10;
+        }
+        break;
+      case ST_OPENED:
+        if (ttl <= 0) {
+          s->ttl = s->timeout * 10;
+          s->state.store(ST_DISCONNECTED);
+          if (s->cb.cb) {
+            vmx_event_t ev{VMX_STREAM_CLOSE, 0, 0, nullptr};
+            s->cb.cb(&s->cb, &ev);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  j_mutex_unlock(list->mutex);
+  if (++runs % 300 == 0) VMX_LOG_I("===> list num:%d", num);
+  return 0;
+}

@@ -1,0 +1,188 @@
+// Glue between a listed stream and a session of the media client: opens and
+// plays the session, feeds its packets to the frame assemblers and hands
+// whole frames to the stream's callback.
+#include <cstdlib>
+#include <cstring>
+
+#include "sdk/vmx_stream.h"
+
+namespace {
+
+struct stream2_rec {
+  rtsp_s* session;
+  h264_frm_t* video;
+  h264_frm_t* meta;
+  h264_frm_t* jpeg;
+  vmx_stream_t* stream;  // referenced
+  int video_kind;        // 0 H.264, 1 H.265, 2 JPEG
+  int audio_kind;        // 0 PCMA mono, 1 PCMA stereo, 2 PCMU, 3 MPEG4-GENERIC
+  frm_hdr_t audio;
+  int video_errors;
+};
+
+// Packet descriptor handed by the media client.
+struct media_packet {
+  int kind;  // 0 video, 1 audio, 2 metadata, 3 parameters
+  int len;
+  const uint8_t* data;
+  uint32_t ts;
+};
+
+void stream_cb(vmx_stream_t* s, int id, int err, int size, void* data) {
+  if (!s->cb.cb) return;
+  vmx_event_t ev{id, err, size, data};
+  s->cb.cb(&s->cb, &ev);
+}
+
+void exception_callback(void* user, int reason) {
+  auto* r = static_cast<stream2_rec*>(user);
+  VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, r->stream ? r->stream->count : 0, (void*)r->session,
+            reason);
+  if (reason != 255) return;
+  VMX_LOG_W("u_session:(%p, h264_frm_objs in_objs:%d, total_objs:%d) >>> free url:%s", user,
+            h264_frm_objs_in_use(r->video), h264_frm_objs_total(r->video), r->stream ? r->stream->url : "");
+  VMX_LOG_W("u_session:(%p, h264_jpeg_objs in_objs:%d, total_objs:%d) >>> free url:%s", user,
+            h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), r->stream ? r->stream->url : "");
+  _frm_fin(r->video);
+  _frm_fin(r->meta);
+  _frm_fin(r->jpeg);
+  if (r->stream) vmx_stream_unref(r->stream);
+  free(r);
+}
+
+void data_callback(void* user, void* packet, void* params) {
+  auto* r = static_cast<stream2_rec*>(user);
+  vmx_stream_t* s = r->stream;
+  if (!s || !s->opened) return;
+  if (params) {
+    const char* sdp = static_cast<const char*>(params) + 4;
+    VMX_LOG_I("\n========== sdp ==========\n[%s]\n=========================\n", sdp);
+    r->video_kind = strstr(sdp, "H265/90000") ? 1 : strstr(sdp, "JPEG/90000") ? 2 : 0;
+    r->audio_kind = strstr(sdp, "PCMA/8000/1")             ? 0
+                    : strstr(sdp, "PCMA/8000/2")           ? 1
+                    : strstr(sdp, "MPEG4-GENERIC/8000/1") ? 3
+                                                           : 2;
+    VMX_LOG_W("video kind:%d", r->video_kind);
+    VMX_LOG_W("audio kind:%d", r->audio_kind);
+    stream_cb(s, 5, 0, 1548, static_cast<char*>(params) + 4);
+    return;
+  }
+  auto* p = static_cast<media_packet*>(packet);
+  if (!p) return;
+  frm_obj_t* f = nullptr;
+  if (p->kind == 0) {
+    int rc = r->video_kind == 2 ? h264_jpeg_fill(p->data, r->jpeg, p->len, &f)
+                                : h264_frm_fill(p->len, p->data, r->video, &f, r->video_kind);
+    if (rc == 1 && f) {
+      int len = 0;
+      frm_hdr_t* h = frm_obj_get(f, &len);
+      if (!s->size) {
+        s->size = 1;
+        stream_cb(s, VMX_STREAM_OPEN, 0, 0, nullptr);
+      }
+      s->ttl = s->timeout * 10;
+      if (h && h->type >= 1 && h->type <= 3) {
+        if (s->counter && h->no != uint16_t(s->counter + 1))
+          VMX_LOG_W("lost frm, t:%d, cur_no:%d, pre_no:%d [hdl:%p, url:%s, proto:%d]", h->type, h->no,
+                    int(s->counter), (void*)s, s->url, s->transport);
+        s->counter = h->no;
+      }
+      stream_cb(s, VMX_STREAM_DATA, 0, len, h);
+      frm_obj_unref(f);
+    } else if (rc < 0) {
+      if (r->video_errors++ == 0) stream_cb(s, 4, 0, 0, nullptr);
+    }
+  } else if (p->kind == 1) {
+    int rc = r->audio_kind == 3 ? h264_aac_fill(p->ts, p->len, &r->audio, p->data)
+                                : h264_g711_fill(p->len, &r->audio, p->data, p->ts, r->audio_kind);
+    if (rc < 0)
+      VMX_LOG_E("AUDIO FRAME ERR fr->len:%d", p->len);
+    else
+      stream_cb(s, VMX_STREAM_DATA, 0, int(sizeof r->audio), &r->audio);
+  } else if (p->kind == 2) {
+    int rc = h264_meta_fill(p->data, r->meta, p->len, &f);
+    if (rc == 1 && f) {
+      int len = 0;
+      frm_hdr_t* h = frm_obj_get(f, &len);
+      s->ttl = s->timeout * 10;
+      if (h) VMX_LOG_D(">>> meta frm times:%d, type:%d, seq_no:%d, size:%d\n", int(h->time), h->type, h->no, int(h->size));
+      stream_cb(s, VMX_STREAM_DATA, 0, len, h);
+      frm_obj_unref(f);
+    } else if (rc < 0) {
+      stream_cb(s, VMX_STREAM_CLOSE, 0, 0, nullptr);
+    }
+  } else {
+    VMX_LOG_D("unknow frame type!");
+  }
+}
+
+void rec_free(stream2_rec* r) {
+  if (r->video) _frm_fin(r->video);
+  if (r->meta) _frm_fin(r->meta);
+  if (r->jpeg) _frm_fin(r->jpeg);
+  free(r);
+}
+
+}  // namespace
+
+int __stream2_open(vmx_stream_t* s) {
+  auto* r = static_cast<stream2_rec*>(calloc(1, sizeof(stream2_rec)));
+  if (!r) return -1;
+  r->video = _frm_init();
+  r->meta = _frm_init();
+  r->jpeg = _frm_init();
+  if (!r->video || !r->meta || !r->jpeg) {
+    rec_free(r);
+    return -1;
+  }
+  r->session = rtsp_session_new();
+  if (!r->session) {
+    rec_free(r);
+    return -1;
+  }
+  vmx_stream_ref(s);
+  r->stream = s;
+  VMX_LOG_W("u_session:(%p, h264_frm_objs in_objs:%d,total_objs:%d) >>> new url:%s", (void*)r,
+            h264_frm_objs_in_use(r->video), h264_frm_objs_total(r->video), s->url);
+  VMX_LOG_W("u_session:(%p, h264_jpeg_objs in_objs:%d,total_objs:%d) >>> new url:%s", (void*)r,
+            h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), s->url);
+  r->session->user = r;
+  r->session->exception_cb = exception_callback;
+  r->session->data_cb = data_callback;
+  int transport = s->transport == 0 ? 0 : s->transport == 1 ? 1 : 2;
+  int rc = rtsp_session_open(r->session, s->url, transport, s->user[0] ? s->user : nullptr,
+                             s->password[0] ? s->password : nullptr);
+  if (rc != 0) {
+    VMX_LOG_D("open session failed, err:%d\n", rc);
+    rtsp_session_destroy(r->session);
+    return -1;
+  }
+  r->session->play = 1;
+  rc = rtsp_session_play(r->session, 0, 0);
+  if (rc != 0) {
+    VMX_LOG_D("play session failed, err:%d\n", rc);
+    rtsp_session_destroy(r->session);
+    return -1;
+  }
+  s->session = r;
+  VMX_LOG_W(" open >> u:%p, ref:%d, ll:%p, protol:%d", (void*)r, s->count, (void*)r->session, s->transport);
+  return 0;
+}
+
+int __stream2_close(vmx_stream_t* s) {
+  auto* r = static_cast<stream2_rec*>(s->session);
+  VMX_LOG_W(" close >> u:%p, ref:%d, ll:%p", (void*)r, s->count, r ? (void*)r->session : nullptr);
+  if (r && r->session && rtsp_watch_global() && rtsp_session_unlist(r->session)) {
+    rtsp_session_close(r->session);
+    rtsp_session_unref(r->session);
+  }
+  return 0;
+}
+
+void vmx_media_stop(void) {
+  rtsp_watch_lock();
+  void* g = rtsp_watch_global();
+  if (g) rtsp_watch_deinit(g);
+  rtsp_watch_clear();
+  rtsp_watch_unlock();
+}

@@ -1,0 +1,23 @@
+// Hooks that only the test suites reach: shorter data-channel time-outs, a
+// name server of the test's own, and read-outs of a connection's state.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/vmx_net_api.h"
+
+// Data-channel time-out in seconds for sessions opened from now on (0 goes
+// back to the built-in 60 s).
+void vmx_test_set_data_timeout(int seconds);
+// Name server for host names (IPv4 text and UDP port); call before
+// vmx_net_init. An empty text goes back to the system's name servers.
+void vmx_test_set_dns_server(const char* ipv4, uint16_t port);
+
+int vmx_test_conn_state(vmx_conn_t* conn);
+int vmx_test_conn_keepalive(vmx_conn_t* conn);
+// Copies the session text (32 bytes).
+void vmx_test_conn_session(vmx_conn_t* conn, char out[32]);
+// Host text of the connection (the dotted address once resolved).
+void vmx_test_conn_host(vmx_conn_t* conn, char out[128]);
+// Number of pending requests in the request list.
+int vmx_test_pending_requests(void);

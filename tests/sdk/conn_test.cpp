@@ -1,0 +1,358 @@
+// Connections against the simulated device: log-in, keepalive, reconnect,
+// unsolicited messages, requests and their time-outs, host names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "protocol/device/sys_base.h"
+#include "sdk/vmx_internal.h"
+#include "sdk/vmx_test_seams.h"
+#include "sdk_env.h"
+#include "sim/ctl_server.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr int kTimeout = 2;  // seconds: keepalive every 1 s, session lost after 3 s
+const char* kLogin = "POST_NET_DEV_MSG_LOGIN";
+const char* kKeepalive = "POST_NET_DEV_MSG_KEEPALIVE";
+
+class NetConn : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dev.start()); }
+  void TearDown() override {
+    if (conn) vmx_net_dev_close(conn);
+    dev.stop();
+  }
+  void open(const char* host = "127.0.0.1", int timeout = kTimeout, const char* password = "secret") {
+    vmx_conn_cb_t block{&events, EventLog::conn_cb};
+    conn = jcu_net_login(&block, "admin", password, host, dev.port(), timeout);
+    ASSERT_NE(nullptr, conn);
+  }
+  void open_logged_in() {
+    open();
+    RecordedEvent e;
+    ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 3000, &e));
+    ASSERT_EQ(0, e.err);
+  }
+
+  sim::CtlServer dev;
+  EventLog events;
+  vmx_conn_t* conn = nullptr;
+};
+
+TEST_F(NetConn, LoginSucceedsWithOpenEventAndExactFrame) {
+  open();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 3000, &e));
+  EXPECT_EQ(0, e.err);
+  EXPECT_EQ(USERlOGIN, vmx_test_conn_state(conn));
+  EXPECT_EQ(1, vmx_test_conn_keepalive(conn));
+  char session[32];
+  vmx_test_conn_session(conn, session);
+  EXPECT_STREQ("sess-1", session);
+
+  auto logins = dev.frames_named(kLogin);
+  ASSERT_EQ(1u, logins.size());
+  const std::string& raw = logins[0].raw;
+  // Header: magic, sequence, length, then 0 1 1 0.
+  ASSERT_GE(raw.size(), 16u);
+  EXPECT_EQ(std::string("\xF0\xF1\xF2\xF3", 4), raw.substr(0, 4));
+  EXPECT_EQ(std::string("\x00\x01\x01\x00", 4), raw.substr(12, 4));
+  EXPECT_EQ(raw.size() - 16, logins[0].length);
+  EXPECT_EQ(0u, logins[0].length % 4);
+  // The text as a device reads it, written out by hand.
+  const std::string want =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Message\nName=\"POST_NET_DEV_MSG_LOGIN\" Type=\"REQ\">"
+      "<Channel>0</Channel><Content><User><UserName>admin</UserName><PassWord>secret</PassWord></User>"
+      "<KeepAliveTime>2</KeepAliveTime></Content></Message>\n";
+  EXPECT_EQ(want, logins[0].xml);
+  // Text, NUL, zero padding.
+  std::string tail = raw.substr(16 + want.size());
+  EXPECT_EQ(std::string(tail.size(), '\0'), tail);
+  EXPECT_LE(tail.size(), 4u);
+  EXPECT_GE(tail.size(), 1u);
+}
+
+TEST_F(NetConn, LongPasswordIsCutToFifteenCharacters) {
+  open("127.0.0.1", kTimeout, "0123456789abcdefghij");
+  ASSERT_TRUE(dev.wait_count(kLogin, 1, 3000));
+  EXPECT_EQ("0123456789abcde", sim::ctl_content_text(dev.frames_named(kLogin)[0].xml, "User/PassWord"));
+  EXPECT_EQ("2", sim::ctl_content_text(dev.frames_named(kLogin)[0].xml, "KeepAliveTime"));
+}
+
+TEST_F(NetConn, RefusalGivesTheDeviceErrorThenReconnects) {
+  sim::CtlScript refuse;
+  refuse.err = 7;
+  refuse.count = 1;
+  dev.script(kLogin, refuse);
+  open();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 3000, &e));
+  EXPECT_EQ(7, e.err);
+  EXPECT_EQ(DISCONNECTING, vmx_test_conn_state(conn));
+  // Time-out seconds later it connects again and the second log-in succeeds.
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 6000, &e, 2));
+  EXPECT_EQ(0, e.err);
+  EXPECT_EQ(2, dev.accepted_total());
+  EXPECT_EQ(1u, events.count(VMX_EVENT_OPEN) - 1);
+}
+
+TEST_F(NetConn, NoAnswerGivesOpenTimeout) {
+  sim::CtlScript silent;
+  silent.action = sim::CtlAction::Silence;
+  dev.script(kLogin, silent);
+  uint64_t t0 = now_ms();
+  open();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 5000, &e));
+  uint64_t dt = now_ms() - t0;
+  EXPECT_EQ(1, e.err);
+  // The request's countdown runs on a 1 s timer: between time-out - 1 and
+  // time-out seconds.
+  EXPECT_GE(dt, uint64_t(kTimeout - 1) * 1000 - 100);
+  EXPECT_LE(dt, uint64_t(kTimeout + 1) * 1000);
+}
+
+TEST_F(NetConn, DeviceClosingBeforeLoginGivesOpenTimeoutOnce) {
+  sim::CtlScript close;
+  close.action = sim::CtlAction::Close;
+  close.count = 1;
+  dev.script(kLogin, close);
+  open();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 2000, &e));
+  EXPECT_EQ(1, e.err);
+  // The log-in request of the closed io must not report again, nor end the
+  // session of the next attempt.
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 8000, &e, 2));
+  EXPECT_EQ(0, e.err);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(USERlOGIN, vmx_test_conn_state(conn));
+  EXPECT_EQ(2u, events.count(VMX_EVENT_OPEN));
+  EXPECT_EQ(0u, events.count(VMX_EVENT_CLOSE));
+}
+
+TEST_F(NetConn, DeviceClosingAfterLoginGivesClose) {
+  open_logged_in();
+  dev.close_all();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_CLOSE, 2000, &e));
+  EXPECT_EQ(0, e.err);
+  EXPECT_EQ(DISCONNECTING, vmx_test_conn_state(conn));
+}
+
+TEST_F(NetConn, BrokenFramesFromTheDeviceEndTheConnection) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"bad magic", std::string("\x01\x02\x03\x04garbage-not-a-frame!", 24)},
+      {"oversize length", std::string("\xF0\xF1\xF2\xF3\x00\x00\x00\x01\x00\x03\x00\x00\x00\x01\x01\x00xxxx", 20)},
+  };
+  open_logged_in();
+  size_t closes = 0;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (closes) {
+      ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 8000, nullptr, closes + 1));
+    }
+    dev.send_raw_all(c.bytes);
+    ++closes;
+    ASSERT_TRUE(events.wait(VMX_EVENT_CLOSE, 2000, nullptr, closes));
+  }
+}
+
+TEST_F(NetConn, KeepalivesCarryTheSessionAndSilenceEndsIt) {
+  open_logged_in();
+  ASSERT_TRUE(dev.wait_count(kKeepalive, 2, 3000));
+  for (auto& f : dev.frames_named(kKeepalive)) {
+    EXPECT_EQ("sess-1", f.msg.session);
+    EXPECT_EQ("REQ", f.msg.type);
+  }
+  EXPECT_EQ(0u, events.count(VMX_EVENT_CLOSE));
+  sim::CtlScript silent;
+  silent.action = sim::CtlAction::Silence;
+  dev.script(kKeepalive, silent);
+  uint64_t t0 = now_ms();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_CLOSE, 5000, &e));
+  EXPECT_EQ(0, e.err);
+  // Three keepalive periods without an answer.
+  EXPECT_LE(now_ms() - t0, 4000u);
+  EXPECT_GE(now_ms() - t0, 1500u);
+}
+
+TEST_F(NetConn, TimeoutOfOneSecondKeepsAliveEverySecond) {
+  open("127.0.0.1", 1);
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 3000));
+  EXPECT_EQ(1, vmx_test_conn_keepalive(conn));
+  ASSERT_TRUE(dev.wait_count(kKeepalive, 2, 3000));
+  EXPECT_EQ(0u, events.count(VMX_EVENT_CLOSE));
+}
+
+TEST_F(NetConn, UnsolicitedMessagesOnlyWhenLoggedIn) {
+  sim::CtlScript silent;
+  silent.action = sim::CtlAction::Silence;
+  silent.count = 1;
+  dev.script(kLogin, silent);
+  open();
+  ASSERT_TRUE(dev.wait_count(kLogin, 1, 3000));
+  const std::string time_content =
+      "<Zone>8</Zone><Year>2026</Year><Month>12</Month><Date>14</Date><Hour>1</Hour>"
+      "<Minute>2</Minute><Second>3</Second><Day>1</Day><MilliSec>0</MilliSec>";
+  dev.send_message_all("SET_NET_DEV_PARAM_TIME", time_content);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(0u, events.count(3));
+  RecordedEvent first;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 4000, &first));
+  EXPECT_EQ(1, first.err);
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 8000, &first, 2));  // after the retry
+  EXPECT_EQ(0, first.err);
+  dev.send_message_all("SET_NET_DEV_PARAM_TIME", time_content);
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(3, 2000, &e));
+  EXPECT_EQ(0, e.err);
+  ASSERT_EQ(int(sizeof(NET_DEV_PARAM_TIME_T)), e.size);
+  NET_DEV_PARAM_TIME_T t;
+  memcpy(&t, e.data.data(), sizeof t);
+  EXPECT_EQ(2026, t.Year);
+  EXPECT_EQ(3, t.Second);
+}
+
+TEST_F(NetConn, RefusedConnectReportsOpenTimeoutAndRetries) {
+  uint16_t port = dev.port();
+  dev.stop();
+  vmx_conn_cb_t block{&events, EventLog::conn_cb};
+  conn = jcu_net_login(&block, "admin", "secret", "127.0.0.1", port, kTimeout);
+  RecordedEvent e;
+  // Linux reports the refusal through the socket's error: the io closes
+  // before log-in, which is an open time-out.
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 1000, &e));
+  EXPECT_EQ(1, e.err);
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 6000, &e, 2));
+  EXPECT_EQ(1, e.err);
+}
+
+TEST_F(NetConn, HostNameResolvedThroughTheNameServer) {
+  g_dns->add_a("camera-1.kestrune.test", "127.0.0.1");
+  int q0 = g_dns->queries();
+  open("camera-1.kestrune.test");
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 5000, &e));
+  EXPECT_EQ(0, e.err);
+  EXPECT_GT(g_dns->queries(), q0);
+  char host[128];
+  vmx_test_conn_host(conn, host);
+  EXPECT_STREQ("127.0.0.1", host);
+}
+
+TEST_F(NetConn, NameWithoutAddressNeverConnects) {
+  g_dns->add_no_a("no-address.kestrune.test");
+  int q0 = g_dns->queries();
+  open("no-address.kestrune.test");
+  ASSERT_TRUE(wait_until([&] { return g_dns->queries() > q0 + 1; }, 3000));  // asked again
+  EXPECT_EQ(0, dev.accepted_total());
+  EXPECT_EQ(DISCONNECTED, vmx_test_conn_state(conn));
+}
+
+// ---------------------------------------------------------------------------
+class NetRequest : public NetConn {};
+
+TEST_F(NetRequest, RefusedUnlessLoggedIn) {
+  sim::CtlScript silent;
+  silent.action = sim::CtlAction::Silence;
+  dev.script(kLogin, silent);
+  open();
+  ASSERT_TRUE(wait_until([&] { return vmx_test_conn_state(conn) == WAIT_LOGIN; }, 3000));
+  vmx_cb_t block{0, &events, EventLog::req_cb};
+  EXPECT_EQ(-1, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+  EXPECT_EQ(0u, dev.count("GET_NET_DEV_PARAM_TIME"));
+}
+
+TEST_F(NetRequest, AnswersMatchedBySequenceWhateverTheirOrder) {
+  sim::CtlScript slow;
+  slow.delay_ms = 400;
+  slow.has_content = true;
+  slow.content = "<Zone>1</Zone><Year>2001</Year>";
+  dev.script("GET_NET_DEV_PARAM_TIME", slow);
+  sim::CtlScript err;
+  err.err = 9;
+  dev.script("GET_NET_DEV_PARAM_VERSION", err);
+  open_logged_in();
+  EventLog a, b;
+  vmx_cb_t ba{0, &a, EventLog::req_cb};
+  vmx_cb_t bb{0, &b, EventLog::req_cb};
+  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &ba));
+  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 1, nullptr, 0, &bb));
+  RecordedEvent ea, eb;
+  ASSERT_TRUE(b.wait(1, 2000, &eb));
+  ASSERT_TRUE(a.wait(3, 2000, &ea));
+  EXPECT_EQ(9, eb.err);  // the device's Err passes through
+  EXPECT_EQ(0, ea.err);
+  ASSERT_EQ(int(sizeof(NET_DEV_PARAM_TIME_T)), ea.size);
+  NET_DEV_PARAM_TIME_T t;
+  memcpy(&t, ea.data.data(), sizeof t);
+  EXPECT_EQ(2001, t.Year);
+  // The GET requests went out with the session.
+  for (auto& f : dev.frames_named("GET_NET_DEV_PARAM_TIME")) EXPECT_EQ("sess-1", f.msg.session);
+  EXPECT_EQ(0, vmx_test_pending_requests());
+}
+
+TEST_F(NetRequest, SynchronousRequestWaitsAndCallsBackOnItsThread) {
+  open_logged_in();
+  EventLog a;
+  vmx_cb_t block{1, &a, EventLog::req_cb};
+  NET_DEV_PARAM_TIME_T t{};
+  t.Year = 2030;
+  ASSERT_EQ(0, vmx_net_dev_cfg_set(conn, 3, &t, int(sizeof t), &block));
+  auto all = a.all();
+  ASSERT_EQ(1u, all.size());
+  EXPECT_EQ(0, all[0].err);
+  EXPECT_EQ(std::this_thread::get_id(), all[0].thread);
+  auto sets = dev.frames_named("SET_NET_DEV_PARAM_TIME");
+  ASSERT_EQ(1u, sets.size());
+  EXPECT_EQ("2030", sim::ctl_content_text(sets[0].xml, "Year"));
+}
+
+TEST_F(NetRequest, TimeoutThenLateAnswerDropped) {
+  sim::CtlScript late;
+  late.delay_ms = (kTimeout + 2) * 1000;
+  dev.script("GET_NET_DEV_PARAM_TIME", late);
+  open_logged_in();
+  EventLog a;
+  vmx_cb_t block{0, &a, EventLog::req_cb};
+  uint64_t t0 = now_ms();
+  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+  RecordedEvent e;
+  ASSERT_TRUE(a.wait(3, 5000, &e));
+  uint64_t dt = now_ms() - t0;
+  EXPECT_EQ(1, e.err);
+  EXPECT_GE(dt, uint64_t(kTimeout - 1) * 1000);
+  EXPECT_LE(dt, uint64_t(kTimeout + 1) * 1000 + 300);
+  // The late answer arrives and is dropped.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(1u, a.size());
+}
+
+TEST_F(NetRequest, ClosingEndsPendingRequestsBeforeItReturns) {
+  sim::CtlScript silent;
+  silent.action = sim::CtlAction::Silence;
+  dev.script("GET_NET_DEV_PARAM_TIME", silent);
+  open_logged_in();
+  EventLog a;
+  vmx_cb_t block{0, &a, EventLog::req_cb};
+  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 1, nullptr, 0, &block));
+  ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_TIME", 1, 2000));
+  vmx_net_dev_close(conn);
+  conn = nullptr;
+  auto all = a.all();
+  ASSERT_EQ(2u, all.size());
+  for (auto& e : all) EXPECT_EQ(-1, e.err);
+  // No log-in or close event follows the application's own close.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(0u, events.count(VMX_EVENT_CLOSE));
+}
+
+}  // namespace

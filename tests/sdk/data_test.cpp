@@ -1,0 +1,399 @@
+// Data channel against the simulated device: firmware upload, parameter
+// import and parameter export.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <random>
+
+#include "sdk/vmx_internal.h"
+#include "sdk/vmx_test_seams.h"
+#include "sim/ctl_data_server.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr int kDataTimeout = 2;  // seconds, instead of 60
+
+std::string random_bytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s(n, '\0');
+  for (auto& c : s) c = char(rng());
+  return s;
+}
+
+// A file as the application reads it.
+struct FileSrc {
+  std::string data;
+  int64_t announced = -1;  // size reported; -1: data.size()
+  std::atomic<int> reads{0};
+  std::mutex mu;
+  std::vector<uint64_t> read_times;  // monotonic ms of every read
+
+  static int64_t size_cb(vmx_file_cb_t* b) {
+    auto* f = static_cast<FileSrc*>(b->user);
+    return f->announced >= 0 ? f->announced : int64_t(f->data.size());
+  }
+  static int read_cb(vmx_file_cb_t* b, int64_t off, void* buf, int* len) {
+    auto* f = static_cast<FileSrc*>(b->user);
+    ++f->reads;
+    {
+      std::lock_guard<std::mutex> g(f->mu);
+      f->read_times.push_back(now_ms());
+    }
+    if (off >= int64_t(f->data.size())) {
+      *len = 0;
+      return 0;
+    }
+    int n = int(std::min<int64_t>(*len, int64_t(f->data.size()) - off));
+    memcpy(buf, f->data.data() + off, size_t(n));
+    *len = n;
+    return 0;
+  }
+  vmx_file_cb_t block() { return vmx_file_cb_t{this, size_cb, read_cb}; }
+};
+
+struct ProgressLog {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<int> values;
+  static void cb(vmx_progress_cb_t* b, int v) {
+    auto* p = static_cast<ProgressLog*>(b->user);
+    std::lock_guard<std::mutex> g(p->mu);
+    p->values.push_back(v);
+    p->cv.notify_all();
+  }
+  bool wait(int v, int timeout_ms) {
+    std::unique_lock<std::mutex> g(mu);
+    return cv.wait_for(g, std::chrono::milliseconds(timeout_ms),
+                       [&] { return std::find(values.begin(), values.end(), v) != values.end(); });
+  }
+  size_t count(int v) {
+    std::lock_guard<std::mutex> g(mu);
+    return size_t(std::count(values.begin(), values.end(), v));
+  }
+  std::vector<int> all() {
+    std::lock_guard<std::mutex> g(mu);
+    return values;
+  }
+  vmx_progress_cb_t block() { return vmx_progress_cb_t{this, cb}; }
+};
+
+class NetData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vmx_test_set_data_timeout(kDataTimeout);
+    ASSERT_TRUE(dev.start());
+    vmx_net_url_make(nullptr, url, sizeof url, "127.0.0.1", dev.port(), 1, 2, 3, 0, 0);
+  }
+  void TearDown() override {
+    if (up) tarn_cu_net_upg_close(up);
+    dev.stop();
+    vmx_test_set_data_timeout(0);
+  }
+  void upload(bool firmware = true) {
+    vmx_file_cb_t fb = file.block();
+    vmx_progress_cb_t pb = progress.block();
+    up = firmware ? tarn_cu_net_upg_open(url, &fb, &pb) : tarn_cu_net_import_param_open(url, &fb, &pb);
+    ASSERT_NE(nullptr, up);
+  }
+
+  sim::DataServer dev;
+  char url[256];
+  FileSrc file;
+  ProgressLog progress;
+  vmx_upload_handle_t* up = nullptr;
+};
+
+uint32_t be32(const std::string& s, size_t at) { return sim::get_be32(s.data() + at); }
+
+TEST_F(NetData, FirmwareArrivesInConsecutiveTicksByteIdentical) {
+  file.data = random_bytes(20000, 1);
+  upload();
+  ASSERT_TRUE(progress.wait(1, 3000));
+  ASSERT_TRUE(dev.wait_complete(1, 3000));
+  sim::DataSession s = dev.session(0);
+  EXPECT_EQ(0x0100, s.open_id);
+  EXPECT_EQ(file.data, s.file);
+  EXPECT_EQ((std::vector<uint32_t>{8192, 8192, 3616}), s.chunk_sizes);
+  // One read for the opening request, then one per 20 ms tick.
+  {
+    std::lock_guard<std::mutex> g(file.mu);
+    ASSERT_EQ(4u, file.read_times.size());
+    for (size_t i = 2; i < 4; ++i) {
+      uint64_t gap = file.read_times[i] - file.read_times[i - 1];
+      EXPECT_GE(gap, 10u);
+      EXPECT_LE(gap, 40u);
+    }
+  }
+  // Opening request: the URL, the file's first 256 bytes, its size.
+  ASSERT_EQ(1284u, s.open_body.size());
+  EXPECT_EQ(std::string(url), std::string(s.open_body.c_str()));
+  EXPECT_EQ(file.data.substr(0, 256), s.open_body.substr(1024, 256));
+  EXPECT_EQ(20000u, be32(s.open_body, 1280));
+  // Headers on the wire: opening 1/1 with the first sequence, chunks 0/0.
+  auto msgs = dev.messages();
+  ASSERT_FALSE(msgs.empty());
+  EXPECT_EQ(std::string("\x24\x63\x05\x10\x01\x00\x01\x01\x00\x00\x00\x01\x00\x00\x05\x04", 16), msgs[0].head);
+  uint32_t last_seq = 1;
+  for (auto& m : msgs) {
+    if (m.id == 0x0103) {
+      EXPECT_EQ(0, m.flag);
+      EXPECT_EQ(0, m.reserved);
+      EXPECT_GT(m.seq, last_seq);
+      last_seq = m.seq;
+    }
+  }
+  // The status message is answered with the device's progress value.
+  ASSERT_TRUE(progress.wait(100, 5000));
+  EXPECT_GE(dev.count_id(0x0102), 1u);
+  for (auto& m : dev.messages()) {
+    if (m.id == 0x0102) {
+      EXPECT_EQ(1, m.flag);
+      EXPECT_EQ(0u, m.body_len);
+    }
+    if (m.id == 0) {  // keepalive: 24 63 00 0C 00 00 00 00 seq 00 00 00 00
+      EXPECT_EQ(std::string("\x24\x63\x00\x0C\x00\x00\x00\x00", 8), m.head.substr(0, 8));
+      EXPECT_EQ(std::string(4, '\0'), m.head.substr(12, 4));
+    }
+  }
+  EXPECT_EQ(0u, progress.count(-1));
+}
+
+TEST_F(NetData, ImportUsesItsOwnIdsAndBody) {
+  file.data = random_bytes(10000, 2);
+  upload(false);
+  ASSERT_TRUE(progress.wait(1, 3000));
+  ASSERT_TRUE(dev.wait_complete(1, 3000));
+  sim::DataSession s = dev.session(0);
+  EXPECT_EQ(0x0800, s.open_id);
+  EXPECT_EQ(file.data, s.file);
+  EXPECT_EQ((std::vector<uint32_t>{8192, 1808}), s.chunk_sizes);
+  ASSERT_EQ(1032u, s.open_body.size());
+  EXPECT_EQ(1u, be32(s.open_body, 1024));
+  EXPECT_EQ(10000u, be32(s.open_body, 1028));
+  EXPECT_EQ(dev.count_id(0x0803), 2u);
+  EXPECT_EQ(dev.count_id(0x0103), 0u);
+  // Import status every 101 ticks: about 2 s.
+  ASSERT_TRUE(progress.wait(100, 4000));
+  EXPECT_GE(dev.count_id(0x0802), 1u);
+}
+
+TEST_F(NetData, RefusalReachesProgressAndNothingIsSent) {
+  sim::DataScript sc;
+  sc.open = sim::DataScript::Open::Refuse;
+  sc.refuse_code = 5;
+  dev.set_script(sc);
+  file.data = random_bytes(20000, 3);
+  upload();
+  ASSERT_TRUE(progress.wait(5, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(0u, dev.count_id(0x0103));
+  EXPECT_EQ(0u, progress.count(1));
+}
+
+TEST_F(NetData, DeviceClosingMidwayGivesMinusOne) {
+  sim::DataScript sc;
+  sc.close_after_bytes = 16384;
+  dev.set_script(sc);
+  file.data = random_bytes(200000, 4);
+  upload();
+  ASSERT_TRUE(progress.wait(-1, 4000));
+  EXPECT_LT(dev.session(0).file.size(), file.data.size());
+}
+
+TEST_F(NetData, SilentDeviceGivesMinusThree) {
+  sim::DataScript sc;
+  sc.open = sim::DataScript::Open::Silence;
+  sc.answer_keepalive = false;
+  dev.set_script(sc);
+  file.data = random_bytes(1000, 5);
+  uint64_t t0 = now_ms();
+  upload();
+  ASSERT_TRUE(progress.wait(-3, 5000));
+  EXPECT_GE(now_ms() - t0, uint64_t(kDataTimeout - 1) * 1000);
+  EXPECT_EQ(std::vector<int>{-3}, progress.all());
+}
+
+TEST_F(NetData, ConnectNeverCompletingGivesMinusTwo) {
+  sim::BlackholeListener hole;
+  if (!hole.ok()) GTEST_SKIP() << "could not fill a listening socket's queue on loopback";
+  vmx_net_url_make(nullptr, url, sizeof url, "127.0.0.1", hole.port(), 0, 0, 0, 0, 0);
+  file.data = random_bytes(1000, 6);
+  uint64_t t0 = now_ms();
+  upload();
+  ASSERT_TRUE(progress.wait(-2, 5000));
+  EXPECT_GE(now_ms() - t0, uint64_t(kDataTimeout) * 1000 - 100);
+  EXPECT_EQ(std::vector<int>{-2}, progress.all());
+}
+
+TEST_F(NetData, TruncatedFileEndsTheUploadOnce) {
+  file.data = random_bytes(20000, 7);
+  file.announced = 30000;
+  upload();
+  ASSERT_TRUE(progress.wait(-1, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(1u, progress.count(-1));
+  sim::DataSession s = dev.session(0);
+  EXPECT_EQ(file.data, s.file);
+  EXPECT_EQ(3u, s.chunk_sizes.size());
+  int reads = file.reads.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(reads, file.reads.load());  // no more reads after the end
+}
+
+TEST_F(NetData, ShortFirmwareFillsTheHeadFieldWithWhatWasRead) {
+  file.data = "tiny";
+  upload();
+  ASSERT_TRUE(dev.wait_complete(1, 3000));
+  sim::DataSession s = dev.session(0);
+  EXPECT_EQ("tiny", s.open_body.substr(1024, 4));
+  EXPECT_EQ(std::string(252, '\0'), s.open_body.substr(1028, 252));
+  EXPECT_EQ((std::vector<uint32_t>{4}), s.chunk_sizes);
+}
+
+// ---------------------------------------------------------------------------
+class NetExport : public NetData {
+ protected:
+  void TearDown() override {
+    if (st) tarn_cu_net_export_param_close(st);
+    NetData::TearDown();
+  }
+  void run_export() {
+    vmx_stream_cb_t block{&events, EventLog::stream_cb};
+    st = vmx_stream_new(url, &block);
+    ASSERT_EQ(0, tarn_cu_net_export_param_open(st, url));
+  }
+  vmx_stream_t* st = nullptr;
+  EventLog events;
+};
+
+TEST_F(NetExport, FileArrivesByteIdentical) {
+  struct Case {
+    size_t file;
+    size_t packet;
+  } cases[] = {{100, 60000}, {100, 60}, {200000, 60000}, {70000, 1000}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file << " bytes in packets of " << c.packet);
+    sim::DataScript sc;
+    sc.export_file = random_bytes(c.file, unsigned(c.file));
+    sc.export_packet = c.packet;
+    dev.set_script(sc);
+    EventLog local;
+    vmx_stream_cb_t block{&local, EventLog::stream_cb};
+    vmx_stream_t* s = vmx_stream_new(url, &block);
+    ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
+    ASSERT_TRUE(local.wait(VMX_STREAM_CLOSE, 5000));
+    auto all = local.all();
+    ASSERT_EQ(3u, all.size());
+    EXPECT_EQ(VMX_STREAM_OPEN, all[0].id);
+    EXPECT_EQ(VMX_STREAM_DATA, all[1].id);
+    EXPECT_EQ(int(c.file), all[1].size);
+    EXPECT_TRUE(sc.export_file == all[1].data);
+    EXPECT_EQ(0, all[2].err);
+    tarn_cu_net_export_param_close(s);
+  }
+  // The opening request: URL, 5, the property, the five numbers of the URL.
+  auto sessions = dev.sessions();
+  ASSERT_FALSE(sessions.empty());
+  const std::string& b = sessions[0].open_body;
+  ASSERT_EQ(1176u, b.size());
+  EXPECT_EQ(std::string(url), std::string(b.c_str()));
+  EXPECT_EQ(5u, be32(b, 1024));
+  EXPECT_EQ("(null)", std::string(b.c_str() + 1028));
+  EXPECT_EQ(1u, be32(b, 1156));
+  EXPECT_EQ(2u, be32(b, 1160));
+  EXPECT_EQ(3u, be32(b, 1164));
+}
+
+TEST_F(NetExport, GapInPacketNumbersDropsTheItem) {
+  sim::DataScript sc;
+  sc.export_file = random_bytes(3000, 9);
+  sc.export_packet = 1000;
+  sc.export_gap_after = 0;
+  dev.set_script(sc);
+  run_export();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_STREAM_CLOSE, 5000, &e));
+  EXPECT_EQ(0, e.err);
+  EXPECT_EQ(0u, events.count(VMX_STREAM_DATA));
+}
+
+TEST_F(NetExport, OversizedOrInconsistentItemsAreRefused) {
+  struct Case {
+    const char* what;
+    int64_t size_field;
+    uint32_t magic;
+  } cases[] = {
+      {"size field far beyond the cap", 0x7FFFFFF0, 0x55AA55AA},
+      {"size field near 2^32", 0xFFFFFFF8, 0x55AA55AA},
+      {"smaller than the packet", 10, 0x55AA55AA},
+      {"bad magic", -1, 0x12345678},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::DataScript sc;
+    sc.export_file = random_bytes(5000, 10);
+    sc.export_packet = 1000;
+    sc.export_size_field = c.size_field;
+    sc.export_magic = c.magic;
+    dev.set_script(sc);
+    EventLog local;
+    vmx_stream_cb_t block{&local, EventLog::stream_cb};
+    vmx_stream_t* s = vmx_stream_new(url, &block);
+    ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
+    ASSERT_TRUE(local.wait(VMX_STREAM_CLOSE, 5000));
+    EXPECT_EQ(0u, local.count(VMX_STREAM_DATA));
+    tarn_cu_net_export_param_close(s);
+  }
+}
+
+TEST_F(NetExport, RefusalAndChannelErrorsCloseTheStream) {
+  sim::DataScript sc;
+  sc.open = sim::DataScript::Open::Refuse;
+  sc.refuse_code = 6;
+  dev.set_script(sc);
+  run_export();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_STREAM_CLOSE, 3000, &e));
+  EXPECT_EQ(6, e.err);
+  EXPECT_EQ(0u, events.count(VMX_STREAM_OPEN));
+  tarn_cu_net_export_param_close(st);
+  st = nullptr;
+
+  sc.open = sim::DataScript::Open::Close;
+  dev.set_script(sc);
+  EventLog local;
+  vmx_stream_cb_t block{&local, EventLog::stream_cb};
+  vmx_stream_t* s = vmx_stream_new(url, &block);
+  ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
+  ASSERT_TRUE(local.wait(VMX_STREAM_CLOSE, 3000, &e));
+  EXPECT_EQ(-1, e.err);
+  tarn_cu_net_export_param_close(s);
+}
+
+TEST_F(NetExport, CloseFromInsideTheCallbackIsSafe) {
+  sim::DataScript sc;
+  sc.export_file = random_bytes(100, 11);
+  dev.set_script(sc);
+  struct Ctx {
+    vmx_stream_t* st;
+    std::atomic<int> opens{0};
+    std::atomic<int> after{0};
+  } ctx;
+  vmx_stream_cb_t block{&ctx, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
+                          auto* c = static_cast<Ctx*>(b->user);
+                          if (ev->id == VMX_STREAM_OPEN && c->opens++ == 0) {
+                            tarn_cu_net_export_param_close(c->st);
+                          } else {
+                            ++c->after;
+                          }
+                        }};
+  ctx.st = vmx_stream_new(url, &block);
+  ASSERT_EQ(0, tarn_cu_net_export_param_open(ctx.st, url));
+  ASSERT_TRUE(wait_until([&] { return ctx.opens.load() > 0; }, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(0, ctx.after.load());  // nothing after the close
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The simulated device's control-connection server: reads control frames,
+// records every frame it receives, and answers log-in, keepalive,
+// capabilities and parameter get/set as a device does. Each message name can
+// be scripted: answer with an Err value, delay, stay silent, close the
+// connection or send garbage.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim/ctl_tcp.h"
+#include "sim/ctl_wire.h"
+
+namespace sim {
+
+// Who the simulated device is (kept small: what the control side shows).
+struct CtlDeviceIdentity {
+  std::string serial = "SIM0000000001";
+  std::string device_type = "IPC";
+  std::string sw_version = "V2.7.3";
+  std::string hw_version = "V1.0";
+  std::string user = "admin";
+  std::string password = "secret";  // the account the device accepts
+};
+
+struct CtlFrameRecord {
+  int conn = 0;                 // connection id (1, 2, ... in accept order)
+  std::string raw;              // header + payload, byte for byte
+  uint32_t seq = 0;
+  uint32_t length = 0;          // payload length field
+  std::string xml;              // payload up to the first NUL
+  CtlParsed msg;                // what the XML says
+  uint64_t t_ms = 0;            // monotonic arrival time
+};
+
+enum class CtlAction {
+  Answer,     // answer with the scripted Err (and content)
+  Silence,    // read it, answer nothing
+  Close,      // close the connection on receipt
+  Garbage,    // answer with bytes that are not a frame (bad magic)
+  BadXml,     // answer with a well-formed frame whose text is not a message
+};
+
+struct CtlScript {
+  CtlAction action = CtlAction::Answer;
+  int err = 0;
+  int delay_ms = 0;
+  bool has_content = false;
+  std::string content;  // inner XML of Content when has_content
+  int count = -1;       // how many messages it applies to (-1: all)
+};
+
+class CtlServer : public CtlTcpServer {
+ public:
+  explicit CtlServer(CtlDeviceIdentity id = {});
+  ~CtlServer() override;
+
+  const CtlDeviceIdentity& identity() const { return id_; }
+
+  // Scripts the handling of one wire name ("POST_NET_DEV_MSG_LOGIN", ...).
+  void script(const std::string& wire_name, const CtlScript& s);
+  void clear_scripts();
+  // Closes every new connection as soon as it is accepted.
+  void set_close_on_accept(bool on);
+  // The session text handed out at log-in (default "sess-<conn>").
+  void set_session(const std::string& s);
+  // Checks the log-in credentials against the identity (refusal Err 3).
+  void set_check_credentials(bool on);
+
+  std::vector<CtlFrameRecord> frames() const;
+  std::vector<CtlFrameRecord> frames_named(const std::string& name) const;
+  size_t count(const std::string& name) const;
+  // Waits until at least n frames named `name` were received.
+  bool wait_count(const std::string& name, size_t n, int timeout_ms);
+  bool wait_accepted(int n, int timeout_ms);
+  // Number of frames with a bad header (connections closed for it).
+  int bad_frames() const;
+
+  // Sends an unsolicited device message (request) on every open connection.
+  void send_message_all(const std::string& name, const std::string& content_inner);
+  // Sends an answer with a given sequence number on every open connection.
+  void send_answer_all(uint32_t seq, const std::string& name, int err);
+
+ protected:
+  void on_data(int cid, std::string& buf) override;
+
+ private:
+  void handle(int cid, const CtlFrameRecord& f);
+  std::string default_content(const std::string& name) const;
+
+  CtlDeviceIdentity id_;
+  std::map<std::string, CtlScript> scripts_;
+  bool close_on_accept_ = false;
+  bool check_credentials_ = false;
+  std::string session_;
+  std::vector<CtlFrameRecord> frames_;
+  int bad_frames_ = 0;
+  uint32_t out_seq_ = 0x70000000;
+
+  void on_accept(int cid) override;
+};
+
+}  // namespace sim

@@ -1,0 +1,87 @@
+// A small single-threaded TCP server on 127.0.0.1 (ephemeral port) that the
+// simulated device's control and data servers build on: one poll loop,
+// any number of connections, sends that may be delayed, closes on request.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+class CtlTcpServer {
+ public:
+  CtlTcpServer();
+  virtual ~CtlTcpServer();
+  CtlTcpServer(const CtlTcpServer&) = delete;
+  CtlTcpServer& operator=(const CtlTcpServer&) = delete;
+
+  // Listens on 127.0.0.1 with an ephemeral port and starts the loop thread.
+  bool start();
+  // Stops the thread and closes every socket (also done by the destructor;
+  // derived classes call it from their own destructor).
+  void stop();
+  uint16_t port() const { return port_; }
+
+  // Connections currently open / accepted since start.
+  int open_connections() const;
+  int accepted_total() const;
+  // Closes every open connection (the device going away).
+  void close_all();
+  // Sends raw bytes on every open connection.
+  void send_raw_all(const std::string& bytes);
+
+ protected:
+  // Called on the loop thread with mu_ held.
+  virtual void on_accept(int cid) { (void)cid; }
+  // New bytes are appended to `buf`; the handler consumes what it used.
+  virtual void on_data(int cid, std::string& buf) = 0;
+  virtual void on_closed(int cid) { (void)cid; }
+
+  // Queue bytes for a connection; `delay_ms` later; `close_after` closes the
+  // connection once they are written. Callable with mu_ held (any thread).
+  void send_locked(int cid, std::string bytes, int delay_ms = 0, bool close_after = false);
+  void close_locked(int cid, int delay_ms = 0);
+  std::vector<int> open_ids_locked() const;
+
+  mutable std::mutex mu_;
+  std::condition_variable cv_;  // notified after every handled event
+
+ private:
+  struct Conn {
+    int fd = -1;
+    std::string in;
+    std::string out;
+    bool close_after_out = false;
+  };
+  struct Pending {
+    uint64_t due;
+    int cid;
+    std::string bytes;
+    bool close;
+  };
+  void run();
+  void wake();
+  void flush(int cid, Conn& c);
+  void drop(int cid);
+
+  int listen_fd_ = -1;
+  int wake_rd_ = -1, wake_wr_ = -1;
+  uint16_t port_ = 0;
+  std::thread th_;
+  std::atomic<bool> running_{false};
+  std::map<int, Conn> conns_;
+  std::vector<Pending> pending_;
+  int next_id_ = 1;
+  int accepted_ = 0;
+};
+
+uint64_t sim_now_ms();
+
+}  // namespace sim
