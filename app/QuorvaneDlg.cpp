@@ -61,7 +61,7 @@ void SetUiTimerHook(std::function<void()> hook) { g_ui_timer_hook = std::move(ho
 
 namespace {
 
-void UnhandledExceptionLogger(int sig, siginfo_t* info, void*) {
+[[maybe_unused]] void UnhandledExceptionLogger(int sig, siginfo_t* info, void*) {
   MainLogStart();
   LocalTimeParts t = MainLocalTime();
   MAIN_LOG(kLogCrit, "%02d-%02d-%02d-%02d:%02d:%02d ==> (line %d)Exception Happen!!\n", t.year, t.month, t.day, t.hour,

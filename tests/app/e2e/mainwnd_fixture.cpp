@@ -80,3 +80,18 @@ bool Answer(ss::SearchSim& sim, const ss::SeenRequest& req, const std::string& s
 }
 
 }  // namespace mainwnd_test
+
+// The picture is taken from the window layer's widget of the dialog.
+#include <QPixmap>
+#include <QWidget>
+
+#include "compat/ui/detail.h"
+
+namespace mainwnd_test {
+bool SavePicture(CWnd& wnd, const std::string& path) {
+  const auto& impl = wnd.impl();
+  if (!impl || !impl->widget) return false;
+  QPixmap pic = impl->widget->grab();
+  return !pic.isNull() && pic.save(QString::fromStdString(path), "PNG");
+}
+}  // namespace mainwnd_test
