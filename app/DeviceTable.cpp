@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/MainLog.h"
+#include "app/AppLog.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ int DeviceTable::IsDuplicateDevice(const NET_DEV_SADPINFO& rec) const {
     const NET_DEV_SADPINFO& d = entries_[i].dev;
     std::string dserial = DEV_TEXT(d.serial), dip = DEV_TEXT(BlockInUse(d).ipv4), dmac = DEV_TEXT(BlockInUse(d).mac);
     if (dserial == serial && dip == ip && dmac == mac) {
-      MAIN_LOG(kLogDebug, "重复 ==> serial %s <=> %s, ipv4 %s <=> %s, mac %s <=> %s\n", dserial.c_str(),
+      ZK_LOG(LOG_DEBUG, "重复 ==> serial %s <=> %s, ipv4 %s <=> %s, mac %s <=> %s\n", dserial.c_str(),
                serial.c_str(), dip.c_str(), ip.c_str(), dmac.c_str(), mac.c_str());
       return 1;
     }
@@ -196,7 +196,7 @@ int DeviceTable::SortDeviceTable(int column) {
 
 AddResult DeviceTable::AddDevice(const char* src_id, const void* payload, size_t len, int* index, unsigned* gen) {
   if (len > kDevInfoSize)
-    MAIN_LOG(kLogErr, "SADP_MSG_ID_DEV_INFO param_size %d <==> sizeof(NET_DEV_SADPINFO) %d\n", static_cast<int>(len),
+    ZK_LOG(LOG_ERR, "SADP_MSG_ID_DEV_INFO param_size %d <==> sizeof(NET_DEV_SADPINFO) %d\n", static_cast<int>(len),
              static_cast<int>(kDevInfoSize));
   NET_DEV_SADPINFO rec;
   DecodeDeviceRecord(payload, len, &rec);
@@ -208,7 +208,7 @@ AddResult DeviceTable::AddDevice(const char* src_id, const void* payload, size_t
   if (count_ >= kMaxDevices) {
     if (!full_logged_) {
       full_logged_ = true;
-      MAIN_LOG(kLogErr, "device table full (%d devices), device %s serial %s not listed\n", kMaxDevices, rec.dev_id,
+      ZK_LOG(LOG_ERR, "device table full (%d devices), device %s serial %s not listed\n", kMaxDevices, rec.dev_id,
                DEV_TEXT(rec.serial).c_str());
     }
     return AddResult::TableFull;

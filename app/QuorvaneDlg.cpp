@@ -1,8 +1,5 @@
 #include "app/QuorvaneDlg.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,8 +7,11 @@
 #include <cstring>
 #include <thread>
 
-#include "app/MainDeps.h"
-#include "app/MainLog.h"
+#include "app/AppLog.h"
+#include "app/CrashLog.h"
+#include "app/ModelTable.h"
+#include "app/OptionObject.h"
+#include "app/Settings.h"
 #include "app/SdkStart.h"
 #include "app/TaskSlot.h"
 
@@ -36,7 +36,7 @@ constexpr int kLibraryStartTries = 3;
 constexpr UINT kWindowMs = 3000;
 constexpr UINT kUiTimerMs = 1000;
 
-std::string Lang(const char* section, const char* key) { return MainText(section, key); }
+std::string Lang(const char* section, const char* key) { return g_optionObject.GetString(section, key); }
 
 // Every "X" of a text replaced by `value`.
 std::string ReplaceX(std::string text, const std::string& value) {
@@ -56,38 +56,6 @@ void SetExitHook(std::function<void(int)> hook) { g_exit_hook = std::move(hook);
 void SetLibraryRetryDelayMs(int ms) { g_retry_delay_ms = ms; }
 void SetUiTimerHook(std::function<void()> hook) { g_ui_timer_hook = std::move(hook); }
 }  // namespace quorvane_test
-
-// ---- crash filter ------------------------------------------------------------
-
-namespace {
-
-[[maybe_unused]] void UnhandledExceptionLogger(int sig, siginfo_t* info, void*) {
-  MainLogStart();
-  LocalTimeParts t = MainLocalTime();
-  MAIN_LOG(kLogCrit, "%02d-%02d-%02d-%02d:%02d:%02d ==> (line %d)Exception Happen!!\n", t.year, t.month, t.day, t.hour,
-           t.minute, t.second, __LINE__);
-  MAIN_LOG(kLogCrit, "ExceptionCode 0x%x, ExceptionFlag 0x%x, Address %p\n", static_cast<unsigned>(sig),
-           info != nullptr ? static_cast<unsigned>(info->si_code) : 0u, info != nullptr ? info->si_addr : nullptr);
-  MainLogStop();
-  // The process ends as the signal would have ended it.
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-}  // namespace
-
-void InstallUnhandledExceptionLogger() {
-#if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer's own report is the crash log of a test build.
-  return;
-#else
-  struct sigaction sa {};
-  sa.sa_sigaction = UnhandledExceptionLogger;
-  sa.sa_flags = SA_SIGINFO | SA_RESETHAND;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &sa, nullptr);
-#endif
-}
 
 // ---- About box ---------------------------------------------------------------
 
@@ -147,8 +115,8 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   MapCommand(ID_MENU_PARAM_EXPORT, &CQuorvaneDlg::OnMenuParamExport);
   MapCommand(ID_MENU_PARAM_IMPORT, &CQuorvaneDlg::OnMenuParamImport);
 
-  MainLogSetDefault();
-  MainLogStart();
+  log_set_default();
+  log_init();
 
   m_hIcon = compat::ui::LoadIcon(128);
 
@@ -174,7 +142,7 @@ CQuorvaneDlg::~CQuorvaneDlg() {
   if (g_pMainDlg == this) g_pMainDlg = nullptr;
   g_pDevList = nullptr;
   g_pTaskList = nullptr;
-  MainLogStop();
+  log_uninit();
 }
 
 void CQuorvaneDlg::DoDataExchange(CDataExchange* dx) {
@@ -206,17 +174,17 @@ BOOL CQuorvaneDlg::OnInitDialog() {
   SetIcon(m_hIcon, TRUE);
   SetIcon(m_hIcon, FALSE);
 
-  if (MainLoadModelTable() != 0) {
-    MAIN_LOG(kLogErr, "Can't read config file %s\n", "depends.dll");
+  if (LoadModelTable() != 0) {
+    ZK_LOG(LOG_ERR, "Can't read config file %s\n", "depends.dll");
     Fail(std::string("找不到依赖文件 ") + "depends.dll");
     return FALSE;
   }
   InitCaptions();
-  InstallUnhandledExceptionLogger();
+  InstallCrashLogger();
   InitDeviceList();
 
   if (vmx_net_init() != 0) {
-    MAIN_LOG(kLogErr, "jcu_net_init err\n");
+    ZK_LOG(LOG_ERR, "jcu_net_init err\n");
     Fail(Lang("PromptMsg", "InitVavarFailed"));
     return FALSE;
   }
@@ -255,7 +223,7 @@ void CQuorvaneDlg::InitDeviceList() {
   for (int i = 0; i < 4; ++i) m_TaskList.InsertColumn(i, Lang("MainWnd", kJobCols[i].key), LVCFMT_LEFT, kJobCols[i].width);
 
   CopyField(JobUser, sizeof JobUser, "admin");
-  CopyField(JobPassword, sizeof JobPassword, MainDefaultDevicePassword());
+  CopyField(JobPassword, sizeof JobPassword, DefaultDevicePassword());
   CheckDlgButton(IDC_CHK_MODE_DEFAULT, m_nSearchMode == 0 ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(IDC_CHK_MODE_ALT, m_nSearchMode == 1 ? BST_CHECKED : BST_UNCHECKED);
   UpdateData(FALSE);
@@ -266,12 +234,12 @@ void CQuorvaneDlg::InitDeviceList() {
 void CQuorvaneDlg::OnDestroy() {
   if (m_bDestroyed) return;
   m_bDestroyed = true;
-  MAIN_LOG(kLogInfo, "ZK Destroy Start...\n");
+  ZK_LOG(LOG_INFO, "ZK Destroy Start...\n");
   KillTimer(kTimerUi);
   StopSearchQueries();
   vmx_net_uninit();
-  MAIN_LOG(kLogInfo, "ZK Destroy NetLib Finish\n");
-  MAIN_LOG(kLogInfo, "ZK Destroy Finish!!!\n");
+  ZK_LOG(LOG_INFO, "ZK Destroy NetLib Finish\n");
+  ZK_LOG(LOG_INFO, "ZK Destroy Finish!!!\n");
 }
 
 void CQuorvaneDlg::OnClose() {
@@ -279,9 +247,9 @@ void CQuorvaneDlg::OnClose() {
     if (MessageBox(Lang("PromptMsg", "AskQuit"), Lang("PromptMsg", "Warning"), MB_OKCANCEL | MB_ICONEXCLAMATION) !=
         IDOK)
       return;
-    MAIN_LOG(kLogWarn, "Close: Upgrading and force exit!!\n");
+    ZK_LOG(LOG_WARN, "Close: Upgrading and force exit!!\n");
   }
-  MAIN_LOG(kLogInfo, "OnClose OK...\n");
+  ZK_LOG(LOG_INFO, "OnClose OK...\n");
   CDialog::OnClose();
 }
 
@@ -326,7 +294,7 @@ void CQuorvaneDlg::OnTimer(UINT_PTR id) {
     case kTimerStatus:
       KillTimer(kTimerStatus);
       if (m_pStatusQuery != nullptr) sadp_query_close(m_pStatusQuery);
-      MAIN_LOG(kLogDebug, "GET_SYSSTATUS: Finish...\n");
+      ZK_LOG(LOG_DEBUG, "GET_SYSSTATUS: Finish...\n");
       m_pStatusQuery = nullptr;
       ShowRunTime();
       QueryP2PCfg();
@@ -359,7 +327,7 @@ int CQuorvaneDlg::StartSearchLibrary(int mode) {
   for (int attempt = 1;; ++attempt) {
     sadp_pcap_load();
     if (sadp_cu_init() == 0) return 0;
-    MAIN_LOG(kLogErr, "sadp_cu_init failed, attempt %d of %d\n", attempt, kLibraryStartTries);
+    ZK_LOG(LOG_ERR, "sadp_cu_init failed, attempt %d of %d\n", attempt, kLibraryStartTries);
     if (attempt >= kLibraryStartTries) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_delay_ms));
   }
@@ -396,7 +364,7 @@ int CQuorvaneDlg::StartSearch(int mode) {
   }
   m_pSearchQuery = sadp_query(SADP_MSG_ID_DEV_INFO, &m_QueryCb);
   if (m_pSearchQuery == nullptr) {
-    MAIN_LOG(kLogErr, "sadp_query for device search failure\n");
+    ZK_LOG(LOG_ERR, "sadp_query for device search failure\n");
     MessageBox(Lang("PromptMsg", "OpenSearchFailed"), "", MB_OK);
     return -1;
   }
@@ -444,11 +412,11 @@ void CQuorvaneDlg::EndSearchWindow() {
   SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
   SetDlgItemText(IDC_BTN_SEARCH, Lang("MainWnd", "BeginSearch"));
   if (count == 0) return;
-  MAIN_LOG(kLogDebug, "GET_SYSSTATUS: Start...\n");
+  ZK_LOG(LOG_DEBUG, "GET_SYSSTATUS: Start...\n");
   if (m_pStatusQuery != nullptr) sadp_query_close(m_pStatusQuery);  // one of an earlier cycle
   m_pStatusQuery = sadp_query(J_MB_SysStatus_Id, &m_QueryCb);
   if (m_pStatusQuery == nullptr) {
-    MAIN_LOG(kLogErr, "sadp_query for device status failure\n");
+    ZK_LOG(LOG_ERR, "sadp_query for device status failure\n");
     MessageBox("打开获取设备运行时间失败！！\n", "", MB_OK);
     return;
   }
@@ -469,7 +437,7 @@ void CQuorvaneDlg::OnBnClickedStopSearch() {
     count = TheDeviceTable().count();
   }
   SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
-  MAIN_LOG(kLogDebug, "Search %d Device\n", count);
+  ZK_LOG(LOG_DEBUG, "Search %d Device\n", count);
 }
 
 void CQuorvaneDlg::OnBnClickedAutoSearch() {
@@ -492,7 +460,7 @@ void CQuorvaneDlg::QueryP2PCfg() {
   if (m_pP2PQuery != nullptr) sadp_query_close(m_pP2PQuery);
   m_pP2PQuery = sadp_query(SADP_MSG_ID_P2P_CFG, &cb);
   if (m_pP2PQuery == nullptr) {
-    MAIN_LOG(kLogErr, "sadp_query for device P2P cfg failure\n");
+    ZK_LOG(LOG_ERR, "sadp_query for device P2P cfg failure\n");
     MessageBox(Lang("PromptMsg", "GetDevP2PFailed"), "", MB_OK);
     return;
   }
@@ -504,7 +472,7 @@ void CQuorvaneDlg::QueryManufCfg() {
   if (m_pManufQuery != nullptr) sadp_query_close(m_pManufQuery);
   m_pManufQuery = sadp_query(J_MB_ManufCfg_Id, &cb);
   if (m_pManufQuery == nullptr) {
-    MAIN_LOG(kLogErr, "sadp_query for device Manuf cfg failure\n");
+    ZK_LOG(LOG_ERR, "sadp_query for device Manuf cfg failure\n");
     MessageBox(Lang("PromptMsg", "GetDevManufFailed"), "", MB_OK);
     return;
   }
@@ -568,7 +536,7 @@ void CQuorvaneDlg::ShowRunTime() {
   std::lock_guard<std::mutex> g(table.mutex());
   SyncDeviceRows();
   if (m_DevList.GetItemCount() != table.count()) {
-    MAIN_LOG(kLogErr, "ShowRunTime: device count %d, list item count %d\n", table.count(), m_DevList.GetItemCount());
+    ZK_LOG(LOG_ERR, "ShowRunTime: device count %d, list item count %d\n", table.count(), m_DevList.GetItemCount());
     return;
   }
   RunTimeWords w = Words();
@@ -625,9 +593,9 @@ void CQuorvaneDlg::OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result) {
   if (result) *result = 0;
   if (reinterpret_cast<NMITEMACTIVATE*>(hdr)->iItem < 0) return;
   StoreSelection();
-  MAIN_LOG(kLogInfo, "rclick gSelectCount = %d\n", g_SelectCount);
+  ZK_LOG(LOG_INFO, "rclick gSelectCount = %d\n", g_SelectCount);
   for (int i = 0; i < g_SelectCount; ++i)
-    MAIN_LOG(kLogDebug, "######################## rselect %d, count %d\n", g_SelectList[i], g_SelectCount);
+    ZK_LOG(LOG_DEBUG, "######################## rselect %d, count %d\n", g_SelectList[i], g_SelectCount);
   CMenu menu;
   menu.CreatePopupMenu();
   menu.AppendMenu(MF_STRING, ID_MENU_UPGRADE, Lang("MainWnd", "Upgrade"));
@@ -658,7 +626,7 @@ void CQuorvaneDlg::OnBnClickedUpgrade() {
     MessageBox(Lang("PromptMsg", "SelTargetDev"), "", MB_OK);
     return;
   }
-  if (g_SelectCount == 0) MAIN_LOG(kLogInfo, "specify-address upgrade start\n");
+  if (g_SelectCount == 0) ZK_LOG(LOG_INFO, "specify-address upgrade start\n");
 }
 
 void CQuorvaneDlg::OnMenuBatchModIP() {

@@ -75,9 +75,6 @@ extern char JobPassword[32];
 class CQuorvaneDlg;
 extern CQuorvaneDlg* g_pMainDlg;
 
-// Top-level crash filter: logs the crash and ends the process.
-void InstallUnhandledExceptionLogger();
-
 class CAboutDlg : public CDialog {
  public:
   CAboutDlg();

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/MainLog.h"
+#include "app/AppLog.h"
 
 DeviceTable& TheDeviceTable() {
   static DeviceTable table;
@@ -26,7 +26,7 @@ void SourceId(const sadp_rsp_t* rsp, char (&out)[64]) {
 
 int query_callback_fun(void** user, sadp_rsp_t* rsp) {
   if (user == nullptr || rsp == nullptr) {
-    MAIN_LOG(kLogErr, "query_callback_fun param invalid handle %p, param %p\n", static_cast<void*>(user),
+    ZK_LOG(LOG_ERR, "query_callback_fun param invalid handle %p, param %p\n", static_cast<void*>(user),
              static_cast<void*>(rsp));
     return -1;
   }
@@ -51,11 +51,11 @@ int query_callback_fun(void** user, sadp_rsp_t* rsp) {
     case J_MB_ManufCfg_Id: {
       size_t n = len;
       if (n != kManufCfgSize) {
-        MAIN_LOG(kLogErr, "J_MB_ManufCfg_Id param_size %d <==> sizeof(J_ManufCfg_T) %d\n", static_cast<int>(len),
+        ZK_LOG(LOG_ERR, "J_MB_ManufCfg_Id param_size %d <==> sizeof(J_ManufCfg_T) %d\n", static_cast<int>(len),
                  static_cast<int>(kManufCfgSize));
         n = std::min(n, kManufCfgSize);
       } else if (rsp->status != 0) {
-        MAIN_LOG(kLogErr, "Get ManuCfg Err %d\n", rsp->status);
+        ZK_LOG(LOG_ERR, "Get ManuCfg Err %d\n", rsp->status);
         return rsp->status;
       }
       uint8_t rec[kManufCfgSize] = {};
@@ -74,10 +74,10 @@ int query_callback_fun(void** user, sadp_rsp_t* rsp) {
     }
     case J_MB_SysStatus_Id: {
       if (len != kSysStatusSize) {
-        MAIN_LOG(kLogErr, "J_MB_SysStatus_Id param_size %d <==> sizeof(J_SysStatus_T) %d\n", static_cast<int>(len),
+        ZK_LOG(LOG_ERR, "J_MB_SysStatus_Id param_size %d <==> sizeof(J_SysStatus_T) %d\n", static_cast<int>(len),
                  static_cast<int>(kSysStatusSize));
       } else if (rsp->status != 0) {
-        MAIN_LOG(kLogErr, "Get SysStatus Err %d\n", rsp->status);
+        ZK_LOG(LOG_ERR, "Get SysStatus Err %d\n", rsp->status);
         return rsp->status;
       }
       // Only a whole run-time word is stored.
@@ -87,7 +87,7 @@ int query_callback_fun(void** user, sadp_rsp_t* rsp) {
       return TheDeviceTable().StoreRunTime(src, run);
     }
     default:
-      MAIN_LOG(kLogWarn, "UnHandle ID %d\n", static_cast<int>(rsp->msg_id));
+      ZK_LOG(LOG_WARN, "UnHandle ID %d\n", static_cast<int>(rsp->msg_id));
       return 0;
   }
 }

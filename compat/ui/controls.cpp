@@ -423,11 +423,9 @@ void SetControlText(WndImpl* impl, const std::string& text) {
   w->setWindowTitle(qs(text));
 }
 
+// Also on the GUI thread the widget catches up once per turn of the queue, so
+// that a burst of row changes costs one pass over the rows, not one per cell.
 void RequestListSync(const std::shared_ptr<WndImpl>& impl) {
-  if (IsGuiThread()) {
-    SyncList(impl);
-    return;
-  }
   {
     std::lock_guard<std::mutex> lk(impl->list.mu);
     if (impl->list.sync_queued) return;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDeps.h"
+#include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
@@ -97,7 +97,7 @@ class MainWndE2E : public ::testing::Test {
     sim_->clear_seen();
   }
 
-  static std::string T(const char* key) { return MainText("MainWnd", key); }
+  static std::string T(const char* key) { return g_optionObject.GetString("MainWnd", key); }
   static std::vector<std::vector<std::string>> Rows(CWnd& d) { return ui::test::State(d, IDC_LIST_DEVICES).rows; }
   static int RowOf(CWnd& d, const std::string& ip) {
     auto rows = Rows(d);

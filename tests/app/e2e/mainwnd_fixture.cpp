@@ -9,7 +9,7 @@
 #include "compat/sys.h"
 #include "compat/ui/testing.h"
 #include "sim/search_wire.h"
-#include "tests/app/e2e/mainwnd_program.h"
+#include "app/OptionObject.h"
 
 namespace fs = std::filesystem;
 namespace ss = sim::search;
@@ -38,7 +38,13 @@ ProgramFiles::~ProgramFiles() {
 
 void ProgramFiles::Prepare(int language) {
   compat::set_program_dir_override(dir_);
-  ProgramSetup(dir_, language);
+  std::error_code ec;
+  fs::create_directories(dir_ + "/Language", ec);
+  const std::string src = APP_SOURCE_DIR;
+  for (const char* f : {"Language/CHS.xml", "Language/ENU.xml", "depends.dll", "Options.ini"})
+    fs::copy_file(src + "/" + f, dir_ + "/" + f, fs::copy_options::overwrite_existing, ec);
+  const std::string lang = dir_ + (language == 0 ? "/Language/CHS.xml" : "/Language/ENU.xml");
+  EXPECT_TRUE(g_optionObject.Load(lang.c_str())) << lang;
 }
 
 void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script) {

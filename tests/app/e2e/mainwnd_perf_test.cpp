@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDeps.h"
+#include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"

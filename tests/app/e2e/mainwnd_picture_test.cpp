@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/MainDeps.h"
+#include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"

@@ -1,0 +1,23 @@
+// Settings of "Options.ini" in the program directory (section
+// "SystemSettings"): the stored language, the password prefilled for device
+// log-ins, and the salted hash of the code that opens the factory-only
+// fields of the manufacturing dialog.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* kSettingsSection = "SystemSettings";
+
+// The program directory followed by "Options.ini".
+std::string OptionsIniPath();
+// LanguageID, -1 when absent.
+int ReadLanguageId();
+bool WriteLanguageId(int id);
+// DefaultDevicePassword; empty when not set.
+std::string DefaultDevicePassword();
+// True when `typed` hashes, with FactoryAccessSalt, to FactoryAccessHash
+// (SHA-256 of salt bytes then code, both hexadecimal in the file). Compared
+// in constant time; false when either setting is missing or malformed.
+bool CheckFactoryAccessCode(const std::string& typed);
+// SHA-256 of salt || text as 64 lower-case hex digits (helper of the check).
+std::string SaltedSha256Hex(const std::string& salt_hex, const std::string& text);

@@ -1,0 +1,14 @@
+// The program kestrune.
+#include "app/Quorvane.h"
+#include "compat/ui/afx.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  if (!compat::ui::InitGui(argc, argv)) {
+    std::fprintf(stderr, "kestrune: no display\n");
+    return 1;
+  }
+  theApp.InitInstance();
+  return 0;
+}
