@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
+#include "app/TaskSlot.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
 #include "sim/netns.h"
@@ -300,6 +304,138 @@ TEST_F(MainWndE2E, HeaderClickSortsAndTheMenuOpensOnlyOnRows) {
     EXPECT_EQ(g_SelectList[0], 1);
     EXPECT_TRUE(ui::test::MessageBoxes().empty());  // a device was selected
   });
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream f(path);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
+  std::string about_caption, about_text;
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        EXPECT_EQ(d.GetWindowText(), g_optionObject.GetString("MainWnd", "Caption") + " V1.0.32");
+        EXPECT_EQ(ui::test::State(d, IDC_BTN_TEMP_DHCP).text, T("TempDHCP"));
+        EXPECT_EQ(ui::test::State(d, IDC_BTN_CLEAR_FAILED).text, T("ClearErrorState"));
+        EXPECT_FALSE(ui::test::State(d, IDC_CHK_AUTO_SEARCH).visible);
+        EXPECT_EQ(ui::test::State(d, IDC_LIST_DEVICES).columns.size(), 10u);
+        EXPECT_EQ(ui::test::State(d, IDC_LIST_DEVICES).columns[6], "DHCP");
+        EXPECT_EQ(ui::test::State(d, IDC_LIST_JOBS).columns.size(), 4u);
+        EXPECT_EQ(std::string(JobUser), "admin");
+        EXPECT_EQ(std::string(JobPassword), "60817");
+
+        // Neither Esc nor Enter closes the window.
+        ui::test::PressKey(d, 0, VK_ESCAPE);
+        ui::test::PressKey(d, 0, VK_RETURN);
+        ui::test::Pump(50);
+        EXPECT_TRUE(d.IsCreated());
+
+        ui::test::SysCommand(d, IDM_ABOUTBOX);
+        EXPECT_FALSE(about_caption.empty());
+
+        // A running job: the clear buttons go grey, closing asks first and
+        // Cancel keeps the window.
+        {
+          std::lock_guard<std::mutex> g(TaskSlots()[7].lock);
+          TaskSlots()[7].upgFlag = 1;
+        }
+        EXPECT_TRUE(ui::test::PumpUntil([&] { return !ui::test::State(d, IDC_BTN_CLEAR_FINISHED).enabled; }, 2000));
+        EXPECT_FALSE(ui::test::State(d, IDC_BTN_CLEAR_FAILED).enabled);
+        ui::test::QueueMessageBoxAnswer(IDCANCEL);
+        ui::test::CloseWindow(d);
+        ui::test::Pump(50);
+        EXPECT_TRUE(d.IsCreated());
+        auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, g_optionObject.GetString("PromptMsg", "AskQuit"));
+        EXPECT_EQ(boxes[0].caption, g_optionObject.GetString("PromptMsg", "Warning"));
+        EXPECT_EQ(boxes[0].type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+        // OK closes (the modal loop ends once this script returns).
+        ui::test::QueueMessageBoxAnswer(IDOK);
+        ui::test::CloseWindow(d);
+        {
+          std::lock_guard<std::mutex> g(TaskSlots()[7].lock);
+          TaskSlots()[7].upgFlag = 0;
+        }
+      },
+      [&](CDialog& other) {
+        about_caption = other.GetWindowText();
+        about_text = other.GetDlgItemText(1087);
+        other.EndDialog(IDOK);
+      });
+  EXPECT_EQ(about_caption, "About " + g_optionObject.GetString("MainWnd", "Caption"));
+  EXPECT_EQ(about_text, g_optionObject.GetString("MainWnd", "Caption") + " v 1.0.32");
+  const std::string log = ReadFile(fixture_.dir() + "/ZK.log");
+  EXPECT_NE(log.find("Close: Upgrading and force exit!!"), std::string::npos);
+  EXPECT_NE(log.find("OnClose OK..."), std::string::npos);
+  size_t start = log.find("ZK Destroy Start..."), net = log.find("ZK Destroy NetLib Finish"),
+         fin = log.find("ZK Destroy Finish!!!");
+  EXPECT_TRUE(start != std::string::npos && net != std::string::npos && fin != std::string::npos && start < net &&
+              net < fin);
+}
+
+TEST_F(MainWndE2E, CommandsWithoutASelectionAskForOne) {
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    ASSERT_TRUE(FullCycle(d, 3));
+    ui::test::ClickRow(d, IDC_LIST_DEVICES, -1);  // nothing selected
+    EXPECT_EQ(g_SelectCount, 0);
+    struct {
+      UINT command;
+      const char* key;
+    } cases[] = {{ID_MENU_UPGRADE, "SelTargetDev"},   {ID_MENU_BATCH_MOD_IP, "SelModIPDev"},
+                 {ID_MENU_CROP_CFG, "SelModCropCfg"}, {ID_MENU_PARAM_EXPORT, "SelOperatDev"},
+                 {ID_MENU_PARAM_IMPORT, "SelOperatDev"}, {IDC_BTN_TEMP_DHCP, "SelTargetDHCPDev"}};
+    for (auto& c : cases) {
+      d.OnCommand(c.command, 0);
+      auto boxes = ui::test::MessageBoxes();
+      ASSERT_FALSE(boxes.empty());
+      EXPECT_EQ(boxes.back().text, g_optionObject.GetString("PromptMsg", c.key)) << c.command;
+    }
+    size_t before = ui::test::MessageBoxes().size();
+    ui::test::Click(d, IDC_BTN_SPECIFY_UPGRADE);  // by address: no selection needed
+    EXPECT_EQ(ui::test::MessageBoxes().size(), before);
+  });
+}
+
+TEST_F(MainWndE2E, StartFailuresEndTheProgramWithABox) {
+  int code = 0;
+  quorvane_test::SetExitHook([&](int c) { code = c; });
+  // No model table.
+  std::filesystem::remove(fixture_.dir() + "/depends.dll");
+  {
+    CQuorvaneDlg dlg;
+    dlg.DoModal();
+  }
+  EXPECT_EQ(code, -1);
+  auto boxes = ui::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "找不到依赖文件 depends.dll");
+
+  // No adapter the search library can open: three attempts, then the box.
+  fixture_.Prepare(0);
+  ui::test::Reset();
+  code = 0;
+  vuri_zer_test::set_adapter_filter({"no-such-if0"});
+  {
+    CQuorvaneDlg dlg;
+    dlg.DoModal();
+  }
+  vuri_zer_test::set_adapter_filter({net_->host_if});
+  quorvane_test::SetExitHook(nullptr);
+  EXPECT_EQ(code, -1);
+  boxes = ui::test::MessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, g_optionObject.GetString("PromptMsg", "InitVavarFailed"));
+  const std::string log = ReadFile(fixture_.dir() + "/ZK.log");
+  EXPECT_NE(log.find("sadp_cu_init failed, attempt 3 of 3"), std::string::npos);
+  EXPECT_EQ(log.find("attempt 4"), std::string::npos);
 }
 
 }  // namespace

@@ -47,14 +47,22 @@ void ProgramFiles::Prepare(int language) {
   EXPECT_TRUE(g_optionObject.Load(lang.c_str())) << lang;
 }
 
-void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script) {
+void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script,
+                   const std::function<void(CDialog&)>& other) {
   CQuorvaneDlg dlg;
   bool ran = false;
   compat::ui::test::SetModalHook([&](CDialog& d) {
-    if (&d != &dlg || ran) return;
+    if (&d != &dlg) {
+      if (other) other(d);
+      else d.EndDialog(IDOK);
+      return;
+    }
+    if (ran) return;
     ran = true;
     script(dlg);
+    // Closing may be refused (a running job); the window ends all the same.
     compat::ui::test::CloseWindow(dlg);
+    if (dlg.IsCreated()) dlg.EndDialog(IDCANCEL);
   });
   dlg.DoModal();
   compat::ui::test::SetModalHook(nullptr);

@@ -28,7 +28,9 @@ class ProgramFiles {
 };
 
 // Runs the main window modally, runs `script` once it shows, then closes it.
-void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script);
+// Other modal dialogs go to `other`, or end with IDOK.
+void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script,
+                   const std::function<void(CDialog&)>& other = nullptr);
 
 // Sends an answer to a request the simulator saw, from `src_id`, with the
 // payload as given.
