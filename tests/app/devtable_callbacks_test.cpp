@@ -9,21 +9,18 @@
 #include <vector>
 
 #include "app/SearchChain.h"
+#include "tests/app/devtable_log.h"
 #include "tests/app/devtable_wire.h"
-
-extern std::mutex g_test_log_mu;
-extern std::vector<std::string> g_test_log_lines;
 
 namespace {
 
 using devtable_wire::Device;
 
-int LogCount(const std::string& needle) {
-  std::lock_guard<std::mutex> g(g_test_log_mu);
-  int n = 0;
-  for (auto& l : g_test_log_lines) n += l.find(needle) != std::string::npos;
-  return n;
+int LogCount(const char* level, const std::string& needle) {
+  devtable_log::Start();
+  return devtable_log::Count(level, needle);
 }
+
 
 struct Sink : DeviceRowSink {
   std::vector<unsigned> gens;
@@ -141,7 +138,7 @@ TEST_F(ChainCallbacks, StatusAnswers) {
   // A refusal of the expected length is logged and ignored.
   r = Rsp(J_MB_SysStatus_Id, "KSSIM-1#v1", st, 5);
   EXPECT_EQ(query_callback_fun(&user, &r), 5);
-  EXPECT_EQ(LogCount("Get SysStatus Err 5"), 1);
+  EXPECT_EQ(LogCount("err     ", "Get SysStatus Err 5"), 1);
   EXPECT_EQ(Entry().status.run_time, 258u);
 
   // Another length is logged and used as far as it goes.
@@ -149,7 +146,7 @@ TEST_F(ChainCallbacks, StatusAnswers) {
   longer[3] = 7;
   r = Rsp(J_MB_SysStatus_Id, "KSSIM-1#v1", longer);
   EXPECT_EQ(query_callback_fun(&user, &r), 0);
-  EXPECT_EQ(LogCount("J_MB_SysStatus_Id param_size 70 <==> sizeof(J_SysStatus_T) 64"), 1);
+  EXPECT_EQ(LogCount("err     ", "J_MB_SysStatus_Id param_size 70 <==> sizeof(J_SysStatus_T) 64"), 1);
   EXPECT_EQ(Entry().status.run_time, 7u);
   std::vector<uint8_t> shortp = {0, 0};
   r = Rsp(J_MB_SysStatus_Id, "KSSIM-1#v1", shortp);
@@ -199,8 +196,8 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
       EXPECT_EQ(CachedManufCfg[826], c.len > 826 ? 3 : 0);
     }
   }
-  EXPECT_EQ(LogCount("J_MB_ManufCfg_Id param_size 828 <==> sizeof(J_ManufCfg_T) 832"), 1);
-  EXPECT_EQ(LogCount("Get ManuCfg Err 6"), 1);
+  EXPECT_EQ(LogCount("err     ", "J_MB_ManufCfg_Id param_size 828 <==> sizeof(J_ManufCfg_T) 832"), 1);
+  EXPECT_EQ(LogCount("err     ", "Get ManuCfg Err 6"), 1);
 }
 
 TEST_F(ChainCallbacks, BadArgumentsAndUnknownIds) {
@@ -209,9 +206,9 @@ TEST_F(ChainCallbacks, BadArgumentsAndUnknownIds) {
   void* user = nullptr;
   EXPECT_EQ(query_callback_fun(nullptr, &r), -1);
   EXPECT_EQ(query_callback_fun(&user, nullptr), -1);
-  EXPECT_EQ(LogCount("query_callback_fun param invalid handle"), 2);
+  EXPECT_EQ(LogCount("err     ", "query_callback_fun param invalid handle"), 2);
   EXPECT_EQ(query_callback_fun(&user, &r), 0);
-  EXPECT_EQ(LogCount("4 UnHandle ID 99"), 1);
+  EXPECT_EQ(LogCount("warn    ", "UnHandle ID 99"), 1);
 }
 
 }  // namespace

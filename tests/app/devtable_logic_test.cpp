@@ -6,22 +6,18 @@
 #include <vector>
 
 #include "app/DeviceTable.h"
+#include "tests/app/devtable_log.h"
 #include "tests/app/devtable_wire.h"
-
-extern std::mutex g_test_log_mu;
-extern std::vector<std::string> g_test_log_lines;
 
 namespace {
 
 using devtable_wire::Device;
 
-// Log lines written so far that contain `needle`.
-int LogCount(const std::string& needle) {
-  std::lock_guard<std::mutex> g(g_test_log_mu);
-  int n = 0;
-  for (auto& l : g_test_log_lines) n += l.find(needle) != std::string::npos;
-  return n;
+int LogCount(const char* level, const std::string& needle) {
+  devtable_log::Start();
+  return devtable_log::Count(level, needle);
 }
+
 
 RunTimeWords Words() { return RunTimeWords{"天", "时", "分", "秒"}; }
 
@@ -73,7 +69,7 @@ TEST(DevTableRecord, ShortAndLongPayloadsStayWithinTheRecord) {
   w.resize(1500, 0xEE);
   DeviceTable t;
   EXPECT_EQ(t.AddDevice("dev-long", w.data(), w.size(), nullptr, nullptr), AddResult::Added);
-  EXPECT_EQ(LogCount("3 SADP_MSG_ID_DEV_INFO param_size 1500 <==> sizeof(NET_DEV_SADPINFO) 1276"), 1);
+  EXPECT_EQ(LogCount("err     ", "SADP_MSG_ID_DEV_INFO param_size 1500 <==> sizeof(NET_DEV_SADPINFO) 1276"), 1);
   std::lock_guard<std::mutex> g(t.mutex());
   EXPECT_EQ(t.entry(0).dev.cmd_port, 8000);
   EXPECT_EQ(t.entry(0).status.run_time, 0u);
@@ -137,7 +133,7 @@ TEST(DevTableAdd, DuplicateNeedsSerialIpAndMacOfTheBlockInUse) {
     c.change(d);
     EXPECT_EQ(Add(t, d), c.duplicate ? AddResult::Duplicate : AddResult::Added);
   }
-  EXPECT_GE(LogCount("7 重复 ==> serial SN1 <=> SN1, ipv4 192.0.2.1 <=> 192.0.2.1, "
+  EXPECT_GE(LogCount("debug   ", "重复 ==> serial SN1 <=> SN1, ipv4 192.0.2.1 <=> 192.0.2.1, "
                      "mac 00:11:22:33:44:55 <=> 00:11:22:33:44:55"), 1);
   // Two devices in block-3 mode with the same block 3 are duplicates even
   // when their block 1 differs.
@@ -161,10 +157,10 @@ TEST(DevTableAdd, TheTableHoldsThreeHundredDevices) {
   Device extra;
   extra.id = "dev300";
   extra.serial = "SN300";
-  int before = LogCount("device table full");
+  int before = LogCount("err     ", "device table full");
   EXPECT_EQ(Add(t, extra), AddResult::TableFull);
   EXPECT_EQ(Add(t, extra), AddResult::TableFull);
-  EXPECT_EQ(LogCount("device table full"), before + 1);
+  EXPECT_EQ(LogCount("err     ", "device table full"), before + 1);
   Device again;
   again.id = "dev5";
   again.serial = "SN5";
