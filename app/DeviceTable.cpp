@@ -129,6 +129,10 @@ DeviceTable::~DeviceTable() { delete[] entries_; }
 
 void DeviceTable::Clear() {
   std::lock_guard<std::mutex> g(mu_);
+  ClearLocked();
+}
+
+void DeviceTable::ClearLocked() {
   std::memset(entries_, 0, sizeof(DeviceEntry) * kMaxDevices);
   count_ = 0;
   ++generation_;
@@ -145,15 +149,15 @@ int DeviceTable::FindDeviceIndex(const char* id) const { return FindLocked(id); 
 
 int DeviceTable::IsDuplicateDevice(const NET_DEV_SADPINFO& rec) const {
   if (rec.dev_type == 0) return 1;
-  const std::string serial = DEV_TEXT(rec.serial);
-  const std::string ip = DEV_TEXT(BlockInUse(rec).ipv4);
-  const std::string mac = DEV_TEXT(BlockInUse(rec).mac);
+  const std::string_view serial = DEV_VIEW(rec.serial);
+  const std::string_view ip = DEV_VIEW(BlockInUse(rec).ipv4);
+  const std::string_view mac = DEV_VIEW(BlockInUse(rec).mac);
   for (int i = 0; i < count_; ++i) {
     const NET_DEV_SADPINFO& d = entries_[i].dev;
-    std::string dserial = DEV_TEXT(d.serial), dip = DEV_TEXT(BlockInUse(d).ipv4), dmac = DEV_TEXT(BlockInUse(d).mac);
-    if (dserial == serial && dip == ip && dmac == mac) {
-      ZK_LOG(LOG_DEBUG, "重复 ==> serial %s <=> %s, ipv4 %s <=> %s, mac %s <=> %s\n", dserial.c_str(),
-               serial.c_str(), dip.c_str(), ip.c_str(), dmac.c_str(), mac.c_str());
+    if (DEV_VIEW(d.serial) == serial && DEV_VIEW(BlockInUse(d).ipv4) == ip && DEV_VIEW(BlockInUse(d).mac) == mac) {
+      ZK_LOG(LOG_DEBUG, "重复 ==> serial %s <=> %s, ipv4 %s <=> %s, mac %s <=> %s\n", DEV_TEXT(d.serial).c_str(),
+             std::string(serial).c_str(), DEV_TEXT(BlockInUse(d).ipv4).c_str(), std::string(ip).c_str(),
+             DEV_TEXT(BlockInUse(d).mac).c_str(), std::string(mac).c_str());
       return 1;
     }
   }

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 // Sizes of the search payloads the chain reads.
 constexpr size_t kDevInfoSize = 1276;   // NET_DEV_SADPINFO
@@ -84,6 +86,8 @@ constexpr size_t kManufResLimitOffset = 826;
 // A text field of fixed size, up to its first NUL or its end.
 std::string FieldText(const char* field, size_t size);
 #define DEV_TEXT(f) FieldText((f), sizeof(f))
+inline std::string_view FieldView(const char* field, size_t size) { return {field, strnlen(field, size)}; }
+#define DEV_VIEW(f) FieldView((f), sizeof(f))
 
 // Converts the bytes of a device-information answer (any length) into a
 // record in host order: at most 1276 bytes are copied into a zeroed record
@@ -141,8 +145,9 @@ class DeviceTable {
   std::mutex& mutex() { return mu_; }
 
   // Zeroes every entry, sets the count to 0 and starts a new generation.
-  // Takes the lock.
+  // Clear takes the lock, ClearLocked expects it held.
   void Clear();
+  void ClearLocked();
 
   // Lock held:
   int count() const { return count_; }

@@ -138,7 +138,7 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
 }
 
 CQuorvaneDlg::~CQuorvaneDlg() {
-  if (!m_bDestroyed && m_bLibStarted) OnDestroy();
+  if (!m_bDestroyed && (m_bLibStarted || m_bSdkStarted)) OnDestroy();
   if (g_pMainDlg == this) g_pMainDlg = nullptr;
   g_pDevList = nullptr;
   g_pTaskList = nullptr;
@@ -188,6 +188,7 @@ BOOL CQuorvaneDlg::OnInitDialog() {
     Fail(Lang("PromptMsg", "InitVavarFailed"));
     return FALSE;
   }
+  m_bSdkStarted = true;
   if (StartSearchLibrary(m_nSearchMode) != 0) {
     Fail(Lang("PromptMsg", "InitVavarFailed"));
     return FALSE;
@@ -237,7 +238,8 @@ void CQuorvaneDlg::OnDestroy() {
   ZK_LOG(LOG_INFO, "ZK Destroy Start...\n");
   KillTimer(kTimerUi);
   StopSearchQueries();
-  vmx_net_uninit();
+  if (m_bSdkStarted) vmx_net_uninit();
+  m_bSdkStarted = false;
   ZK_LOG(LOG_INFO, "ZK Destroy NetLib Finish\n");
   ZK_LOG(LOG_INFO, "ZK Destroy Finish!!!\n");
 }
@@ -381,8 +383,8 @@ void CQuorvaneDlg::OnBnClickedBeginSearch() {
     {
       std::lock_guard<std::mutex> g(table.mutex());
       m_DevList.DeleteAllItems();
+      table.ClearLocked();
     }
-    table.Clear();
     int mode = (IsDlgButtonChecked(IDC_CHK_MODE_DEFAULT) == BST_UNCHECKED &&
                 IsDlgButtonChecked(IDC_CHK_MODE_ALT) == BST_CHECKED)
                    ? 1

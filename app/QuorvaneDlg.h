@@ -172,6 +172,7 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   bool m_bSearching = false;
   bool m_bSearchRunning = false;
   bool m_bLibStarted = false;
+  bool m_bSdkStarted = false;
   bool m_bListFocus = false;
   bool m_bDestroyed = false;
 };
