@@ -17,7 +17,7 @@ constexpr uint32_t kHardLimit = 0x6400000;     // 100 MiB
 constexpr size_t kPathMax = 260;
 constexpr size_t kPrefixMax = 256;
 constexpr size_t kMessageMax = 480;  // message part with its terminating zero
-constexpr size_t kLineMax = 512;
+constexpr size_t kLineMax = 32 + kMessageMax;
 
 struct LogState {
   bool started = false;
@@ -119,7 +119,9 @@ int log_write(int level, const char* file, int line, const char* fmt, ...) {
     if (!g_log.started || !fmt) return -1;
     threshold = g_log.threshold;
   }
-  char msg[kMessageMax];
+  // Formatted into a larger buffer first, so that the cut to the message
+  // size can see where the characters end.
+  char msg[kMessageMax * 4];
   int n = std::snprintf(msg, kPrefixMax, "%s(%d) => ", file ? file : "", line);
   size_t used = n < 0 ? 0 : std::strlen(msg);
   va_list ap;
@@ -127,7 +129,7 @@ int log_write(int level, const char* file, int line, const char* fmt, ...) {
   std::vsnprintf(msg + used, sizeof msg - used, fmt, ap);
   va_end(ap);
   size_t len = std::strlen(msg);
-  msg[Utf8Cut(msg, len, sizeof msg - 1)] = '\0';
+  msg[Utf8Cut(msg, len, kMessageMax - 1)] = '\0';
 
   if (level > threshold) {
     std::printf("%s\n", msg);
@@ -137,7 +139,10 @@ int log_write(int level, const char* file, int line, const char* fmt, ...) {
   char out[kLineMax];
   std::snprintf(out, 24, "%04d-%02d-%02d %02d:%02d:%02d:%03d", t.year, t.month, t.day, t.hour, t.minute,
                 t.second, t.millisecond);
-  std::snprintf(out + 23, sizeof out - 23, " %s%s", LevelName(level), msg);
+  size_t mlen = std::strlen(msg);  // at most kMessageMax - 1
+  out[23] = ' ';
+  std::memcpy(out + 24, LevelName(level), 8);
+  std::memcpy(out + 32, msg, mlen + 1);
   log_write_file(out);
   return 0;
 }

@@ -29,8 +29,19 @@ struct Defaults {
 LogToolSettings g_settings;
 Defaults g_defaults_run;
 
-std::once_flag g_mutex_once;
-std::unique_ptr<compat::FileMutex> g_mutex;
+// The lock file sits beside the trace file; a new directory gets its own.
+std::mutex g_mutex_guard;
+std::shared_ptr<compat::FileMutex> g_mutex;
+std::string g_mutex_dir;
+
+std::shared_ptr<compat::FileMutex> MutexFor(const std::string& dir, const char* name) {
+  std::lock_guard<std::mutex> lk(g_mutex_guard);
+  if (!g_mutex || g_mutex_dir != dir) {
+    g_mutex = std::make_shared<compat::FileMutex>(name, dir);
+    g_mutex_dir = dir;
+  }
+  return g_mutex;
+}
 
 }  // namespace
 
@@ -105,16 +116,14 @@ void Trace(unsigned category, unsigned level, unsigned line, const char* functio
 void WriteToFile(const char* line) {
   if (!line) return;
   LogToolSettings& s = g_settings;
-  std::call_once(g_mutex_once, [&] {
-    std::string dir = s.dir;
-    if (dir.empty()) {
-      char d[kPathMax] = "", p[kPathMax] = "";
-      GetDefaultPath(d, p);
-      dir = d;
-    }
-    g_mutex = std::make_unique<compat::FileMutex>(s.mutex_name, dir);
-  });
-  g_mutex->lock();
+  std::string dir = s.dir;
+  if (dir.empty()) {
+    char d[kPathMax] = "", p[kPathMax] = "";
+    GetDefaultPath(d, p);
+    dir = d;
+  }
+  std::shared_ptr<compat::FileMutex> mutex = MutexFor(dir, s.mutex_name);
+  mutex->lock();
   if (s.path.empty()) {
     char d[kPathMax], p[kPathMax];
     std::snprintf(d, sizeof d, "%s", s.dir.c_str());
@@ -139,7 +148,7 @@ void WriteToFile(const char* line) {
       std::rename(s.path.c_str(), target);  // on failure the next write tries again
     }
   }
-  g_mutex->unlock();
+  mutex->unlock();
 }
 
 }  // namespace LogTool

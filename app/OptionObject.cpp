@@ -49,6 +49,14 @@ bool IsValidUtf8(const std::string& s) {
   return true;
 }
 
+std::string ReplacePlaceholder(std::string text, const char* placeholder, const std::string& value) {
+  if (!placeholder || !*placeholder) return text;
+  const size_t n = std::strlen(placeholder);
+  for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+    text.replace(at, n, value);
+  return text;
+}
+
 namespace {
 
 // "%d": leading blanks, a sign, digits; no digits gives 0.

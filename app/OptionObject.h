@@ -77,5 +77,8 @@ class COptionObject {
 // start-up and read everywhere afterwards.
 extern COptionObject g_optionObject;
 
+// Replaces every occurrence of placeholder ("X" or "Y") in a language text.
+std::string ReplacePlaceholder(std::string text, const char* placeholder, const std::string& value);
+
 // True when s is valid UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(const std::string& s);

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   if (!compat::ui::InitGui(argc, argv)) {
-    std::fprintf(stderr, "kestrune: no display\n");
+    std::fprintf(stderr, "kestrune: no display (set DISPLAY, or QT_QPA_PLATFORM=offscreen)\n");
     return 1;
   }
   theApp.InitInstance();

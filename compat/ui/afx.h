@@ -126,8 +126,7 @@ inline constexpr UINT NM_CLICK = static_cast<UINT>(-2), NM_DBLCLK = static_cast<
                       NM_RCLICK = static_cast<UINT>(-5),
                       HDN_ITEMCLICK = static_cast<UINT>(-302),
                       TVN_SELCHANGED = static_cast<UINT>(-402),
-                      TCN_SELCHANGE = static_cast<UINT>(-551),
-                      LVN_ITEMCHANGED = static_cast<UINT>(-101);
+                      TCN_SELCHANGE = static_cast<UINT>(-551);
 
 // ShowWindow.
 inline constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5;
@@ -175,7 +174,7 @@ enum class Ctl {
   GroupBox,     // frame with a title
   PushButton,   // BN_CLICKED
   CheckBox,     // auto check box, BN_CLICKED
-  RadioButton,  // auto radio button, BN_CLICKED; consecutive radios form a group
+  RadioButton,  // auto radio button, BN_CLICKED; see kGroup
   Edit,         // one line, EN_CHANGE
   Combo,        // drop-down list, CBN_SELCHANGE
   List,         // report list: NM_CLICK, NM_RCLICK, NM_DBLCLK, HDN_ITEMCLICK
@@ -190,7 +189,10 @@ enum class Ctl {
 // Style bits of DefineControl.
 inline constexpr uint32_t kHidden = 1u << 0;      // created hidden
 inline constexpr uint32_t kDisabled = 1u << 1;    // created disabled
-inline constexpr uint32_t kGroup = 1u << 2;       // starts a new radio group
+// A radio button with kGroup starts a group: the radio buttons defined after
+// it, up to the next one with kGroup, are exclusive (other controls may lie
+// between them).
+inline constexpr uint32_t kGroup = 1u << 2;
 inline constexpr uint32_t kDefault = 1u << 3;     // the default push button (Enter)
 inline constexpr uint32_t kPassword = 1u << 4;    // edit shows bullets
 inline constexpr uint32_t kNumber = 1u << 5;      // edit takes digits only
@@ -290,10 +292,14 @@ class CWnd {
   void MoveWindow(const CRect& r, BOOL repaint = TRUE) {
     MoveWindow(r.left, r.top, r.Width(), r.Height(), repaint);
   }
-  // Rectangle relative to the parent's client area (a top-level window: the
-  // screen).
+  // Rectangle in screen coordinates; ScreenToClient makes it relative to a
+  // window's client area (e.g. the dialog's, for MoveWindow of a control).
   void GetWindowRect(CRect* r) const;
   void GetClientRect(CRect* r) const;
+  void ScreenToClient(CRect* r) const;
+  void ScreenToClient(CPoint* p) const;
+  void ClientToScreen(CRect* r) const;
+  void ClientToScreen(CPoint* p) const;
   void SetFocus();
   void Invalidate(BOOL erase = TRUE);
 
@@ -330,6 +336,10 @@ class CWnd {
   virtual void OnSysCommand(UINT id, LPARAM lParam);
   // The window's close box; the default of a dialog is OnCancel.
   virtual void OnClose();
+  // The window is about to be destroyed (end of DoModal, DestroyWindow, or
+  // the end of the dialog a page sits in); its controls still exist. A
+  // dialog runs it before its child pages.
+  virtual void OnDestroy();
 
   // Message maps. Handlers run on the GUI thread.
   //  - MapCommand(id, fn): BN_CLICKED of a control, or a menu command.
@@ -624,6 +634,8 @@ class CDialog : public CWnd {
     uint32_t style;
   };
   const std::vector<ControlSpec>& Controls() const { return m_specs; }
+  // Internal: marks the window and its controls as gone.
+  void DetachWindow();
 
  protected:
   void DefineDialog(const std::string& caption, int width, int height);

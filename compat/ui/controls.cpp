@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -55,6 +56,7 @@ class KTable : public QTableWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
+    FlushListSync(impl_);
     if (e->button() == Qt::RightButton) {
       // The row under the mouse becomes the selection unless it is part of it.
       int row = rowAt(e->position().toPoint().y());
@@ -82,6 +84,10 @@ class KTable : public QTableWidget {
     if (e->button() == Qt::LeftButton) Item(NM_DBLCLK, e->position().toPoint());
   }
   void contextMenuEvent(QContextMenuEvent* e) override { e->accept(); }
+  void keyPressEvent(QKeyEvent* e) override {
+    FlushListSync(impl_);
+    QTableWidget::keyPressEvent(e);
+  }
 
  private:
   void Item(UINT code, QPoint p) {
@@ -375,7 +381,7 @@ QWidget* MakeControl(const std::shared_ptr<WndImpl>& sp, const std::string& text
   }
   w->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
   if (impl->kind == Ctl::ColorButton) PaintColorButton(impl);
-  if (impl->kind == Ctl::List) SyncList(sp);
+  if (impl->kind == Ctl::List) SyncList(impl);
   return w;
 }
 
@@ -423,18 +429,32 @@ void SetControlText(WndImpl* impl, const std::string& text) {
   w->setWindowTitle(qs(text));
 }
 
-// Also on the GUI thread the widget catches up once per turn of the queue, so
-// that a burst of row changes costs one pass over the rows, not one per cell.
 void RequestListSync(const std::shared_ptr<WndImpl>& impl) {
   {
     std::lock_guard<std::mutex> lk(impl->list.mu);
     if (impl->list.sync_queued) return;
     impl->list.sync_queued = true;
   }
-  Post([impl] { SyncList(impl); });
+  Post([impl] {
+    bool queued;
+    {
+      std::lock_guard<std::mutex> lk(impl->list.mu);
+      queued = impl->list.sync_queued;
+    }
+    if (queued) SyncList(impl.get());
+  });
 }
 
-void SyncList(const std::shared_ptr<WndImpl>& impl) {
+void FlushListSync(WndImpl* impl) {
+  bool queued;
+  {
+    std::lock_guard<std::mutex> lk(impl->list.mu);
+    queued = impl->list.sync_queued;
+  }
+  if (queued) SyncList(impl);
+}
+
+void SyncList(WndImpl* impl) {
   std::vector<ListColumn> cols;
   std::vector<ListRow> rows;
   DWORD ex;

@@ -95,7 +95,10 @@ QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& te
 // them to PreTranslateMessage.
 void Watch(QWidget* w, WndImpl* impl);
 // Brings the list widget in line with the rows on our side (GUI thread).
-void SyncList(const std::shared_ptr<WndImpl>& impl);
+// Changes are coalesced: one queued sync per batch of changes; input on the
+// list and the test hooks flush a pending sync first.
+void SyncList(WndImpl* impl);
+void FlushListSync(WndImpl* impl);
 void RequestListSync(const std::shared_ptr<WndImpl>& impl);
 
 std::string ControlText(WndImpl* impl);

@@ -93,7 +93,11 @@ QWidget* KeyTarget(CWnd& dlg, int id) {
   return w;
 }
 
-QTableWidget* Table(CWnd& dlg, int id) { return qobject_cast<QTableWidget*>(Widget(dlg, id)); }
+QTableWidget* Table(CWnd& dlg, int id) {
+  if (detail::WndImpl* impl = Item(dlg, id))
+    if (impl->kind == Ctl::List) detail::FlushListSync(impl);
+  return qobject_cast<QTableWidget*>(Widget(dlg, id));
+}
 
 QPoint RowPoint(QTableWidget* t, int row) {
   if (row < 0 || row >= t->rowCount() || t->columnCount() == 0) {

@@ -190,6 +190,7 @@ class KDialog : public QDialog {
 class KPage : public QWidget {
  public:
   KPage(WndImpl* impl, QWidget* parent) : QWidget(parent), impl_(impl) {}
+  WndImpl* impl() const { return impl_; }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* e) override;
@@ -213,6 +214,26 @@ void KDialog::contextMenuEvent(QContextMenuEvent* e) { ShowSysMenu(impl_, this, 
 void KPage::contextMenuEvent(QContextMenuEvent* e) { ShowSysMenu(impl_, this, e->globalPos()); }
 
 }  // namespace
+
+// Destroys a dialog's window: OnDestroy of the dialog, then of the pages
+// inside it, then the widgets.
+void DestroyDialogWindow(CDialog* dlg) {
+  WndImpl* impl = dlg->impl().get();
+  QWidget* w = impl->widget.data();
+  if (!w) return;
+  dlg->OnDestroy();
+  std::vector<CDialog*> pages;
+  // (KPage has no meta-object of its own: findChildren<KPage*> would match
+  // every widget.)
+  for (QWidget* c : w->findChildren<QWidget*>())
+    if (auto* page = dynamic_cast<KPage*>(c))
+      if (auto* pd = dynamic_cast<CDialog*>(page->impl()->owner))
+        if (pd->IsCreated()) pages.push_back(pd);
+  for (CDialog* pd : pages) pd->OnDestroy();
+  for (CDialog* pd : pages) pd->DetachWindow();
+  dlg->DetachWindow();
+  if (impl->widget) delete impl->widget.data();
+}
 
 void Post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lk(g_disp_mu);
@@ -272,6 +293,10 @@ using detail::ss;
 
 bool InitGui(int& argc, char** argv) {
   if (!QApplication::instance()) {
+    // Without a display and without a chosen platform the toolkit would end
+    // the process; report it instead.
+    auto set = [](const char* v) { return std::getenv(v) && *std::getenv(v); };
+    if (!set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
     new QApplication(argc, argv);
     if (!QApplication::instance()) return false;
   }
@@ -436,10 +461,53 @@ void CWnd::GetWindowRect(CRect* r) const {
   *r = detail::Call<CRect>(
       [impl]() -> CRect {
         if (!impl->widget) return CRect{};
-        QRect g = impl->widget->geometry();
-        return CRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        QWidget* w = impl->widget.data();
+        QPoint tl = w->mapToGlobal(QPoint(0, 0));
+        return CRect{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
       },
       CRect{});
+}
+
+void CWnd::ScreenToClient(CPoint* p) const {
+  if (!p || !m_impl) return;
+  auto impl = m_impl;
+  CPoint in = *p;
+  *p = detail::Call<CPoint>(
+      [impl, in]() -> CPoint {
+        if (!impl->widget) return in;
+        QPoint q = impl->widget->mapFromGlobal(QPoint(in.x, in.y));
+        return CPoint{q.x(), q.y()};
+      },
+      in);
+}
+
+void CWnd::ClientToScreen(CPoint* p) const {
+  if (!p || !m_impl) return;
+  auto impl = m_impl;
+  CPoint in = *p;
+  *p = detail::Call<CPoint>(
+      [impl, in]() -> CPoint {
+        if (!impl->widget) return in;
+        QPoint q = impl->widget->mapToGlobal(QPoint(in.x, in.y));
+        return CPoint{q.x(), q.y()};
+      },
+      in);
+}
+
+void CWnd::ScreenToClient(CRect* r) const {
+  if (!r) return;
+  CPoint a{r->left, r->top}, b{r->right, r->bottom};
+  ScreenToClient(&a);
+  ScreenToClient(&b);
+  *r = CRect{a.x, a.y, b.x, b.y};
+}
+
+void CWnd::ClientToScreen(CRect* r) const {
+  if (!r) return;
+  CPoint a{r->left, r->top}, b{r->right, r->bottom};
+  ClientToScreen(&a);
+  ClientToScreen(&b);
+  *r = CRect{a.x, a.y, b.x, b.y};
 }
 
 void CWnd::GetClientRect(CRect* r) const {
@@ -606,6 +674,7 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 void CWnd::OnTimer(UINT_PTR) {}
 void CWnd::OnSysCommand(UINT, LPARAM) {}
 void CWnd::OnClose() {}
+void CWnd::OnDestroy() {}
 
 void CWnd::AddCommandHandler(UINT id, UINT code, std::function<void()> fn) {
   m_commands[{id, code}] = std::move(fn);
@@ -718,19 +787,15 @@ void CDialog::BuildWindow(bool child, CWnd* parent) {
     w = d;
   }
   m_impl->widget = w;
-  // Radio groups: consecutive radio buttons, a new group at kGroup or after
-  // any other control.
+  // Radio groups: a radio button marked kGroup starts a group; the radio
+  // buttons after it belong to it, whatever other controls lie between.
   int group = 0;
-  bool in_radio = false;
   for (size_t i = 0; i < m_specs.size(); ++i) {
     auto& spec = m_specs[i];
     auto& impl = m_wrappers[i]->impl();
     if (spec.kind == Ctl::RadioButton) {
-      if (!in_radio || (spec.style & kGroup)) ++group;
-      in_radio = true;
+      if (spec.style & kGroup) ++group;
       impl->radio_group = group;
-    } else {
-      in_radio = false;
     }
     QWidget* cw = detail::MakeControl(impl, spec.text, spec.rect, w);
     impl->widget = cw;
@@ -770,12 +835,7 @@ INT_PTR CDialog::DoModal() {
   }
   auto& stack = detail::ModalStack();
   if (!stack.empty() && stack.back() == this) stack.pop_back();
-  m_impl->created = false;
-  for (auto& wr : m_wrappers) wr->impl()->created = false;
-  for (auto& [id, t] : m_impl->timers)
-    if (t) t->stop();
-  m_impl->timers.clear();
-  if (m_impl->widget) delete m_impl->widget.data();
+  detail::DestroyDialogWindow(this);
   m_modal = false;
   return m_result;
 }
@@ -813,9 +873,15 @@ void CDialog::DestroyWindow() {
     return;
   }
   if (!IsGuiThread()) return;
+  detail::DestroyDialogWindow(this);
+}
+
+void CDialog::DetachWindow() {
+  for (auto& [id, t] : m_impl->timers)
+    if (t) t->stop();
+  m_impl->timers.clear();
   m_impl->created = false;
   for (auto& wr : m_wrappers) wr->impl()->created = false;
-  if (m_impl->widget) delete m_impl->widget.data();
 }
 
 BOOL CDialog::OnInitDialog() {
@@ -1030,7 +1096,8 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
   while (start < specs.size() && specs[start].id != id) ++start;
   std::vector<int> ids;
   int group = -1;
-  for (size_t i = start; i < specs.size() && specs[i].kind == Ctl::RadioButton; ++i) {
+  for (size_t i = start; i < specs.size(); ++i) {
+    if (specs[i].kind != Ctl::RadioButton) continue;
     CWnd* w = d->GetDlgItem(specs[i].id);
     if (!w) break;
     if (group < 0) group = w->impl()->radio_group;

@@ -16,10 +16,7 @@ namespace {
 
 using devtable_wire::Device;
 
-int LogCount(const char* level, const std::string& needle) {
-  devtable_log::Start();
-  return devtable_log::Count(level, needle);
-}
+int LogCount(const char* level, const std::string& needle) { return devtable_log::Count(level, needle); }
 
 
 struct Sink : DeviceRowSink {
@@ -40,6 +37,7 @@ sadp_rsp_t Rsp(uint32_t id, const std::string& src, std::vector<uint8_t>& payloa
 class ChainCallbacks : public ::testing::Test {
  protected:
   void SetUp() override {
+    devtable_log::Restart();
     TheDeviceTable().Clear();
     Device a;
     a.id = "KSSIM-1#v1";

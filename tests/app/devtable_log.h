@@ -8,8 +8,6 @@
 #include <fstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "app/AppLog.h"
 
 namespace devtable_log {
@@ -19,17 +17,16 @@ inline const std::string& Path() {
   return p;
 }
 
-inline void Start() {
-  static const bool once = [] {
-    log_uninit();
-    std::remove(Path().c_str());
-    log_set_default();
-    log_set_path(Path());
-    log_init();
-    std::atexit([] { std::remove(Path().c_str()); });
-    return true;
-  }();
+// Points the application log at an empty file of the test's own (other
+// suites of the binary may have pointed it elsewhere).
+inline void Restart() {
+  static const bool once = (std::atexit([] { std::remove(Path().c_str()); }), true);
   (void)once;
+  log_uninit();
+  std::remove(Path().c_str());
+  log_set_default();
+  log_set_path(Path());
+  log_init();
 }
 
 // Lines of the log at `level` (its eight-character name, e.g. "err     ")
@@ -41,11 +38,5 @@ inline int Count(const char* level, const std::string& needle) {
     n += line.find(level) != std::string::npos && line.find(needle) != std::string::npos;
   return n;
 }
-
-// Starts the log before the first test of the binary runs.
-struct Environment : ::testing::Environment {
-  void SetUp() override { Start(); }
-};
-inline const bool kEnvironment = (::testing::AddGlobalTestEnvironment(new Environment), true);
 
 }  // namespace devtable_log

@@ -13,10 +13,7 @@ namespace {
 
 using devtable_wire::Device;
 
-int LogCount(const char* level, const std::string& needle) {
-  devtable_log::Start();
-  return devtable_log::Count(level, needle);
-}
+int LogCount(const char* level, const std::string& needle) { return devtable_log::Count(level, needle); }
 
 
 RunTimeWords Words() { return RunTimeWords{"天", "时", "分", "秒"}; }
@@ -54,6 +51,7 @@ TEST(DevTableRecord, DecodeConvertsNumbersAndPicksBlockInUse) {
 }
 
 TEST(DevTableRecord, ShortAndLongPayloadsStayWithinTheRecord) {
+  devtable_log::Restart();
   Device d;
   d.serial = "SN1";
   d.ports[0] = 8000;
@@ -104,6 +102,7 @@ TEST(DevTableAdd, SourceIdReplacesDeviceIdAndTypeZeroIsSkipped) {
 }
 
 TEST(DevTableAdd, DuplicateNeedsSerialIpAndMacOfTheBlockInUse) {
+  devtable_log::Restart();
   Device base;
   base.id = "a";
   base.serial = "SN1";
@@ -147,6 +146,7 @@ TEST(DevTableAdd, DuplicateNeedsSerialIpAndMacOfTheBlockInUse) {
 }
 
 TEST(DevTableAdd, TheTableHoldsThreeHundredDevices) {
+  devtable_log::Restart();
   DeviceTable t;
   for (int i = 0; i < kMaxDevices; ++i) {
     Device d;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -44,6 +45,10 @@ class TestDlg : public CDialog {
     DefineControl(Ctl::GroupBox, 1136, "Type", 395, 155, 190, 70);
     DefineControl(Ctl::RadioButton, kRadio1, "A", 400, 170, 80, 24, kGroup);
     DefineControl(Ctl::RadioButton, kRadio2, "B", 400, 195, 80, 24);
+    // A second group with a combo between its buttons.
+    DefineControl(Ctl::RadioButton, 1060, "Auto", 300, 300, 80, 20, kGroup);
+    DefineControl(Ctl::Combo, 1064, "", 300, 320, 80, 20);
+    DefineControl(Ctl::RadioButton, 1061, "Manual", 300, 340, 80, 20);
     DefineControl(Ctl::IPAddress, kIp, "", 10, 170, 200, 24);
     DefineControl(Ctl::Slider, kSlider, "", 10, 200, 200, 24);
     DefineControl(Ctl::Static, kSliderLabel, "", 220, 200, 60, 24);
@@ -298,6 +303,34 @@ TEST_F(UiTest, ListClicksSelectFirstAndRightClickSelectsRowUnderMouse) {
   EXPECT_EQ(dlg.selected_at_click[1], (std::vector<int>{1, 3}));
 }
 
+// A device list of 300 rows and 10 columns rebuilt on the GUI thread (as a
+// sort does) and filled from a search thread: the widget follows in batches.
+TEST_F(UiTest, LargeListRebuildsQuickly) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    auto start = std::chrono::steady_clock::now();
+    for (int c = 2; c < 10; ++c) dlg.m_list.InsertColumn(c, "C" + std::to_string(c), LVCFMT_LEFT, 60);
+    for (int round = 0; round < 3; ++round) {
+      dlg.m_list.DeleteAllItems();
+      for (int r = 0; r < 300; ++r) {
+        dlg.m_list.InsertItem(r, "SN" + std::to_string(r));
+        for (int c = 1; c < 10; ++c) dlg.m_list.SetItemText(r, c, std::to_string(r * c));
+      }
+    }
+    std::thread([&] {
+      for (int r = 0; r < 300; ++r) dlg.m_list.SetItemText(r, 9, "t" + std::to_string(r));
+    }).join();
+    uit::Pump(20);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 3000);
+    uit::ClickRow(d, TestDlg::kList, 299);
+    EXPECT_EQ(dlg.m_list.GetSelectedRows(), std::vector<int>{299});
+    EXPECT_EQ(dlg.m_list.GetItemText(299, 9), "t299");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
 TEST_F(UiTest, ComboSelection) {
   TestDlg dlg;
   uit::SetModalHook([&](CDialog& d) {
@@ -434,6 +467,15 @@ TEST_F(UiTest, ControlsStateAndNotifications) {
     uit::Click(d, TestDlg::kRadio1);
     EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio1), 1u);
     EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio2), 0u);
+    uit::Click(d, 1060);
+    uit::Click(d, 1061);  // same group across the combo; the first group unchanged
+    EXPECT_EQ(dlg.IsDlgButtonChecked(1060), 0u);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(1061), 1u);
+    EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio1), 1u);
+    CDataExchange dx(&dlg, TRUE);
+    int radio = -2;
+    DDX_Radio(&dx, 1060, radio);
+    EXPECT_EQ(radio, 1);
     dlg.CheckRadioButton(TestDlg::kRadio1, TestDlg::kRadio2, TestDlg::kRadio2);
     EXPECT_EQ(dlg.GetCheckedRadioButton(TestDlg::kRadio1, TestDlg::kRadio2), TestDlg::kRadio2);
     // Check box, enable, show.
@@ -533,7 +575,13 @@ class PageDlg : public CDialog {
     return CDialog::PreTranslateMessage(m);
   }
   void OnSave() { ++saves; }
+  void OnDestroy() override {
+    destroyed_with_controls = GetDlgItem(1040) != nullptr && IsWindowVisible();
+    order.push_back('p');
+  }
   int releases = 0, saves = 0;
+  bool destroyed_with_controls = false;
+  std::string order;
 };
 
 class HostDlg : public CDialog {
@@ -548,7 +596,12 @@ class HostDlg : public CDialog {
     page.Create(145, this);
     page.MoveWindow(20, 30, 200, 100);
     page.ShowWindow(SW_SHOW);
+    SetTimer(1, 1000);
     return TRUE;
+  }
+  void OnDestroy() override {
+    KillTimer(1);
+    page.order.push_back('d');
   }
   PageDlg page;
 };
@@ -566,6 +619,27 @@ TEST_F(UiTest, ChildPageGetsItsEventsAndEscapeStillCloses) {
     (void)d;
   });
   EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(UiTest, ControlRectangleMapsBackToTheTemplate) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    CRect r;
+    dlg.GetDlgItem(TestDlg::kStart)->GetWindowRect(&r);
+    d.ScreenToClient(&r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 380);
+    EXPECT_EQ(r.Width(), 80);
+    EXPECT_EQ(r.Height(), 26);
+    // Moving by the mapped rectangle changes nothing.
+    dlg.GetDlgItem(TestDlg::kStart)->MoveWindow(r);
+    EXPECT_EQ(uit::State(d, TestDlg::kStart).rect.left, 300);
+    CRect c;
+    d.GetClientRect(&c);
+    EXPECT_EQ(c.Width(), 600);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
 }
 
 class AboutHost : public CDialog {
