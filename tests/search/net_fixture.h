@@ -95,8 +95,13 @@ class NetBase : public ::testing::Test {
   // Numbered devices 1..n.
   static std::vector<sim::search::Device> numbered(unsigned n, unsigned first = 1);
 
+  // A collector that outlives the library's last callback (the library is
+  // stopped in TearDown, before the fixture's members go).
+  Collector& collector() { return *collectors_.emplace_back(std::make_unique<Collector>()); }
+
   static std::unique_ptr<sim::TestNetwork> net_;
   static std::string why_;
+  std::vector<std::unique_ptr<Collector>> collectors_;
   std::unique_ptr<sim::search::SearchSim> sim_;
   int prev_ns_ = -1;
 };

@@ -44,7 +44,7 @@ TEST_P(SearchNet, StandingSearchFindsThreeDevices) {
   auto devices = numbered(3);
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   sadp_req_t* q = sadp_query(SADP_MSG_ID_DEV_INFO, &cb);
   ASSERT_NE(q, nullptr);
@@ -97,7 +97,8 @@ TEST_P(SearchNet, StandingSearchFindsThreeDevices) {
 TEST_P(SearchNet, DeviceSearchIsResentUnderItsNumberOthersOnce) {
   start_sim(numbered(1));
   start_lib(transport(), mode());
-  Collector c1, c6;
+  Collector& c1 = collector();
+  Collector& c6 = collector();
   sadp_cb_t cb1 = c1.cb(), cb6 = c6.cb();
   ASSERT_NE(sadp_query(SADP_MSG_ID_DEV_INFO, &cb1), nullptr);
   ASSERT_NE(sadp_query(J_MB_SysStatus_Id, &cb6), nullptr);
@@ -135,7 +136,7 @@ TEST_P(SearchNet, RepeatedAnswerReachesOnceTwinDevicesBoth) {
   devices[2].info = devices[1].info;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   ASSERT_NE(sadp_query(SADP_MSG_ID_P2P_CFG, &cb), nullptr);
   ASSERT_TRUE(c.wait(2s, [](const std::vector<Answer>& a) { return a.size() >= 3; }));
@@ -153,12 +154,12 @@ TEST_P(SearchNet, OneDeviceQueryAnswersOnceOrExpires) {
   start_sim(devices);
   start_lib(transport(), mode());
 
-  Collector answered;
+  Collector& answered = collector();
   sadp_cb_t cb = answered.cb();
   ASSERT_EQ(sadp_query_dev(devices[1].id.device_id.c_str(), SADP_MSG_ID_P2P_CFG, &cb), 0);
   ASSERT_TRUE(answered.wait(2s, [](const std::vector<Answer>& a) { return !a.empty(); }));
 
-  Collector expired;
+  Collector& expired = collector();
   sadp_cb_t cb2 = expired.cb();
   auto t0 = Clock::now();
   ASSERT_EQ(sadp_query_dev(devices[0].id.device_id.c_str(), SADP_MSG_ID_P2P_CFG, &cb2), 0);
@@ -191,7 +192,7 @@ TEST_P(SearchNet, LateAnswerIsDropped) {
   devices[0].scenario.late_ms = 12000 / kScale;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   ASSERT_EQ(sadp_query_dev(devices[0].id.device_id.c_str(), J_MB_ManufCfg_Id, &cb), 0);
   ASSERT_TRUE(c.wait(3s, [](const std::vector<Answer>& a) { return !a.empty(); }));
@@ -315,7 +316,9 @@ TEST_P(SearchNet, QueryAnswersOfEveryKind) {
   devices[1].scenario.manuf_828 = true;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c4, c6, c7;
+  Collector& c4 = collector();
+  Collector& c6 = collector();
+  Collector& c7 = collector();
   sadp_cb_t cb4 = c4.cb(), cb6 = c6.cb(), cb7 = c7.cb();
   ASSERT_NE(sadp_query(J_MB_ManufCfg_Id, &cb4), nullptr);
   ASSERT_NE(sadp_query(J_MB_SysStatus_Id, &cb6), nullptr);
@@ -349,7 +352,7 @@ TEST_P(SearchNet, MalformedAndForeignAnswersAreDropped) {
   devices[1].scenario.spoof_requester = raw;
   start_sim(devices);
   start_lib(transport(), mode());
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   testing::internal::CaptureStdout();
   ASSERT_NE(sadp_query(SADP_MSG_ID_P2P_CFG, &cb), nullptr);
@@ -367,6 +370,36 @@ TEST_P(SearchNet, MalformedAndForeignAnswersAreDropped) {
   }
 }
 
+TEST_P(SearchNet, AnswerCallbackMayQueryTheDevice) {
+  // As the device list does it: every device-information answer asks that one
+  // device for its P2P record from within the callback.
+  auto devices = numbered(3);
+  start_sim(devices);
+  start_lib(transport(), mode());
+  struct Chain {
+    Collector p2p;
+    std::atomic<int> queries{0};
+  } chain;
+  auto on_info = [](void** user, sadp_rsp_t* rsp) -> int {
+    auto* c = static_cast<Chain*>(*user);
+    sadp_cb_t next{&c->p2p, &Collector::callback};
+    if (rsp->payload != nullptr && sadp_query_dev(rsp->src_id, SADP_MSG_ID_P2P_CFG, &next) == 0) c->queries++;
+    return 0;
+  };
+  sadp_cb_t cb{&chain, on_info};
+  ASSERT_NE(sadp_query(SADP_MSG_ID_DEV_INFO, &cb), nullptr);
+  ASSERT_TRUE(chain.p2p.wait(3s, [](const std::vector<Answer>& a) { return sources(a).size() >= 3; }));
+  for (const auto& a : chain.p2p.snapshot()) {
+    if (a.status != 0) continue;  // a query may still expire while the search runs on
+    bool match = false;
+    for (const auto& d : devices)
+      match = match || (a.src_id == d.id.device_id && a.payload == std::vector<uint8_t>(d.p2p.begin(), d.p2p.end()));
+    EXPECT_TRUE(match) << a.src_id;
+  }
+  EXPECT_GE(chain.queries.load(), 3);
+  sadp_cu_uninit();  // before `chain` goes
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, SearchNet,
                          ::testing::Values(NetParam{Transport::Udp, 0}, NetParam{Transport::Udp, 1},
                                            NetParam{Transport::Raw, 0}, NetParam{Transport::Raw, 1}),
@@ -379,7 +412,7 @@ class SearchNetRaw : public NetBase {};
 TEST_F(SearchNetRaw, ShortAndWrappingFramesAreDropped) {
   start_sim(numbered(1));
   start_lib(Transport::Raw, 0);
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   // A search for id 9, which no simulated device answers: only hand-made
   // frames reach it.
@@ -442,7 +475,7 @@ TEST_F(SearchNetLib, FallsBackToUdpWhenRawOpensNoAdapter) {
   EXPECT_EQ(vuri_zer_test::transport(), 2);
   EXPECT_NE(out.find("falls back to UDP multicast"), std::string::npos) << out;
   EXPECT_NE(out.find("sadp_cu_init success!"), std::string::npos) << out;
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   ASSERT_NE(sadp_query(SADP_MSG_ID_DEV_INFO, &cb), nullptr);
   ASSERT_TRUE(c.wait(3s, [](const std::vector<Answer>& a) { return sources(a).size() >= 2; }));

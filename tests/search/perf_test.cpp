@@ -83,7 +83,7 @@ TEST_P(SearchPerf, ThreeHundredDevicesInTheFirstWindow) {
   start_lib(GetParam().transport, 0);
 
   // Device search: every device listed within the first 3-second window.
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   auto t0 = Clock::now();
   ASSERT_NE(sadp_query(SADP_MSG_ID_DEV_INFO, &cb), nullptr);
@@ -105,7 +105,7 @@ TEST_P(SearchPerf, ThreeHundredDevicesInTheFirstWindow) {
   auto to_all = std::chrono::duration_cast<std::chrono::milliseconds>(last_new - t0);
 
   // A search that is sent once (status): every device exactly once.
-  Collector s;
+  Collector& s = collector();
   sadp_cb_t cbs = s.cb();
   ASSERT_NE(sadp_query(J_MB_SysStatus_Id, &cbs), nullptr);
   s.wait(3s, [](const std::vector<Answer>& a) { return a.size() >= kDevices; });
@@ -133,7 +133,7 @@ TEST_F(SearchPerfRealTime, OneDeviceQueryExpiresAfterThreeSeconds) {
   vuri_zer_test::set_time_scale(1);
   start_sim({});
   start_lib(Transport::Udp, 0);
-  Collector c;
+  Collector& c = collector();
   sadp_cb_t cb = c.cb();
   auto t0 = Clock::now();
   ASSERT_EQ(sadp_query_dev("KSSIM-9999#v1", SADP_MSG_ID_P2P_CFG, &cb), 0);
