@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <mutex>
@@ -138,8 +139,9 @@ static void event_start(j_loop_t* loop, j_event_t* ev) {
   struct ev_loop* _loop = loop->loop;
   BUG_ON(!_loop);
   if (ev->fd >= 0) {
-    ev_io_set(&ev->io, ev->fd, ev->events);
-    if (ev->events) ev_io_start(_loop, &ev->io);
+    const int events = std::atomic_ref<int32_t>(ev->events).load(std::memory_order_acquire);
+    ev_io_set(&ev->io, ev->fd, events);
+    if (events) ev_io_start(_loop, &ev->io);
   }
   if (ev->interval >= ev->policy->timer_from) {
     ev_timer_set(&ev->timer, ev->interval / 1000.0, ev->interval / 1000.0);
@@ -158,13 +160,21 @@ static void event_stop(j_loop_t* loop, j_event_t* ev) {
   ev->flags &= ~J_EVENT_FLAG_ATTACHED;
 }
 
-void j_event_set_events_now(j_event_t* ev, int events) {
-  ev->events = events & (EV_READ | EV_WRITE);
+// Re-arms the io watcher with the source's current events (loop thread).
+// It never writes the events: a sender on another thread may be adding
+// write events at this very moment and queues its own re-arm afterwards.
+static void event_rearm(j_event_t* ev) {
   if (!(ev->flags & J_EVENT_FLAG_ATTACHED) || ev->fd < 0 || !ev->loop) return;
+  const int events = std::atomic_ref<int32_t>(ev->events).load(std::memory_order_acquire);
   struct ev_loop* l = ev->loop->loop;
   ev_io_stop(l, &ev->io);
-  ev_io_set(&ev->io, ev->fd, ev->events);
-  if (ev->events) ev_io_start(l, &ev->io);
+  ev_io_set(&ev->io, ev->fd, events);
+  if (events) ev_io_start(l, &ev->io);
+}
+
+void j_event_set_events_now(j_event_t* ev, int events) {
+  std::atomic_ref<int32_t>(ev->events).store(events & (EV_READ | EV_WRITE), std::memory_order_release);
+  event_rearm(ev);
 }
 
 // A dispatch asked to leave the loop: take the source off at once.
@@ -222,7 +232,7 @@ static void __cmd_detach(j_loop_t* loop, j_loop_cmd_t* cmd) {
 static void __cmd_modify(j_loop_t*, j_loop_cmd_t* cmd) {
   j_event_t* ev = cmd->ev;
   if (!(ev->flags & J_EVENT_FLAG_ATTACHED) || ev->fd < 0) return;
-  j_event_set_events_now(ev, ev->events);
+  event_rearm(ev);
 }
 
 enum class CmdKind { attach, detach, modify };

@@ -3,6 +3,18 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+// Schedulers are never freed: their loop threads run until the process
+// ends. They stay listed here so that nothing mistakes them for lost memory
+// once their owner (a net) is gone.
+static std::mutex live_scheds_mutex;
+static j_plist_t* live_scheds = nullptr;
+
+static void keep_for_life(void* sched) {
+  std::lock_guard<std::mutex> guard(live_scheds_mutex);
+  live_scheds = j_plist_add(live_scheds, sched);
+}
 
 // ---------------------------------------------------------------------------
 // Weighted scheduler of lenient loops.
@@ -23,6 +35,7 @@ loop_sched_t* loop_sched_new(int n) {
   sched->count = n;
   sched->total_weight = 0;
   sched->placed = nullptr;
+  keep_for_life(sched);
   for (int i = n - 1; i >= 0; --i) {
     loop_sched_slot_t* slot = &sched->slots[i];
     slot->weight = 0;
@@ -89,6 +102,7 @@ j_scheduler_t* j_scheduler_new(int loops) {
   sched->loop_count = loops;
   sched->least = 0;
   sched->slots = static_cast<j_scheduler_slot_t*>(__malloc0(sizeof(j_scheduler_slot_t) * loops));
+  keep_for_life(sched);
   return sched;
 }
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "j_internal.h"
@@ -170,7 +171,7 @@ int j_watch_send(j_watch_t* watch, void* packet) {
   }
   if (queued && !watch->pending_write) {
     fprintf(stderr, "!!!!!!!!!!!!!!!!now pending writting!!!\n");
-    watch->base.events |= EV_WRITE;
+    std::atomic_ref<int32_t>(watch->base.events).fetch_or(EV_WRITE, std::memory_order_acq_rel);
     if (watch->base.loop) j_event_modify(&watch->base, watch->base.loop);
     watch->pending_write = 1;
   }

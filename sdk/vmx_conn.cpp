@@ -200,7 +200,11 @@ void __cms_login_send(vmx_conn_t* c) {
 int proto_keeplive_send(vmx_conn_t* c) {
   int seq = vmx_handle_next_seq(c->handle);
   int id = c->kind == VMX_KIND_PLATFORM ? kMsgUserKeepalive : kNetDevMsgKeepalive;
-  vmx_msg_t* msg = msg_new(id, PT_GSET_POST, 0, nullptr, 0, c->session, nullptr, 0, seq);
+  char session[32];
+  j_mutex_lock(c->mutex);
+  memcpy(session, c->session, sizeof session);
+  j_mutex_unlock(c->mutex);
+  vmx_msg_t* msg = msg_new(id, PT_GSET_POST, 0, nullptr, 0, session, nullptr, 0, seq);
   j_mutex_lock(c->mutex);
   if (c->io) {
     j_net_io_ref(c->io);
@@ -391,7 +395,11 @@ int __dev_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
     // log-in callback, which reports it.
     if (rec->err == 0 && msg->seq == c->login_seq.load()) {
       VMX_LOG_W("set USERlOGIN  hdl:%p, timeout:%d", (void*)c, c->timeout);
-      if (rec->session[0]) copy_bounded(c->session, sizeof c->session, rec->session);
+      if (rec->session[0]) {
+        j_mutex_lock(c->mutex);
+        copy_bounded(c->session, sizeof c->session, rec->session);
+        j_mutex_unlock(c->mutex);
+      }
       c->keepalive = keepalive_of(c->timeout);
       c->state.store(USERlOGIN);
       c->ttl.store(c->keepalive * 30);
@@ -412,7 +420,11 @@ int __cms_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
   if (!rec->is_response || c->state.load() <= DISCONNECTING) return 0;
   if (rec->id == kMsgUserLogin) {
     if (rec->err == 0) {
-      if (rec->session[0]) copy_bounded(c->session, sizeof c->session, rec->session);
+      if (rec->session[0]) {
+        j_mutex_lock(c->mutex);
+        copy_bounded(c->session, sizeof c->session, rec->session);
+        j_mutex_unlock(c->mutex);
+      }
       c->keepalive = keepalive_of(c->timeout);
       c->state.store(USERlOGIN);
       c->ttl.store(c->keepalive * 30);

@@ -346,6 +346,15 @@ void up_ref(void* u) { j_refobj_ref(u); }
 void up_unref(void* u) { j_refobj_unref(u); }
 const tarn_user_ops_t kUploadOps = {up_ref, up_unref};
 
+// The tick's end: runs once the timer source is freed, after its last tick,
+// so the session the tick writes to is let go only here.
+void up_timer_fin(void* data) {
+  auto* up = static_cast<vmx_upload*>(data);
+  if (up->trans) __data_trans_unref(up->trans);
+  up->trans = nullptr;
+  j_refobj_unref(up);
+}
+
 void up_fin(void* obj) {
   auto* up = static_cast<vmx_upload*>(obj);
   up->phase.~atomic();
@@ -463,7 +472,7 @@ vmx_upload_handle_t* upload_open(const char* url, const vmx_file_cb_t* file, con
   tarn_data_trans_connect(up->trans);
   j_refobj_ref(up);
   h->up = up;
-  h->timer = vmx_timer_start(__tr_up_send_cb, up, up_unref, 20);
+  h->timer = vmx_timer_start(__tr_up_send_cb, up, up_timer_fin, 20);
   return h;
 }
 
@@ -484,10 +493,9 @@ void tarn_cu_net_upg_close(vmx_upload_handle_t* h) {
   vmx_upload* up = h->up;
   if (up) {
     up->closed.store(1);
-    vmx_timer_stop(h->timer);
     __data_trans_kill(up->trans);
-    __data_trans_unref(up->trans);
-    up->trans = nullptr;
+    // The timer's end drops the session (a tick may still be running now).
+    vmx_timer_stop(h->timer);
     j_refobj_unref(up);
   }
   free(h);
@@ -529,7 +537,7 @@ size_t item_size(int kind, const uint8_t* head, size_t have) {
     case 1:
       if (have < 36) return 0;
       if (le16(head) != 0x55AA) {
-        VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", "frame", 0, le16(head));
+        VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", __func__, 0, le16(head));
         return 0;
       }
       return size_t(le32(head + 4)) + 36;
@@ -626,7 +634,7 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
       size_t left = s->size - s->counter;
       if (dlen > left) {
         // More data than the item has room for: the item is broken.
-        VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", "reassembly", int(no), s->ttl);
+        VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
         s->state.store(0);
         return;
       }
@@ -641,14 +649,14 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
       }
       return;
     }
-    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", "reassembly", int(no), s->ttl);
+    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
     s->state.store(0);
   }
   s->ttl = int(no);
   size_t size = item_size(kind, data, dlen);
   if (size == 0 || size < (kind == 1 ? 36u : kind == 4 || kind == 2 ? 32u : 8u)) return;
   if (size > VMX_EXPORT_ITEM_MAX) {
-    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", "oversized item", int(no), int(size));
+    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
     return;
   }
   if (dlen > size) return;  // a packet larger than its own item
@@ -661,7 +669,11 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
   s->counter = dlen;
   s->size = size;
   s->state.store(1);
-  VMX_LOG_D("incompletion frame, size:%d\n", int(size));
+  if (kind == 1 || kind == 4)
+    VMX_LOG_D("incompletion frame, continue frame no:%d, type:%d, size:%d\n",
+              kind == 1 ? le16(data + 8) : le16(data + 4), kind == 1 ? data[3] : data[2], int(size));
+  else
+    VMX_LOG_D("incompletion frame, size:%d\n", int(size));
 }
 
 void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {

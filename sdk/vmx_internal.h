@@ -152,7 +152,7 @@ struct vmx_conn {
   uint16_t port;
   char user[32];
   char password[32];
-  j_mutex_t* mutex;  // guards io
+  j_mutex_t* mutex;  // guards io and session
   std::atomic<int32_t> state;
   std::atomic<int32_t> ttl;
   j_net_t* net;

@@ -128,7 +128,11 @@ int msg_eng_send_seq(vmx_conn_t* conn, int msg_id, int gset, const void* payload
   int channel = target->kind == VMX_KIND_DEVICE ? 0 : -1;
   int seq = vmx_handle_next_seq(target->handle);
   if (seq_slot) seq_slot->store(seq);
-  vmx_msg_t* msg = msg_new(msg_id, gset, channel, dev, 0, target->session, payload, size, seq);
+  char session[32];
+  j_mutex_lock(target->mutex);
+  memcpy(session, target->session, sizeof session);
+  j_mutex_unlock(target->mutex);
+  vmx_msg_t* msg = msg_new(msg_id, gset, channel, dev, 0, session, payload, size, seq);
 
   j_mutex_lock(target->mutex);
   BUG_ON(msg->io);

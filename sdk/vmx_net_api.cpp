@@ -223,7 +223,11 @@ int vmx_net_url_parse(int* port, int* path1, const char* url, char* host, int* p
 
 int vmx_test_conn_state(vmx_conn_t* conn) { return conn->state.load(); }
 int vmx_test_conn_keepalive(vmx_conn_t* conn) { return conn->keepalive; }
-void vmx_test_conn_session(vmx_conn_t* conn, char out[32]) { memcpy(out, conn->session, 32); }
+void vmx_test_conn_session(vmx_conn_t* conn, char out[32]) {
+  j_mutex_lock(conn->mutex);
+  memcpy(out, conn->session, 32);
+  j_mutex_unlock(conn->mutex);
+}
 void vmx_test_conn_host(vmx_conn_t* conn, char out[128]) { memcpy(out, conn->host, 128); }
 int vmx_test_pending_requests(void) {
   if (!g_vmx.reqs) return 0;

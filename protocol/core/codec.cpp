@@ -82,6 +82,8 @@ bool encode_node(const PtNode& n, const unsigned char* base, mxml_node_t* parent
     case PtKindOf::Text:
       if (n.name)
         pt_new_text_element(parent, n.name, reinterpret_cast<const char*>(field), n.size);
+      else
+        pt_add_text(parent, reinterpret_cast<const char*>(field), n.size);
       return true;
     case PtKindOf::Bytes: {
       char* text = nullptr;

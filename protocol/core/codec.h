@@ -77,7 +77,10 @@ struct PtArm {
 
 constexpr PtArm pt_arm(std::initializer_list<int32_t> values, PtNode node) {
   PtArm a{};
-  for (int32_t v : values) a.values[a.nvalues++] = v;
+  for (int32_t v : values) {
+    if (a.nvalues >= a.values.size()) throw "a union arm takes at most 8 selector values";
+    a.values[a.nvalues++] = v;
+  }
   a.node = node;
   return a;
 }
@@ -137,6 +140,13 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
 #define PT_LIST_STOP(f, item_table, count) \
   PT_LIST_FULL(#f, f, item_table, count, "Item", PT_LIST_STOP_WHEN_EMPTY)
 
+// A list counted by a field outside its own struct: `count_offset` is the
+// count's offset from the start of this table's struct (negative for a
+// field of an enclosing struct), `count_width` its size in bytes.
+#define PT_LIST_AT(elem, f, item_table, count_offset, count_width, item_name, flags)                      \
+  pt_detail::list(elem, PtKindOf::List, PT_OFF(f), PT_SIZEOF(f[0]), PT_SIZEOF(f) / PT_SIZEOF(f[0]),      \
+                  static_cast<int32_t>(count_offset), count_width, &(item_table), item_name, flags)
+
 // Fixed array: every entry is written, each as an item element.
 #define PT_ARRAY_FULL(elem, f, item_table, item_name)                                                 \
   pt_detail::list(elem, PtKindOf::Array, PT_OFF(f), PT_SIZEOF(f[0]), PT_SIZEOF(f) / PT_SIZEOF(f[0]), \
@@ -179,6 +189,12 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
 extern const PtTable kPtItemI32;
 extern const PtTable kPtItemU8;
 extern const PtTable kPtItemU16;
+// The same for items that are texts of N bytes (`char Names[K][N]`).
+#define PT_TEXT_ITEMS(var, N)                                                               \
+  namespace pt_tbl_##var {                                                                  \
+  static constexpr PtNode nodes[] = {pt_detail::node(nullptr, PtKindOf::Text, 0, N)};       \
+  }                                                                                         \
+  const PtTable var = {pt_tbl_##var::nodes, 1, N}
 
 // ---------------------------------------------------------------------------
 // Marshallers over a table: the whole `Message` element of an intermediate
@@ -251,5 +267,7 @@ mxml_node_t* pt_first_element(mxml_node_t* node);
 mxml_node_t* pt_next_element(mxml_node_t* node);
 // Copies at most n-1 characters of src into dst[n], zero-filling the rest.
 void pt_copy_text(char* dst, size_t n, const char* src);
+// A text child bounded by `len` characters.
+void pt_add_text(mxml_node_t* element, const char* text, size_t len);
 // New element with a text child (the text bounded by `len`).
 mxml_node_t* pt_new_text_element(mxml_node_t* parent, const char* name, const char* text, size_t len);

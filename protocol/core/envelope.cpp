@@ -50,13 +50,11 @@ void pt_copy_text(char* dst, size_t n, const char* src) {
   std::memset(dst + len, 0, n - len);
 }
 
-mxml_node_t* pt_new_text_element(mxml_node_t* parent, const char* name, const char* text, size_t len) {
-  mxml_node_t* e = mxmlNewElement(parent, name);
-  if (!e) return nullptr;
+void pt_add_text(mxml_node_t* element, const char* text, size_t len) {
   size_t n = strnlen(text, len);
   if (n < len) {
-    mxmlNewText(e, 0, text);
-    return e;
+    mxmlNewText(element, 0, text);
+    return;
   }
   // A text that fills its field without a terminator is written up to the
   // field's end and no further.
@@ -64,8 +62,13 @@ mxml_node_t* pt_new_text_element(mxml_node_t* parent, const char* name, const ch
   char* copy = n < sizeof small ? small : new char[n + 1];
   std::memcpy(copy, text, n);
   copy[n] = '\0';
-  mxmlNewText(e, 0, copy);
+  mxmlNewText(element, 0, copy);
   if (copy != small) delete[] copy;
+}
+
+mxml_node_t* pt_new_text_element(mxml_node_t* parent, const char* name, const char* text, size_t len) {
+  mxml_node_t* e = mxmlNewElement(parent, name);
+  if (e) pt_add_text(e, text, len);
   return e;
 }
 

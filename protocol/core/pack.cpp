@@ -14,9 +14,31 @@ static const char kPackedHead[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Me
 // of the logs.
 static void quiet_xml_errors(const char*) {}
 
+// Parses a text into a tree whose top node is the text's first node; when
+// that is the declaration, the nodes after it hang below it. The parser
+// works two levels below a node of ours, so that whatever it builds before
+// it refuses a text (a stray end tag climbs one level) is freed with it.
 static mxml_node_t* load_text(const char* text) {
   mxmlSetErrorCallback(quiet_xml_errors);
-  return mxmlLoadString(nullptr, text, MXML_OPAQUE_CALLBACK);
+  mxml_node_t* outer = mxmlNewElement(MXML_NO_PARENT, "");
+  mxml_node_t* holder = outer ? mxmlNewElement(outer, "") : nullptr;
+  if (!holder) {
+    if (outer) mxmlDelete(outer);
+    return nullptr;
+  }
+  mxml_node_t* top = nullptr;
+  if (mxmlLoadString(holder, text, MXML_OPAQUE_CALLBACK)) top = mxmlGetFirstChild(holder);
+  if (top) {
+    mxmlRemove(top);
+    if (mxmlGetType(top) == MXML_ELEMENT && mxmlGetElement(top)[0] == '?') {
+      while (mxml_node_t* next = mxmlGetFirstChild(holder)) {
+        mxmlRemove(next);
+        mxmlAdd(top, MXML_ADD_AFTER, MXML_ADD_TO_PARENT, next);
+      }
+    }
+  }
+  mxmlDelete(outer);
+  return top;
 }
 
 // The layout of a packed text: one line feed right after `<Message` and one
@@ -137,39 +159,53 @@ static bool text_within_limits(const char* text) {
   return true;
 }
 
-int pt_preparse(const char* text, char name[32], int* is_response) {
+// Name and answer flag of a parsed text.
+static int preparse_tree(mxml_node_t* tree, char name[32], int* is_response) {
   std::memset(name, 0, 32);
   char type[32] = "";
-  mxml_node_t* tree = text && text_within_limits(text) ? load_text(text) : nullptr;
   mxml_node_t* m = pt_message_element(tree);
   if (m && std::strcmp(mxmlGetElement(m), "Message") == 0) {
     if (const char* v = mxmlElementGetAttr(m, "Name")) pt_copy_text(name, 32, v);
     if (const char* v = mxmlElementGetAttr(m, "Type")) pt_copy_text(type, sizeof type, v);
   }
-  if (tree) mxmlDelete(tree);
   if (!name[0] || !type[0]) return PT_ERR_NOT_MESSAGE;
   *is_response = std::strcmp(type, "RES") == 0 ? 1 : 0;
   return 0;
 }
 
+static mxml_node_t* load_message_text(const char* text) {
+  return text && text_within_limits(text) ? load_text(text) : nullptr;
+}
+
+int pt_preparse(const char* text, char name[32], int* is_response) {
+  mxml_node_t* tree = load_message_text(text);
+  int rc = preparse_tree(tree, name, is_response);
+  if (tree) mxmlDelete(tree);
+  return rc;
+}
+
+// The text is parsed once: the kind is known from the tree before any
+// record is allocated.
 MessageRecord* pt_unpack_message(const char* text, int* result) {
   char name[32];
   int is_response = 0;
-  if (pt_preparse(text, name, &is_response) != 0) {
+  mxml_node_t* tree = load_message_text(text);
+  if (preparse_tree(tree, name, &is_response) != 0) {
+    if (tree) mxmlDelete(tree);
     std::fprintf(stderr, "<TarnPtLib> preparse failed.\n");
     if (result) *result = PT_ERR_NOT_MESSAGE;
     return nullptr;
   }
   const RegistryEntry* e = pt_registry_find_name(name);
   if (!e) {
+    mxmlDelete(tree);
     std::fprintf(stderr, "<TarnPtLib> no message '%s' handler found.\n", name);
     if (result) *result = 0;
     return nullptr;
   }
-  mxml_node_t* tree = load_text(text);
   MessageRecord* rec = pt_new_message();
   if (!rec) {
-    if (tree) mxmlDelete(tree);
+    mxmlDelete(tree);
     if (result) *result = -1;
     return nullptr;
   }
@@ -179,7 +215,7 @@ MessageRecord* pt_unpack_message(const char* text, int* result) {
     pt_free_message(rec);
     rec = nullptr;
   }
-  if (tree) mxmlDelete(tree);
+  mxmlDelete(tree);
   if (result) *result = rc;
   return rec;
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -188,6 +190,47 @@ TEST_F(RingFixture, PartialSendQueuesTheRest) {
   EXPECT_EQ(fake.wire, "0123456789");
   fake.error = -EPIPE;
   EXPECT_EQ(write("x"), -EPIPE);
+}
+
+}  // namespace
+
+namespace {
+
+int accept_nothing(const void*, j_sock_t*, int) { return 0; }
+
+// Frames written while the connect is still pending wait in the ring; the
+// completed connect must leave write events on so that they go out.
+TEST(NetWatch, FramesQueuedDuringTheConnectAreFlushedAfterIt) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, sv), 0);
+  j_sock_t* sock = static_cast<j_sock_t*>(__malloc0(sizeof(j_sock_t)));
+  sock->fd = sv[0];
+  sock->flags = J_SOCK_FLAG_CREATED | J_SOCK_FLAG_NONBLOCK | J_SOCK_FLAG_CONNECTING;
+  int err = 0;
+  j_net_io_t* io = j_net_io_new(&err, sock, &kTestFrameOps, &kTestCodecOps, nullptr);
+  ASSERT_NE(io, nullptr);
+  j_watch_t* w = io->io_watch;
+  EXPECT_EQ(w->base.events, J_EVENT_WRITE);
+
+  w->send_buf->send = accept_nothing;  // the connect has not completed
+  TestPacket p{3, "queued"};
+  EXPECT_EQ(j_net_io_write(io, &p), kTestHead + 6);
+  EXPECT_EQ(w->pending_write, 1);
+
+  w->send_buf->send = j_sock_send_all;
+  EXPECT_EQ(__watch_dispatch(&w->base, EV_WRITE, nullptr), 1);  // connect done
+  EXPECT_EQ(w->sock->flags & J_SOCK_FLAG_CONNECTING, 0u);
+  EXPECT_EQ(w->base.events, J_EVENT_READ | J_EVENT_WRITE);
+  EXPECT_EQ(__watch_dispatch(&w->base, EV_WRITE, nullptr), 1);  // flush
+  EXPECT_EQ(w->base.events, J_EVENT_READ);
+  EXPECT_EQ(w->pending_write, 0);
+  char buf[64];
+  ASSERT_EQ(read(sv[1], buf, sizeof buf), kTestHead + 6);
+  EXPECT_EQ(std::string(buf, kTestHead + 6), test_frame(3, "queued"));
+
+  j_net_io_kill(io);
+  j_net_io_unref(io);
+  close(sv[1]);
 }
 
 }  // namespace

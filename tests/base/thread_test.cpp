@@ -154,14 +154,19 @@ void pool_func(void* job, void* user) {
 }
 
 TEST(Thread, PoolOfTwoRunsEveryJobAtMostTwoAtATime) {
-  static PoolProbe probe;  // workers live until the process ends
+  // Pools and their workers live until the process ends (never destroyed:
+  // the leak check runs after static destructors).
+  static std::vector<void*>& keep = *new std::vector<void*>;
+  PoolProbe& probe = *new PoolProbe;
   j_thread_pool_t* pool = j_thread_pool_new(pool_func, &probe, 2);
+  keep.push_back(&probe);
+  keep.push_back(pool);
   EXPECT_EQ(pool->running_threads, 2);
   int jobs[3];
   j_thread_pool_push(pool, nullptr);  // never handed to the pool function
   for (int& j : jobs) j_thread_pool_push(pool, &j);
   std::unique_lock<std::mutex> g(probe.m);
-  ASSERT_TRUE(probe.cv.wait_for(g, std::chrono::seconds(5), [] { return probe.done == 3; }));
+  ASSERT_TRUE(probe.cv.wait_for(g, std::chrono::seconds(5), [&] { return probe.done == 3; }));
   EXPECT_EQ(probe.max_running, 2);
   EXPECT_EQ(probe.workers.size(), 2u);
   EXPECT_EQ(probe.jobs.size(), 3u);

@@ -138,36 +138,37 @@ int dummy_dec(const RegistryEntry*, MessageRecord*, mxml_node_t*) { return 0; }
 // comes from.
 struct CutName {
   int gset;
+  int id;
   const char* name;
   const char* wire;
 };
 const CutName kCutNames[] = {
-    {1, "NET_DEV_PARAM_MODIFY_USER_CFG", "GET_NET_DEV_PARAM_MODIFY_USER_C"},
-    {0, "NET_DEV_PARAM_MODIFY_USER_CFG", "SET_NET_DEV_PARAM_MODIFY_USER_C"},
-    {1, "NET_DEV_PARAM_VIDEOIN_EFFECT", "GET_NET_DEV_PARAM_VIDEOIN_EFFEC"},
-    {0, "NET_DEV_PARAM_VIDEOIN_EFFECT", "SET_NET_DEV_PARAM_VIDEOIN_EFFEC"},
-    {1, "NET_DEV_PARAM_PRESETSET_QUERY", "GET_NET_DEV_PARAM_PRESETSET_QUE"},
-    {0, "NET_DEV_PARAM_PRESETSET_QUERY", "SET_NET_DEV_PARAM_PRESETSET_QUE"},
-    {1, "NET_DEV_PARAM_CRUISEWAYSET_QUERY", "GET_NET_DEV_PARAM_CRUISEWAYSET_"},
-    {0, "NET_DEV_PARAM_CRUISEWAYSET_QUERY", "SET_NET_DEV_PARAM_CRUISEWAYSET_"},
-    {1, "NET_DEV_PARAM_PTZ_PARKACTION_CFG", "GET_NET_DEV_PARAM_PTZ_PARKACTIO"},
-    {0, "NET_DEV_PARAM_PTZ_PARKACTION_CFG", "SET_NET_DEV_PARAM_PTZ_PARKACTIO"},
-    {1, "NET_DEV_PARAM_PATTERNSET_QUERY", "GET_NET_DEV_PARAM_PATTERNSET_QU"},
-    {0, "NET_DEV_PARAM_PATTERNSET_QUERY", "SET_NET_DEV_PARAM_PATTERNSET_QU"},
-    {1, "NET_DEV_PARAM_LIFT_FLOOR_CFG", "GET_NET_DEV_PARAM_LIFT_FLOOR_CF"},
-    {0, "NET_DEV_PARAM_LIFT_FLOOR_CFG", "SET_NET_DEV_PARAM_LIFT_FLOOR_CF"},
-    {1, "NET_DEV_PARAM_ACTIVE_REPORT_CFG", "GET_NET_DEV_PARAM_ACTIVE_REPORT"},
-    {0, "NET_DEV_PARAM_ACTIVE_REPORT_CFG", "SET_NET_DEV_PARAM_ACTIVE_REPORT"},
-    {1, "NET_DEV_PARAM_VENC_RC_PARAM_CFG", "GET_NET_DEV_PARAM_VENC_RC_PARAM"},
-    {0, "NET_DEV_PARAM_VENC_RC_PARAM_CFG", "SET_NET_DEV_PARAM_VENC_RC_PARAM"},
-    {1, "NET_DEV_PARAM_AUTO_REBOOT_CFG", "GET_NET_DEV_PARAM_AUTO_REBOOT_C"},
-    {0, "NET_DEV_PARAM_AUTO_REBOOT_CFG", "SET_NET_DEV_PARAM_AUTO_REBOOT_C"},
-    {2, "NET_DEV_MSG_RECORD_QUERY_V2", "POST_NET_DEV_MSG_RECORD_QUERY_V"},
-    {2, "NET_DEV_MSG_DEC_DIVMODE_QUERY", "POST_NET_DEV_MSG_DEC_DIVMODE_QU"},
-    {2, "NET_DEV_MSG_DEC_SCREEN_STATE", "POST_NET_DEV_MSG_DEC_SCREEN_STA"},
-    {2, "NET_DEV_MSG_DEC_SCREEN_SETDIV", "POST_NET_DEV_MSG_DEC_SCREEN_SET"},
-    {2, "NET_DEV_MSG_DEC_SCREEN_ENTERFULL", "POST_NET_DEV_MSG_DEC_SCREEN_ENT"},
-    {2, "NET_DEV_MSG_DEC_SCREEN_EXITFULL", "POST_NET_DEV_MSG_DEC_SCREEN_EXI"},
+    {1, 7, "NET_DEV_PARAM_MODIFY_USER_CFG", "GET_NET_DEV_PARAM_MODIFY_USER_C"},
+    {0, 7, "NET_DEV_PARAM_MODIFY_USER_CFG", "SET_NET_DEV_PARAM_MODIFY_USER_C"},
+    {1, 10, "NET_DEV_PARAM_VIDEOIN_EFFECT", "GET_NET_DEV_PARAM_VIDEOIN_EFFEC"},
+    {0, 10, "NET_DEV_PARAM_VIDEOIN_EFFECT", "SET_NET_DEV_PARAM_VIDEOIN_EFFEC"},
+    {1, 28, "NET_DEV_PARAM_PRESETSET_QUERY", "GET_NET_DEV_PARAM_PRESETSET_QUE"},
+    {0, 28, "NET_DEV_PARAM_PRESETSET_QUERY", "SET_NET_DEV_PARAM_PRESETSET_QUE"},
+    {1, 29, "NET_DEV_PARAM_CRUISEWAYSET_QUERY", "GET_NET_DEV_PARAM_CRUISEWAYSET_"},
+    {0, 29, "NET_DEV_PARAM_CRUISEWAYSET_QUERY", "SET_NET_DEV_PARAM_CRUISEWAYSET_"},
+    {1, 31, "NET_DEV_PARAM_PTZ_PARKACTION_CFG", "GET_NET_DEV_PARAM_PTZ_PARKACTIO"},
+    {0, 31, "NET_DEV_PARAM_PTZ_PARKACTION_CFG", "SET_NET_DEV_PARAM_PTZ_PARKACTIO"},
+    {1, 50, "NET_DEV_PARAM_PATTERNSET_QUERY", "GET_NET_DEV_PARAM_PATTERNSET_QU"},
+    {0, 50, "NET_DEV_PARAM_PATTERNSET_QUERY", "SET_NET_DEV_PARAM_PATTERNSET_QU"},
+    {1, 59, "NET_DEV_PARAM_LIFT_FLOOR_CFG", "GET_NET_DEV_PARAM_LIFT_FLOOR_CF"},
+    {0, 59, "NET_DEV_PARAM_LIFT_FLOOR_CFG", "SET_NET_DEV_PARAM_LIFT_FLOOR_CF"},
+    {1, 62, "NET_DEV_PARAM_ACTIVE_REPORT_CFG", "GET_NET_DEV_PARAM_ACTIVE_REPORT"},
+    {0, 62, "NET_DEV_PARAM_ACTIVE_REPORT_CFG", "SET_NET_DEV_PARAM_ACTIVE_REPORT"},
+    {1, 63, "NET_DEV_PARAM_VENC_RC_PARAM_CFG", "GET_NET_DEV_PARAM_VENC_RC_PARAM"},
+    {0, 63, "NET_DEV_PARAM_VENC_RC_PARAM_CFG", "SET_NET_DEV_PARAM_VENC_RC_PARAM"},
+    {1, 64, "NET_DEV_PARAM_AUTO_REBOOT_CFG", "GET_NET_DEV_PARAM_AUTO_REBOOT_C"},
+    {0, 64, "NET_DEV_PARAM_AUTO_REBOOT_CFG", "SET_NET_DEV_PARAM_AUTO_REBOOT_C"},
+    {2, 1017, "NET_DEV_MSG_RECORD_QUERY_V2", "POST_NET_DEV_MSG_RECORD_QUERY_V"},
+    {2, 1080, "NET_DEV_MSG_DEC_DIVMODE_QUERY", "POST_NET_DEV_MSG_DEC_DIVMODE_QU"},
+    {2, 1081, "NET_DEV_MSG_DEC_SCREEN_STATE", "POST_NET_DEV_MSG_DEC_SCREEN_STA"},
+    {2, 1082, "NET_DEV_MSG_DEC_SCREEN_SETDIV", "POST_NET_DEV_MSG_DEC_SCREEN_SET"},
+    {2, 1083, "NET_DEV_MSG_DEC_SCREEN_ENTERFULL", "POST_NET_DEV_MSG_DEC_SCREEN_ENT"},
+    {2, 1084, "NET_DEV_MSG_DEC_SCREEN_EXITFULL", "POST_NET_DEV_MSG_DEC_SCREEN_EXI"},
 };
 
 TEST(Registry, CutWireNames) {
@@ -188,13 +189,12 @@ TEST(Registry, CutWireNames) {
 TEST(Registry, EveryCutNameIsRegisteredOnceInAFullTable) {
   auto reg = std::make_unique<MessageRegistry>();
   std::memset(reg.get(), 0, sizeof *reg);
-  int id = 1;
-  for (const CutName& c : kCutNames) pt_registry_register(reg.get(), c.gset, c.name, id++, dummy_enc, dummy_dec);
-  id = 1;
+  for (const CutName& c : kCutNames) pt_registry_register(reg.get(), c.gset, c.name, c.id, dummy_enc, dummy_dec);
   for (const CutName& c : kCutNames) {
     const RegistryEntry* e = pt_registry_find_name_in(reg.get(), c.wire);
     ASSERT_NE(e, nullptr) << c.wire;
-    EXPECT_EQ(e->id, id++);
+    EXPECT_EQ(e->id, c.id);
+    EXPECT_EQ(e, pt_registry_find_id_in(reg.get(), c.id, c.gset));
     EXPECT_EQ(pt_registry_find_name_in(reg.get(), (std::string(c.wire) + "X").c_str()), nullptr);
   }
 }
@@ -228,6 +228,25 @@ TEST(Registry, GlobalLookupsOfRegisteredKinds) {
   // The logout message and the user-deleting SET share one callback pair.
   EXPECT_EQ(pt_registry_find_id(1001, 2)->encode, pt_registry_find_id(9, 0)->encode);
   EXPECT_EQ(pt_registry_find_id(1001, 2)->decode, pt_registry_find_id(9, 0)->decode);
+}
+
+TEST(Registry, GlobalTableIsConsistent) {
+  pt_register_all_messages();
+  const MessageRegistry* reg = pt_global_registry();
+  ASSERT_GT(reg->used, 0);
+  for (int i = 0; i < reg->used; i++) {
+    const RegistryEntry& e = reg->slots[i];
+    EXPECT_LE(std::strlen(e.name), 31u);
+    EXPECT_EQ(pt_registry_find_name(e.name), &e) << e.name;
+    EXPECT_EQ(pt_registry_find_id(e.id, e.gset), &e) << e.name;
+    EXPECT_TRUE(e.encode && e.decode) << e.name;
+  }
+  // The cut names of every kind registered so far travel as listed.
+  for (const CutName& c : kCutNames) {
+    if (const RegistryEntry* e = pt_registry_find_id(c.id, c.gset)) {
+      EXPECT_STREQ(e->name, c.wire);
+    }
+  }
 }
 
 TEST(Registry, SharedIdBucketKeepsSets) {

@@ -63,6 +63,13 @@ struct Disk {
 };
 PT_TABLE(kDisk, Disk, PT_ARRAY(States, kPtItemU8));
 
+struct Names {
+  int32_t Num;
+  char List[3][8];
+};
+PT_TEXT_ITEMS(kText8, 8);
+PT_TABLE(kNames, Names, PT_I32(Num), PT_LIST(List, kText8, Num));
+
 struct WorkState {
   Disk DiskState;
 };
@@ -320,6 +327,44 @@ TEST(EngineLists, NamedItemsAndThirtyTwoBitCount) {
   EXPECT_EQ(r->body.Rows[63].ID, 63);
 }
 
+struct Outer {
+  int32_t N;
+  struct Inner {
+    int32_t Pad;
+    Seg Segs[4];
+  } In;
+};
+constexpr int32_t kOuterCountFromInner =
+    static_cast<int32_t>(offsetof(Outer, N)) - static_cast<int32_t>(offsetof(Outer, In));
+PT_TABLE(kInner, Outer::Inner, PT_I32(Pad), PT_LIST_AT("Segs", Segs, kSeg, kOuterCountFromInner, 4, "Item", 0));
+PT_TABLE(kOuter, Outer, PT_I32(N), PT_GROUP(In, kInner));
+
+TEST(EngineLists, CountInAnEnclosingStruct) {
+  Outer o{};
+  o.N = 2;
+  o.In.Segs[0].Enable = 5;
+  o.In.Segs[1].Enable = 6;
+  o.In.Segs[2].Enable = 7;
+  std::string body = content_of(encode(kOuter, o));
+  EXPECT_EQ(body, "<N>2</N><In><Pad>0</Pad><Segs><Item><Enable>5</Enable><StartHour>0</StartHour></Item>"
+                  "<Item><Enable>6</Enable><StartHour>0</StartHour></Item></Segs></In>");
+  auto r = decode_content<Outer>(kOuter, body);
+  EXPECT_EQ(r->body.In.Segs[1].Enable, 6);
+  EXPECT_EQ(r->body.In.Segs[2].Enable, 0);
+}
+
+TEST(EngineLists, ListOfTexts) {
+  Names n{};
+  n.Num = 2;
+  std::strcpy(n.List[0], "a<b");
+  std::memset(n.List[1], 'z', 8);  // no terminator: written up to 8 characters
+  std::string body = content_of(encode(kNames, n));
+  EXPECT_EQ(body, "<Num>2</Num><List><Item>a&lt;b</Item><Item>zzzzzzzz</Item></List>");
+  auto r = decode_content<Names>(kNames, body);
+  EXPECT_STREQ(r->body.List[0], "a<b");
+  EXPECT_STREQ(r->body.List[1], "zzzzzzz");
+}
+
 // ---- unions -----------------------------------------------------------------
 
 TEST(EngineUnion, EncoderWritesTheSelectedArm) {
@@ -425,3 +470,133 @@ TEST(EngineEnvelope, PlatformNullContent) {
 }
 
 }  // namespace
+
+// ---- callbacks generated for a kind -----------------------------------------
+
+namespace kinds {
+
+PT_CALLBACKS(get_test_query, &kQuery, &kScalars);        // GET request carrying a query struct
+PT_CALLBACKS(post_test_shared, &kScalars, &kScalars);    // one struct, both directions
+PT_PLATFORM_CALLBACKS(post_test_platform, &kSrc, nullptr);
+
+std::string run_encode(pt_encode_cb enc, const MessageRecord& rec, int* rc) {
+  RegistryEntry e{};
+  std::strcpy(e.name, "POST_TEST");
+  e.id = 4242;
+  e.gset = PT_GSET_POST;
+  mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, "?xml version=\"1.0\" encoding=\"UTF-8\"?");
+  *rc = enc(&e, &rec, tree);
+  int len = 0;
+  char* text = pt_save_xml_alloc(tree, &len);
+  mxmlDelete(tree);
+  std::string s = text ? text : "";
+  std::free(text);
+  return s;
+}
+
+MessageRecord* run_decode(pt_decode_cb dec, const std::string& text, int is_response) {
+  RegistryEntry e{};
+  e.id = 4242;
+  e.gset = PT_GSET_POST;
+  MessageRecord* rec = pt_new_message();
+  rec->is_response = is_response;
+  mxml_node_t* tree = mxmlLoadString(nullptr, text.c_str(), MXML_OPAQUE_CALLBACK);
+  EXPECT_EQ(dec(&e, rec, tree), 0);
+  mxmlDelete(tree);
+  return rec;
+}
+
+TEST(EngineKinds, QueryRequestSharedPairAndPlatformEnvelope) {
+  Query q{};
+  q.ParamId = 34;
+  q.Param.SerialNo = 2;
+  MessageRecord rec{};
+  rec.channel = -1;
+  rec.content = &q;
+  rec.content_size = sizeof q;
+  int rc = -1;
+  std::string text = run_encode(get_test_query_enc_cb, rec, &rc);
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(text.find("<Content><ParamId>34</ParamId><Param><SerialNo>2</SerialNo></Param></Content>"),
+            std::string::npos)
+      << text;
+  MessageRecord* back = run_decode(get_test_query_dec_cb, text, 0);
+  ASSERT_EQ(back->content_size, sizeof q);
+  EXPECT_EQ(std::memcmp(back->content, &q, sizeof q), 0);
+  EXPECT_EQ(back->id, 4242);
+  pt_free_message(back);
+
+  // Without content the query request goes out with an empty Content and
+  // decodes to an all-zero query.
+  rec.content = nullptr;
+  text = run_encode(get_test_query_enc_cb, rec, &rc);
+  EXPECT_NE(text.find("<Content></Content>"), std::string::npos);
+  back = run_decode(get_test_query_dec_cb, text, 0);
+  Query zero{};
+  ASSERT_EQ(back->content_size, sizeof zero);
+  EXPECT_EQ(std::memcmp(back->content, &zero, sizeof zero), 0);
+  pt_free_message(back);
+
+  // One struct in both directions.
+  Scalars s{};
+  s.I = 77;
+  rec.content = &s;
+  rec.content_size = sizeof s;
+  rec.is_response = 1;
+  text = run_encode(post_test_shared_enc_cb, rec, &rc);
+  EXPECT_NE(text.find("Type=\"RES\" Err=\"0\"><Content><I>77</I>"), std::string::npos) << text;
+  back = run_decode(post_test_shared_dec_cb, text, 1);
+  EXPECT_EQ(static_cast<Scalars*>(back->content)->I, 77);
+  pt_free_message(back);
+
+  // Platform kinds: the envelope-only answer uses the platform pair and
+  // attaches nothing, the request its struct.
+  rec.is_response = 1;
+  rec.err = 0;
+  text = run_encode(post_test_platform_enc_cb, rec, &rc);
+  EXPECT_NE(text.find("<Content></Content>"), std::string::npos);
+  back = run_decode(post_test_platform_dec_cb,
+                    "<?xml version=\"1.0\"?><Message Name=\"POST_TEST\" Type=\"RES\" Err=\"2\"><Content><null>QQ==</null>"
+                    "</Content></Message>",
+                    1);
+  EXPECT_EQ(back->content, nullptr);
+  EXPECT_EQ(back->err, 2);
+  pt_free_message(back);
+  Src src{3, 4};
+  rec.is_response = 0;
+  rec.content = &src;
+  rec.content_size = sizeof src;
+  text = run_encode(post_test_platform_enc_cb, rec, &rc);
+  EXPECT_NE(text.find("<Content><AlarmType>3</AlarmType><AlarmNo>4</AlarmNo></Content>"), std::string::npos);
+}
+
+struct Snapshot {
+  int32_t Len;
+  uint8_t Pic[524288];
+};
+PT_TABLE(kSnapshot, Snapshot, PT_I32(Len), PT_BYTES(Pic));
+PT_CALLBACKS(post_test_snapshot, nullptr, &kSnapshot);
+
+TEST(EngineKinds, HalfMegabyteBase64Field) {
+  auto snap = std::make_unique<Snapshot>();
+  snap->Len = 524288;
+  for (size_t i = 0; i < sizeof snap->Pic; i++) snap->Pic[i] = static_cast<uint8_t>(i * 7);
+  MessageRecord rec{};
+  rec.is_response = 1;
+  rec.channel = -1;
+  rec.content = snap.get();
+  rec.content_size = sizeof *snap;
+  int rc = -1;
+  std::string text = run_encode(post_test_snapshot_enc_cb, rec, &rc);
+  ASSERT_GT(text.size(), 699000u);
+  ASSERT_LT(text.size(), PT_MAX_TEXT_LEN);
+  char name[32];
+  int resp = 0;
+  EXPECT_EQ(pt_preparse(text.c_str(), name, &resp), 0);  // within the text limit
+  MessageRecord* back = run_decode(post_test_snapshot_dec_cb, text, 1);
+  ASSERT_EQ(back->content_size, sizeof *snap);
+  EXPECT_EQ(std::memcmp(back->content, snap.get(), sizeof *snap), 0);
+  pt_free_message(back);
+}
+
+}  // namespace kinds

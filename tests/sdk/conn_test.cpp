@@ -90,7 +90,7 @@ TEST_F(NetConn, RefusalGivesTheDeviceErrorThenReconnects) {
   RecordedEvent e;
   ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 3000, &e));
   EXPECT_EQ(7, e.err);
-  EXPECT_EQ(DISCONNECTING, vmx_test_conn_state(conn));
+  EXPECT_TRUE(wait_until([&] { return vmx_test_conn_state(conn) == DISCONNECTING; }, 1000));
   // Time-out seconds later it connects again and the second log-in succeeds.
   ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 6000, &e, 2));
   EXPECT_EQ(0, e.err);
@@ -139,7 +139,7 @@ TEST_F(NetConn, DeviceClosingAfterLoginGivesClose) {
   RecordedEvent e;
   ASSERT_TRUE(events.wait(VMX_EVENT_CLOSE, 2000, &e));
   EXPECT_EQ(0, e.err);
-  EXPECT_EQ(DISCONNECTING, vmx_test_conn_state(conn));
+  EXPECT_TRUE(wait_until([&] { return vmx_test_conn_state(conn) == DISCONNECTING; }, 1000));
 }
 
 TEST_F(NetConn, BrokenFramesFromTheDeviceEndTheConnection) {

@@ -192,6 +192,83 @@ TEST_F(NetData, RefusalReachesProgressAndNothingIsSent) {
   EXPECT_EQ(0u, progress.count(1));
 }
 
+TEST_F(NetData, DataBeforeTheFirstAnswerIsRefusedAndMarksTheSessionFailed) {
+  sim::DataScript sc;
+  sc.open = sim::DataScript::Open::Silence;
+  dev.set_script(sc);
+  std::atomic<int> handler_calls{0};
+  auto* t = tarn_data_trans_new("127.0.0.1", dev.port(), 2, &handler_calls, nullptr,
+                                [](void* u, const uint8_t*, int) { ++*static_cast<std::atomic<int>*>(u); },
+                                0x0100, nullptr, 0);
+  ASSERT_EQ(0, tarn_data_trans_connect(t));
+  ASSERT_TRUE(dev.wait_id(0x0100, 1, 2000));
+  uint8_t chunk[DATA_HDR + 4] = {0x01, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 'a', 'b', 'c', 'd'};
+  EXPECT_EQ(-1, tarn_data_trans_send(t, chunk));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(0u, dev.count_id(0x0103));
+  __data_trans_kill(t);
+  __data_trans_unref(t);
+}
+
+TEST_F(NetData, ShortAcceptanceIsIgnored) {
+  sim::DataScript sc;
+  sc.accept_body_bytes = 2;
+  dev.set_script(sc);
+  file.data = random_bytes(20000, 12);
+  upload();
+  ASSERT_TRUE(dev.wait_sessions(1, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(progress.all().empty());
+  EXPECT_EQ(0u, dev.count_id(0x0103));
+}
+
+TEST_F(NetData, ApplicationLockAroundCloseAndInsideCallbacks) {
+  // The application takes its own lock in its progress callback and holds it
+  // while it closes: the library must not wait for the callback then.
+  struct App {
+    std::mutex mu;
+    std::vector<int> values;
+  } app;
+  file.data = random_bytes(400000, 13);
+  vmx_file_cb_t fb = file.block();
+  vmx_progress_cb_t pb{&app, [](vmx_progress_cb_t* b, int v) {
+                         auto* a = static_cast<App*>(b->user);
+                         std::lock_guard<std::mutex> g(a->mu);
+                         a->values.push_back(v);
+                       }};
+  up = tarn_cu_net_upg_open(url, &fb, &pb);
+  ASSERT_TRUE(dev.wait_sessions(1, 2000));
+  ASSERT_TRUE(wait_until([&] { return dev.session(0).chunk_sizes.size() >= 3; }, 3000));
+  {
+    std::lock_guard<std::mutex> g(app.mu);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tarn_cu_net_upg_close(up);
+    up = nullptr;
+  }
+  size_t chunks = dev.session(0).chunk_sizes.size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LE(dev.session(0).chunk_sizes.size(), chunks + 1);
+  EXPECT_LT(dev.session(0).file.size(), file.data.size());
+}
+
+TEST_F(NetData, CloseFromInsideTheProgressCallback) {
+  file.data = random_bytes(100000, 14);
+  struct Ctx {
+    vmx_upload_handle_t* up = nullptr;
+    std::atomic<int> calls{0};
+  } ctx;
+  vmx_file_cb_t fb = file.block();
+  vmx_progress_cb_t pb{&ctx, [](vmx_progress_cb_t* b, int v) {
+                         auto* c = static_cast<Ctx*>(b->user);
+                         if (c->calls++ == 0 && v == 1) tarn_cu_net_upg_close(c->up);
+                       }};
+  ctx.up = tarn_cu_net_upg_open(url, &fb, &pb);
+  ASSERT_TRUE(wait_until([&] { return ctx.calls.load() > 0; }, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(1, ctx.calls.load());
+  EXPECT_LE(dev.session(0).chunk_sizes.size(), 1u);
+}
+
 TEST_F(NetData, DeviceClosingMidwayGivesMinusOne) {
   sim::DataScript sc;
   sc.close_after_bytes = 16384;
@@ -304,6 +381,20 @@ TEST_F(NetExport, FileArrivesByteIdentical) {
   EXPECT_EQ(1u, be32(b, 1156));
   EXPECT_EQ(2u, be32(b, 1160));
   EXPECT_EQ(3u, be32(b, 1164));
+}
+
+TEST_F(NetExport, PicturesReassembleLikeParameterFiles) {
+  sim::DataScript sc;
+  sc.export_file = random_bytes(5000, 15);
+  sc.export_packet = 1500;
+  sc.export_kind = 3;
+  sc.export_magic = 0x000055AA;
+  dev.set_script(sc);
+  run_export();
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_STREAM_DATA, 3000, &e));
+  EXPECT_EQ(5000, e.size);
+  EXPECT_TRUE(sc.export_file == e.data);
 }
 
 TEST_F(NetExport, GapInPacketNumbersDropsTheItem) {

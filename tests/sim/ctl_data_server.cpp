@@ -166,8 +166,9 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
         send_locked(cid, data_msg(0x0301, 1, 0, ++out_seq_, body), script_.open_delay_ms);
         if (v == 0) send_export(cid);
       } else {
-        send_locked(cid, data_msg(uint16_t(m.id + 1), 1, 0, ++out_seq_, be32s(v)),
-                    script_.open_delay_ms);
+        std::string body = be32s(v);
+        body.resize(script_.accept_body_bytes, '\0');
+        send_locked(cid, data_msg(uint16_t(m.id + 1), 1, 0, ++out_seq_, body), script_.open_delay_ms);
       }
       if (v == 0 && script_.close_after_bytes == 0) close_locked(cid, script_.open_delay_ms + 1);
       return;

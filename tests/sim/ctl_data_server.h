@@ -45,6 +45,7 @@ struct DataScript {
   bool answer_status = true;
   int64_t close_after_bytes = -1;  // close once that many file bytes arrived
   bool silent_after_accept = false;  // no answer at all after the acceptance
+  uint32_t accept_body_bytes = 4;    // bytes of the acceptance's body (its value is 4)
   // Export: the item sent after the acceptance.
   std::string export_file;
   size_t export_packet = 60000;      // data bytes per packet

@@ -140,13 +140,13 @@ std::string CtlServer::default_content(const std::string& name) const {
            "<Hour>12</Hour><Minute>0</Minute><Second>0</Second><Day>1</Day>"
            "<MilliSec>0</MilliSec></TimeEx>";
   if (name == "POST_NET_DEV_MSG_CAPABILITIES")
-    return "<ProductName>" + xml_escape(id_.device_type) +
+    return "<ProductName>" + xml_escape(id_.product_name) +
            "</ProductName><DevType>1</DevType><EncChnCount>1</EncChnCount>"
            "<EthCount>1</EthCount>";
   if (name == "GET_NET_DEV_PARAM_VERSION")
     return "<SerialNo>" + xml_escape(id_.serial) + "</SerialNo><SoftwareVer>" +
-           xml_escape(id_.sw_version) + "</SoftwareVer><HardwareVer>" +
-           xml_escape(id_.hw_version) + "</HardwareVer>";
+           xml_escape(id_.software_version) + "</SoftwareVer><HardwareVer>" +
+           xml_escape(id_.hardware_version) + "</HardwareVer>";
   return "";
 }
 

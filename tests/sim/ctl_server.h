@@ -15,14 +15,16 @@
 
 namespace sim {
 
-// Who the simulated device is (kept small: what the control side shows).
+// Who the simulated device is on its control side. The fields carry the
+// names and defaults of the search simulator's device identity, so that one
+// simulated device can be found, logged into and upgraded.
 struct CtlDeviceIdentity {
-  std::string serial = "SIM0000000001";
-  std::string device_type = "IPC";
-  std::string sw_version = "V2.7.3";
-  std::string hw_version = "V1.0";
+  std::string serial = "KS0";
+  std::string software_version = "V2.7.3 build 201231";
+  std::string hardware_version = "HW1.0";
+  std::string product_name = "KS-IPC";
   std::string user = "admin";
-  std::string password = "secret";  // the account the device accepts
+  std::string password = "60817";  // the account the device accepts
 };
 
 struct CtlFrameRecord {
