@@ -31,6 +31,7 @@ CListCtrl* g_pTaskList = nullptr;
 std::function<void(int)> g_exit_hook;
 int g_retry_delay_ms = 1000;
 std::function<void()> g_ui_timer_hook;
+std::function<int()> g_library_starter;
 
 constexpr int kLibraryStartTries = 3;
 constexpr UINT kWindowMs = 3000;
@@ -55,6 +56,7 @@ namespace quorvane_test {
 void SetExitHook(std::function<void(int)> hook) { g_exit_hook = std::move(hook); }
 void SetLibraryRetryDelayMs(int ms) { g_retry_delay_ms = ms; }
 void SetUiTimerHook(std::function<void()> hook) { g_ui_timer_hook = std::move(hook); }
+void SetLibraryStarter(std::function<int()> start) { g_library_starter = std::move(start); }
 }  // namespace quorvane_test
 
 // ---- About box ---------------------------------------------------------------
@@ -327,8 +329,12 @@ int CQuorvaneDlg::StartSearchLibrary(int mode) {
   m_nSearchMode = mode;
   sadp_search_mode = mode;
   for (int attempt = 1;; ++attempt) {
-    sadp_pcap_load();
-    if (sadp_cu_init() == 0) return 0;
+    if (g_library_starter) {
+      if (g_library_starter() == 0) return 0;
+    } else {
+      sadp_pcap_load();
+      if (sadp_cu_init() == 0) return 0;
+    }
     ZK_LOG(LOG_ERR, "sadp_cu_init failed, attempt %d of %d\n", attempt, kLibraryStartTries);
     if (attempt >= kLibraryStartTries) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_delay_ms));

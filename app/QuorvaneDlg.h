@@ -186,4 +186,7 @@ void SetExitHook(std::function<void(int)> hook);
 void SetLibraryRetryDelayMs(int ms);
 // Timer 2 fired (for responsiveness measurements); null removes it.
 void SetUiTimerHook(std::function<void()> hook);
+// Replaces binding the capture library and starting the search library (for
+// suites that show the window without a test network); null restores them.
+void SetLibraryStarter(std::function<int()> start);
 }  // namespace quorvane_test
