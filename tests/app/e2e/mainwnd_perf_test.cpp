@@ -73,13 +73,15 @@ TEST(MainWndPerf, ThreeHundredDevicesInOneWindowWithATimelyUiTimer) {
   vuri_zer_test::set_adapter_filter({});
 
   double worst = 0;
+  std::string periods;
   for (size_t i = 1; i < ticks.size(); ++i) {
     double ms = std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count();
     worst = std::max(worst, std::abs(ms - 1000.0));
+    periods += " " + std::to_string(static_cast<int>(ms));
   }
   std::printf("[ perf ] 300 devices: all rows listed after %.0f ms of the 3000 ms window; %zu UI timer ticks, "
-              "worst deviation from the 1000 ms period %.1f ms\n",
-              listed_all_ms, ticks.size(), worst);
+              "worst deviation from the 1000 ms period %.1f ms (periods:%s)\n",
+              listed_all_ms, ticks.size(), worst, periods.c_str());
   EXPECT_EQ(rows_at_window_end, 300u);
   EXPECT_GE(listed_all_ms, 0);
   EXPECT_LT(listed_all_ms, 3000);
