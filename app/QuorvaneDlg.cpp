@@ -22,11 +22,10 @@ int g_SelectCount = 0;
 char JobUser[32];
 char JobPassword[32];
 CQuorvaneDlg* g_pMainDlg = nullptr;
-
-namespace {
-
 CListCtrl* g_pDevList = nullptr;
 CListCtrl* g_pTaskList = nullptr;
+
+namespace {
 
 std::function<void(int)> g_exit_hook;
 int g_retry_delay_ms = 1000;

@@ -74,6 +74,9 @@ extern char JobPassword[32];
 
 class CQuorvaneDlg;
 extern CQuorvaneDlg* g_pMainDlg;
+// The device list and the job list of the main window.
+extern CListCtrl* g_pDevList;
+extern CListCtrl* g_pTaskList;
 
 class CAboutDlg : public CDialog {
  public:

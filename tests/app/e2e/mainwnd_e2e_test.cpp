@@ -241,11 +241,18 @@ TEST_F(MainWndE2E, TheAlternativeModeSearchesTheOtherGroup) {
 }
 
 TEST_F(MainWndE2E, StrayAnswersChangeNothing) {
+  // Each stray answer is followed by a good one on the same path, which shows
+  // that the stray one was delivered before it. An answer from an unknown
+  // device goes in between, so that the library's filter of immediate
+  // repetitions drops none of them.
+  auto table_entry = [](const char* id, DeviceEntry* out) {
+    std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
+    int i = TheDeviceTable().FindDeviceIndex(id);
+    if (i >= 0) *out = TheDeviceTable().entry(i);
+    return i >= 0;
+  };
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
     ui::test::Click(d, IDC_BTN_SEARCH);
-    // Wait for the standing status query, then answer it from a device that
-    // was not found; wait for the standing P2P query and answer it with a
-    // record one byte short, from a listed device.
     auto request = [&](uint32_t id, ss::SeenRequest* out) {
       for (auto& s : sim_->seen())
         if (s.wire.msg_id == id && s.wire.dst_id == SADP_DST_ALL_DEVICE) {
@@ -254,21 +261,41 @@ TEST_F(MainWndE2E, StrayAnswersChangeNothing) {
         }
       return false;
     };
+    DeviceEntry e{};
     ss::SeenRequest status{}, p2p{};
     ASSERT_TRUE(ui::test::PumpUntil([&] { return request(J_MB_SysStatus_Id, &status); }, 3000));
     std::vector<uint8_t> st(64, 0);
     st[3] = 99;
-    ASSERT_TRUE(mainwnd_test::Answer(*sim_, status, "KSSIM-0999#v1", st));
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, status, "KSSIM-0999#v1", st));  // not listed
+    st[3] = 77;
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, status, "KSSIM-0002#v1", st));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return table_entry("KSSIM-0002#v1", &e) && e.status.run_time == 77; },
+                                    3000));
+    {
+      std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
+      EXPECT_EQ(TheDeviceTable().count(), 3);
+      EXPECT_EQ(TheDeviceTable().FindDeviceIndex("KSSIM-0999#v1"), -1);
+    }
+
     ASSERT_TRUE(ui::test::PumpUntil([&] { return request(SADP_MSG_ID_P2P_CFG, &p2p); }, 3000));
-    std::vector<uint8_t> short_p2p(259, 0);
-    short_p2p[0] = 5;
-    std::memcpy(short_p2p.data() + 4, "SHORT", 5);
-    ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0002#v1", short_p2p));
+    std::vector<uint8_t> rec(260, 0);
+    rec[0] = 5;
+    std::memcpy(rec.data() + 4, "STRAY", 5);
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0999#v1", rec));
+    std::vector<uint8_t> short_rec(rec.begin(), rec.end() - 1);  // 259 bytes
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0002#v1", short_rec));
+    ui::test::Pump(30);
+    ASSERT_TRUE(table_entry("KSSIM-0002#v1", &e));
+    EXPECT_EQ(e.p2p[0], 0);
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0999#v1", rec));
+    std::memcpy(rec.data() + 4, "GOOD1", 5);
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0002#v1", rec));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return table_entry("KSSIM-0002#v1", &e) && e.p2p[0] == 5; }, 3000));
+    EXPECT_EQ(P2PIdText(e), "GOOD1[5]");
+
     ASSERT_TRUE(ui::test::PumpUntil([&] { return Cell(d, "198.51.100.11", 9) == "1080P"; }, 3000));
-    ui::test::Pump(100);
     EXPECT_EQ(Rows(d).size(), 3u);
-    EXPECT_EQ(Cell(d, "198.51.100.12", 0), "KS00000002");
-    EXPECT_EQ(Cell(d, "198.51.100.12", 8), "0");
+    EXPECT_EQ(Cell(d, "198.51.100.12", 0), "GOOD1[5]");
   });
 }
 
@@ -436,6 +463,27 @@ TEST_F(MainWndE2E, StartFailuresEndTheProgramWithABox) {
   const std::string log = ReadFile(fixture_.dir() + "/ZK.log");
   EXPECT_NE(log.find("sadp_cu_init failed, attempt 3 of 3"), std::string::npos);
   EXPECT_EQ(log.find("attempt 4"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWndE2E, NoAnswerEndsTheCycleAfterTheSearchWindow) {
+  ss::Scenario silent;
+  silent.silent = true;
+  for (size_t i = 0; i < 3; ++i) sim_->set_scenario(i, silent);
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    ui::test::Click(d, IDC_BTN_SEARCH);
+    std::string result = g_optionObject.GetString("MainWnd", "SearchResult");
+    result.replace(result.find('X'), 1, "0");
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(d, IDC_STATIC_SEARCH).text == result; }, 3000));
+    EXPECT_EQ(ui::test::State(d, IDC_BTN_SEARCH).text, g_optionObject.GetString("MainWnd", "BeginSearch"));
+    ui::test::Pump(2 * 3000 / kSpeed);
+    for (auto& s : sim_->seen()) EXPECT_NE(s.wire.msg_id, J_MB_SysStatus_Id);  // no status window
+    EXPECT_TRUE(ui::test::State(d, IDC_LIST_DEVICES).rows.empty());
+  });
+  for (size_t i = 0; i < 3; ++i) sim_->set_scenario(i, ss::Scenario{});
 }
 
 }  // namespace
