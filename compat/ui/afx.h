@@ -25,9 +25,11 @@
 // made the application object, see ui::InitGui). Every operation may be
 // called from another thread: operations that change something are queued to
 // the GUI thread in call order (together with PostMessage, so a worker's
-// control changes and its posted messages arrive in the order it made them);
-// operations that read are answered on the GUI thread while the caller waits,
-// except the report list, which keeps its rows on our side and answers at once.
+// control changes and its posted messages arrive in the order it made them)
+// and return at once (an index they return is then the one asked for);
+// operations that read, and CTreeCtrl::InsertItem, are answered on the GUI
+// thread while the caller waits, except the report list, which keeps its rows
+// on our side and answers at once.
 // Message boxes from a worker wait for the answer. The GUI thread must
 // therefore never wait for a worker that may be reading a control or showing
 // a message box.
@@ -543,7 +545,7 @@ class CIPAddressCtrl : public CWnd {
   BOOL IsBlank() const;
 };
 
-class CMFCColorButton : public CWnd {
+class CColorButton : public CWnd {
  public:
   // The automatic entry: while chosen, GetColor() is (COLORREF)-1.
   void EnableAutomaticButton(const std::string& label, COLORREF automatic, BOOL enable = TRUE);
@@ -693,8 +695,9 @@ BOOL GetCursorPos(CPoint* pt);
 
 // Any thread. From a worker, the box is shown by the GUI thread and the
 // worker waits for the answer. Returns IDOK, IDCANCEL, IDYES, IDNO, ...
+// An empty caption shows the application name (the test log keeps it empty).
 int MessageBox(CWnd* owner, const std::string& text, const std::string& caption, UINT type);
-// Caption: the application name.
+// Caption: the application name (empty in the test log).
 int AfxMessageBox(const std::string& text, UINT type = MB_OK);
 
 class CFileDialog {

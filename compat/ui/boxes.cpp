@@ -60,7 +60,7 @@ int ShowBox(const std::weak_ptr<WndImpl>& owner, const std::string& text, const 
     if (parent) parent = parent->window();
     if (!parent) parent = detail::ModalParentWidget();
     QMessageBox box(parent);
-    box.setWindowTitle(qs(caption));
+    box.setWindowTitle(qs(caption.empty() ? AppName() : caption));
     box.setText(qs(text));
     switch (type & MB_ICONMASK) {
       case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -96,7 +96,7 @@ int MessageBox(CWnd* owner, const std::string& text, const std::string& caption,
   return fut.get();
 }
 
-int AfxMessageBox(const std::string& text, UINT type) { return MessageBox(nullptr, text, AppName(), type); }
+int AfxMessageBox(const std::string& text, UINT type) { return MessageBox(nullptr, text, "", type); }
 
 // ---- file dialogs -------------------------------------------------------------------------
 

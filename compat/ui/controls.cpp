@@ -600,7 +600,7 @@ int CComboBox::AddString(const std::string& text) { return InsertString(-1, text
 int CComboBox::InsertString(int index, const std::string& text) {
   if (!m_impl) return CB_ERR;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, index, text]() -> int {
         auto* c = As<QComboBox>(impl.get());
         if (!c) return CB_ERR;
@@ -614,13 +614,13 @@ int CComboBox::InsertString(int index, const std::string& text) {
         impl->quiet--;
         return at;
       },
-      CB_ERR);
+      index < 0 ? 0 : index);
 }
 
 int CComboBox::DeleteString(int index) {
   if (!m_impl) return CB_ERR;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, index]() -> int {
         auto* c = As<QComboBox>(impl.get());
         if (!c || index < 0 || index >= c->count()) return CB_ERR;
@@ -629,7 +629,7 @@ int CComboBox::DeleteString(int index) {
         impl->quiet--;
         return c->count();
       },
-      CB_ERR);
+      0);
 }
 
 void CComboBox::ResetContent() {
@@ -658,7 +658,7 @@ int CComboBox::GetCount() const {
 int CComboBox::SetCurSel(int index) {
   if (!m_impl) return CB_ERR;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, index]() -> int {
         auto* c = As<QComboBox>(impl.get());
         if (!c) return CB_ERR;
@@ -668,7 +668,7 @@ int CComboBox::SetCurSel(int index) {
         impl->quiet--;
         return ok ? index : CB_ERR;
       },
-      CB_ERR);
+      index < 0 ? CB_ERR : index);
 }
 
 int CComboBox::GetCurSel() const {
@@ -707,14 +707,14 @@ std::string CComboBox::GetLBText(int index) const {
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
   if (!m_impl) return CB_ERR;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, index, data]() -> int {
         auto* c = As<QComboBox>(impl.get());
         if (!c || index < 0 || index >= c->count()) return CB_ERR;
         c->setItemData(index, QVariant::fromValue<qulonglong>(data));
         return 0;
       },
-      CB_ERR);
+      0);
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const {
@@ -1176,7 +1176,7 @@ QTabBar* Bar(WndImpl* impl) {
 int CTabCtrl::InsertItem(int index, const std::string& text) {
   if (!m_impl) return -1;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, index, text]() -> int {
         QTabBar* b = Bar(impl.get());
         if (!b) return -1;
@@ -1185,13 +1185,13 @@ int CTabCtrl::InsertItem(int index, const std::string& text) {
         impl->quiet--;
         return at;
       },
-      -1);
+      index < 0 ? 0 : index);
 }
 
 BOOL CTabCtrl::DeleteItem(int index) {
   if (!m_impl) return FALSE;
   auto impl = m_impl;
-  return detail::Call<BOOL>(
+  return detail::Change<BOOL>(
       [impl, index]() -> BOOL {
         QTabBar* b = Bar(impl.get());
         if (!b || index < 0 || index >= b->count()) return FALSE;
@@ -1200,7 +1200,7 @@ BOOL CTabCtrl::DeleteItem(int index) {
         impl->quiet--;
         return TRUE;
       },
-      FALSE);
+      TRUE);
 }
 
 BOOL CTabCtrl::DeleteAllItems() {
@@ -1241,7 +1241,7 @@ int CTabCtrl::GetCurSel() const {
 int CTabCtrl::SetCurSel(int index) {
   if (!m_impl) return -1;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, index]() -> int {
         QTabBar* b = Bar(impl.get());
         if (!b) return -1;
@@ -1352,7 +1352,7 @@ int CSliderCtrl::GetPos() const {
 int CSliderCtrl::SetLineSize(int size) {
   if (!m_impl) return 0;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, size]() -> int {
         auto* s = As<QSlider>(impl.get());
         if (!s) return 0;
@@ -1366,7 +1366,7 @@ int CSliderCtrl::SetLineSize(int size) {
 int CSliderCtrl::SetPageSize(int size) {
   if (!m_impl) return 0;
   auto impl = m_impl;
-  return detail::Call<int>(
+  return detail::Change<int>(
       [impl, size]() -> int {
         auto* s = As<QSlider>(impl.get());
         if (!s) return 0;
@@ -1394,7 +1394,7 @@ BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* st) {
   if (!m_impl || !st) return FALSE;
   auto impl = m_impl;
   SYSTEMTIME v = *st;
-  return detail::Call<BOOL>(
+  return detail::Change<BOOL>(
       [impl, v]() -> BOOL {
         auto* d = As<QDateTimeEdit>(impl.get());
         if (!d) return FALSE;
@@ -1404,20 +1404,20 @@ BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* st) {
         d->setDateTime(QDateTime(date, time));
         return TRUE;
       },
-      FALSE);
+      TRUE);
 }
 
 BOOL CDateTimeCtrl::SetTime(time_t t) {
   if (!m_impl) return FALSE;
   auto impl = m_impl;
-  return detail::Call<BOOL>(
+  return detail::Change<BOOL>(
       [impl, t]() -> BOOL {
         auto* d = As<QDateTimeEdit>(impl.get());
         if (!d) return FALSE;
         d->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)));
         return TRUE;
       },
-      FALSE);
+      TRUE);
 }
 
 DWORD CDateTimeCtrl::GetTime(SYSTEMTIME* st) const {
@@ -1518,9 +1518,9 @@ BOOL CIPAddressCtrl::IsBlank() const {
   return GetAddress(a) == 0;
 }
 
-// ---- CMFCColorButton -------------------------------------------------------------------------------------
+// ---- CColorButton -------------------------------------------------------------------------------------
 
-void CMFCColorButton::EnableAutomaticButton(const std::string& label, COLORREF automatic, BOOL enable) {
+void CColorButton::EnableAutomaticButton(const std::string& label, COLORREF automatic, BOOL enable) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, label, automatic, enable] {
@@ -1531,7 +1531,7 @@ void CMFCColorButton::EnableAutomaticButton(const std::string& label, COLORREF a
   });
 }
 
-void CMFCColorButton::EnableOtherButton(const std::string& label, BOOL, BOOL enable) {
+void CColorButton::EnableOtherButton(const std::string& label, BOOL, BOOL enable) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, label, enable] {
@@ -1540,13 +1540,13 @@ void CMFCColorButton::EnableOtherButton(const std::string& label, BOOL, BOOL ena
   });
 }
 
-void CMFCColorButton::SetColumnsNumber(int columns) {
+void CColorButton::SetColumnsNumber(int columns) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, columns] { impl->palette_columns = columns; });
 }
 
-void CMFCColorButton::SetColor(COLORREF color) {
+void CColorButton::SetColor(COLORREF color) {
   if (!m_impl) return;
   auto impl = m_impl;
   detail::Do([impl, color] {
@@ -1555,13 +1555,13 @@ void CMFCColorButton::SetColor(COLORREF color) {
   });
 }
 
-COLORREF CMFCColorButton::GetColor() const {
+COLORREF CColorButton::GetColor() const {
   if (!m_impl) return static_cast<COLORREF>(-1);
   auto impl = m_impl;
   return detail::Call<COLORREF>([impl]() -> COLORREF { return impl->color; }, static_cast<COLORREF>(-1));
 }
 
-COLORREF CMFCColorButton::GetAutomaticColor() const {
+COLORREF CColorButton::GetAutomaticColor() const {
   if (!m_impl) return 0;
   auto impl = m_impl;
   return detail::Call<COLORREF>([impl]() -> COLORREF { return impl->auto_color; }, 0u);

@@ -88,6 +88,15 @@ R Call(std::function<R()> fn, R fail) {
 // Runs fn on the GUI thread: at once there, else queued.
 void Do(std::function<void()> fn);
 
+// A change with a result: on the GUI thread fn's result; from another thread
+// fn is queued and `queued` is returned at once.
+template <class R>
+R Change(std::function<R()> fn, R queued) {
+  if (IsGuiThread()) return fn();
+  Post([fn] { fn(); });
+  return queued;
+}
+
 // Builds the Qt widget of a control spec inside `parent`.
 QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& text,
                      const CRect& rect, QWidget* parent);

@@ -348,11 +348,11 @@ ControlState State(CWnd& dlg, int id) {
     }
   }
   if (impl->kind == Ctl::IPAddress) {
-    CIPAddressCtrl c;
-    c.AttachImpl(std::shared_ptr<detail::WndImpl>(std::shared_ptr<detail::WndImpl>{}, impl));
-    DWORD a = 0;
-    s.address_fields = c.GetAddress(a);
-    s.address = a;
+    if (auto* ip = dynamic_cast<CIPAddressCtrl*>(impl->owner)) {
+      DWORD a = 0;
+      s.address_fields = ip->GetAddress(a);
+      s.address = a;
+    }
   }
   if (impl->kind == Ctl::ColorButton) s.color = impl->color;
   if (impl->kind == Ctl::List) {

@@ -644,7 +644,7 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 }
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
-  return ::MessageBox(this, text, caption.empty() ? AppName() : caption, type);
+  return ::MessageBox(this, text, caption, type);
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL) {
@@ -723,7 +723,7 @@ std::unique_ptr<CWnd> MakeWrapper(Ctl kind) {
     case Ctl::Slider: return std::make_unique<CSliderCtrl>();
     case Ctl::DateTime: return std::make_unique<CDateTimeCtrl>();
     case Ctl::IPAddress: return std::make_unique<CIPAddressCtrl>();
-    case Ctl::ColorButton: return std::make_unique<CMFCColorButton>();
+    case Ctl::ColorButton: return std::make_unique<CColorButton>();
   }
   return std::make_unique<CWnd>();
 }

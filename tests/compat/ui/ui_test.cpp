@@ -260,6 +260,33 @@ TEST_F(UiTest, WorkerListChangesAndPostedMessageKeepOrder) {
   EXPECT_EQ(rows_seen, 54);
 }
 
+// A callback thread that sets controls never waits for the GUI thread, even
+// while the GUI thread waits for it; the changes show once the GUI runs.
+TEST_F(UiTest, ChangesFromAnotherThreadDoNotWaitForTheGui) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    std::thread t([&] {
+      EXPECT_EQ(dlg.m_combo.SetCurSel(1), 1);
+      dlg.SetDlgItemText(TestDlg::kEdit, "from worker");
+      dlg.CheckDlgButton(TestDlg::kCheck, BST_CHECKED);
+      static_cast<CSliderCtrl*>(dlg.GetDlgItem(TestDlg::kSlider))->SetPos(40);
+      dlg.GetDlgItem(TestDlg::kStart)->EnableWindow(FALSE);
+      dlg.m_list.SetItemText(0, 1, "198.51.100.9");
+      d.PostMessage(WM_USER + 2, 9, 9);
+    });
+    t.join();  // the GUI thread waits; the worker must not
+    EXPECT_TRUE(uit::PumpUntil([&] { return !dlg.posted.empty(); }, 2000));
+    EXPECT_EQ(uit::State(d, TestDlg::kCombo).cur_sel, 1);
+    EXPECT_EQ(uit::State(d, TestDlg::kEdit).text, "from worker");
+    EXPECT_EQ(uit::State(d, TestDlg::kCheck).checked, 1);
+    EXPECT_EQ(uit::State(d, TestDlg::kSlider).pos, 40);
+    EXPECT_FALSE(uit::State(d, TestDlg::kStart).enabled);
+    EXPECT_EQ(uit::State(d, TestDlg::kList).rows[0][1], "198.51.100.9");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
 TEST_F(UiTest, TimerWithSameIdReplacesAndKillStops) {
   uit::SetTimeScale(0.01);
   TestDlg dlg;
@@ -524,7 +551,7 @@ TEST_F(UiTest, ControlsStateAndNotifications) {
     EXPECT_EQ(back.wDayOfWeek, 0);  // a Sunday
     EXPECT_EQ(back.wSecond, 56);
     // Colour button: automatic, custom colour through the dialog, cancel.
-    auto* col = static_cast<CMFCColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
+    auto* col = static_cast<CColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
     col->EnableAutomaticButton("Default", RGB(0, 0, 0));
     col->EnableOtherButton("Custom");
     col->SetColumnsNumber(5);
