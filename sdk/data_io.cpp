@@ -115,7 +115,7 @@ data_io_stream_t* data_io_stream_new(int fd, void* user, int timeout) {
 int data_msg_write(data_io_stream_t* st, const uint8_t* msg, int len) {
   j_mutex_lock(st->mutex);
   int r = 0;
-  if (st->closing) goto out;
+  if (__atomic_load_n(&st->closing, __ATOMIC_ACQUIRE)) goto out;
   if (st->s_off < st->s_len) {
     if (stream_push(st) < 0) {
       r = -1;
@@ -160,7 +160,7 @@ int data_stream_pending(data_io_stream_t* st) {
 
 int data_msg_read(data_io_stream_t* st) {
   for (;;) {
-    if (st->closing) return 0;
+    if (__atomic_load_n(&st->closing, __ATOMIC_ACQUIRE)) return 0;
     int want;
     if (st->rstate == 0) {
       want = 4 - st->rfill;

@@ -224,7 +224,8 @@ void __each_conn_check_stat(vmx_conn_t* c, std::vector<pending_event>& events) {
   };
   switch (c->state.load()) {
     case DISCONNECTED:
-      vmx_conn_connect(c->port, c, c->host);
+      // Host and port are the resolver's to write while a name resolves.
+      if (c->dns_state.load() != 1) vmx_conn_connect(c->port, c, c->host);
       break;
     case DISCONNECTING:
       if (expired) vmx_conn_set_state(c, DISCONNECTED);

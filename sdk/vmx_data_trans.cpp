@@ -77,6 +77,7 @@ void __data_trans_watch_finalize(void* user) {
 void __data_trans_timer_finalize(j_event_t* ev) {
   auto* t = static_cast<tarn_data_trans_t*>(ev->user_data);
   VMX_LOG_D("__data_trans_timer_finalize trans:%p\n", (void*)t);
+  if (ev->fd >= 0) ::close(ev->fd);
   __data_trans_unref(t);
 }
 
@@ -232,7 +233,15 @@ int tarn_data_trans_connect(tarn_data_trans_t* t) {
   int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
   gsource_t* w;
   if (r != 0 && errno == EINPROGRESS) {
-    w = gsource_new(J_EVENT_WRITE, int(sizeof(gsource_t)), fd);
+    // The watcher waits on a duplicate of the socket: the two loops never
+    // share one descriptor number, and each closes its own.
+    int wfd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (wfd < 0) {
+      int e = errno;
+      j_mutex_unlock(t->mutex);
+      return -e;
+    }
+    w = gsource_new(J_EVENT_WRITE, int(sizeof(gsource_t)), wfd);
     w->interval = t->timeout * 1000;
   } else if (r != 0) {
     int e = errno;
@@ -297,7 +306,7 @@ void __data_trans_kill(tarn_data_trans_t* t) {
   }
   if (st) {
     j_mutex_lock(st->mutex);
-    st->closing = 1;
+    __atomic_store_n(&st->closing, 1, __ATOMIC_RELEASE);
     j_mutex_unlock(st->mutex);
     if (st->base.loop) gsource_detach(&st->base, st->base.loop);
     gsource_unref(&st->base);

@@ -54,6 +54,7 @@ struct FileSrc {
 };
 
 struct ProgressLog {
+  ~ProgressLog() { std::lock_guard<std::mutex> g(mu); }
   std::mutex mu;
   std::condition_variable cv;
   std::vector<int> values;
@@ -88,9 +89,14 @@ class NetData : public ::testing::Test {
   }
   void TearDown() override {
     if (up) tarn_cu_net_upg_close(up);
+    settle();
     dev.stop();
     vmx_test_set_data_timeout(0);
   }
+  // A callback already under way when a close returns may still finish (the
+  // library does not wait for it: the application may hold its own lock).
+  // The recorders outlive it.
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
   void upload(bool firmware = true) {
     vmx_file_cb_t fb = file.block();
     vmx_progress_cb_t pb = progress.block();
@@ -254,13 +260,17 @@ TEST_F(NetData, ApplicationLockAroundCloseAndInsideCallbacks) {
 TEST_F(NetData, CloseFromInsideTheProgressCallback) {
   file.data = random_bytes(100000, 14);
   struct Ctx {
-    vmx_upload_handle_t* up = nullptr;
+    std::atomic<vmx_upload_handle_t*> up{nullptr};
     std::atomic<int> calls{0};
   } ctx;
   vmx_file_cb_t fb = file.block();
   vmx_progress_cb_t pb{&ctx, [](vmx_progress_cb_t* b, int v) {
                          auto* c = static_cast<Ctx*>(b->user);
-                         if (c->calls++ == 0 && v == 1) tarn_cu_net_upg_close(c->up);
+                         if (c->calls++ == 0 && v == 1) {
+                           // The answer may come before the open returned.
+                           while (!c->up.load()) std::this_thread::yield();
+                           tarn_cu_net_upg_close(c->up.load());
+                         }
                        }};
   ctx.up = tarn_cu_net_upg_open(url, &fb, &pb);
   ASSERT_TRUE(wait_until([&] { return ctx.calls.load() > 0; }, 3000));
@@ -334,6 +344,7 @@ class NetExport : public NetData {
  protected:
   void TearDown() override {
     if (st) tarn_cu_net_export_param_close(st);
+    settle();
     NetData::TearDown();
   }
   void run_export() {
@@ -369,6 +380,7 @@ TEST_F(NetExport, FileArrivesByteIdentical) {
     EXPECT_TRUE(sc.export_file == all[1].data);
     EXPECT_EQ(0, all[2].err);
     tarn_cu_net_export_param_close(s);
+    settle();
   }
   // The opening request: URL, 5, the property, the five numbers of the URL.
   auto sessions = dev.sessions();
@@ -436,6 +448,7 @@ TEST_F(NetExport, OversizedOrInconsistentItemsAreRefused) {
     ASSERT_TRUE(local.wait(VMX_STREAM_CLOSE, 5000));
     EXPECT_EQ(0u, local.count(VMX_STREAM_DATA));
     tarn_cu_net_export_param_close(s);
+    settle();
   }
 }
 

@@ -22,6 +22,7 @@ struct RecordedEvent {
 // Collects the events of a connection, request or stream callback.
 class EventLog {
  public:
+  ~EventLog() { std::lock_guard<std::mutex> g(mu_); }
   void add(const vmx_event_t* ev) {
     std::lock_guard<std::mutex> g(mu_);
     RecordedEvent e{ev->id, ev->err, ev->size, {}, std::this_thread::get_id()};
