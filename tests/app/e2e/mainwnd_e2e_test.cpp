@@ -28,7 +28,7 @@ namespace ss = sim::search;
 namespace {
 
 // Library clock and window timers both run this many times faster.
-constexpr int kSpeed = 10;
+constexpr int kSpeed = 5;
 
 ss::DeviceIdentity Dev1() {
   ss::DeviceIdentity d = ss::numbered_identity(1);  // 198.51.100.11, P2P type 2
