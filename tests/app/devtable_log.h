@@ -20,7 +20,8 @@ inline const std::string& Path() {
 // Points the application log at an empty file of the test's own (other
 // suites of the binary may have pointed it elsewhere).
 inline void Restart() {
-  static const bool once = (std::atexit([] { std::remove(Path().c_str()); }), true);
+  // Path() is made before the handler is registered, so it outlives it.
+  static const bool once = (Path(), std::atexit([] { std::remove(Path().c_str()); }), true);
   (void)once;
   log_uninit();
   std::remove(Path().c_str());
