@@ -20,6 +20,7 @@
 #include "search/vuri_zer_test.h"
 #include "sim/netns.h"
 #include "sim/search_sim.h"
+#include "tests/app/devtable_wire.h"
 #include "tests/app/e2e/mainwnd_fixture.h"
 
 namespace ui = compat::ui;
@@ -484,6 +485,26 @@ TEST_F(MainWndE2E, NoAnswerEndsTheCycleAfterTheSearchWindow) {
     EXPECT_TRUE(ui::test::State(d, IDC_LIST_DEVICES).rows.empty());
   });
   for (size_t i = 0; i < 3; ++i) sim_->set_scenario(i, ss::Scenario{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWndE2E, RowMessagesOfAnEarlierSearchAreDropped) {
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    devtable_wire::Device dev;
+    dev.id = "KSSIM-0777#v1";
+    dev.serial = "LATE";
+    auto w = devtable_wire::Encode(dev);
+    unsigned gen = 0;
+    ASSERT_EQ(TheDeviceTable().AddDevice(dev.id.c_str(), w.data(), w.size(), nullptr, &gen), AddResult::Added);
+    d.SendMessage(WM_DEVICE_ROWS, gen - 1, 0);
+    EXPECT_TRUE(Rows(d).empty());
+    d.SendMessage(WM_DEVICE_ROWS, gen, 0);
+    ASSERT_EQ(Rows(d).size(), 1u);
+    EXPECT_EQ(Rows(d)[0][0], "LATE");
+  });
 }
 
 }  // namespace
