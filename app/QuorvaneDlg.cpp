@@ -1,13 +1,657 @@
 #include "app/QuorvaneDlg.h"
 
-#include "app/OptionObject.h"
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
-CQuorvaneDlg::CQuorvaneDlg() : CDialog(IDD) { DefineDialog("", 900, 600); }
+#include "app/AppLog.h"
+#include "app/CrashLog.h"
+#include "app/ModelTable.h"
+#include "app/OptionObject.h"
+#include "app/Settings.h"
+#include "app/SdkStart.h"
+#include "app/TaskSlot.h"
+
+// ---- process-wide state ----------------------------------------------------
+
+int g_SelectList[kMaxDevices];
+int g_SelectCount = 0;
+char JobUser[32];
+char JobPassword[32];
+CQuorvaneDlg* g_pMainDlg = nullptr;
+CListCtrl* g_pDevList = nullptr;
+CListCtrl* g_pTaskList = nullptr;
+
+namespace {
+
+std::function<void(int)> g_exit_hook;
+int g_retry_delay_ms = 1000;
+std::function<void()> g_ui_timer_hook;
+std::function<int()> g_library_starter;
+
+constexpr int kLibraryStartTries = 3;
+constexpr UINT kWindowMs = 3000;
+constexpr UINT kUiTimerMs = 1000;
+
+std::string Lang(const char* section, const char* key) { return g_optionObject.GetString(section, key); }
+
+// Every "X" of a text replaced by `value`.
+std::string ReplaceX(std::string text, const std::string& value) {
+  for (size_t p = 0; (p = text.find('X', p)) != std::string::npos; p += value.size()) text.replace(p, 1, value);
+  return text;
+}
+
+void CopyField(char* field, size_t size, const std::string& text) {
+  std::memset(field, 0, size);
+  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
+}
+
+}  // namespace
+
+namespace quorvane_test {
+void SetExitHook(std::function<void(int)> hook) { g_exit_hook = std::move(hook); }
+void SetLibraryRetryDelayMs(int ms) { g_retry_delay_ms = ms; }
+void SetUiTimerHook(std::function<void()> hook) { g_ui_timer_hook = std::move(hook); }
+void SetLibraryStarter(std::function<int()> start) { g_library_starter = std::move(start); }
+}  // namespace quorvane_test
+
+// ---- About box ---------------------------------------------------------------
+
+CAboutDlg::CAboutDlg() : CDialog(100) {
+  DefineDialog("About", 360, 130);
+  DefineControl(Ctl::Static, 1087, "", 20, 20, 320, 22);
+  DefineControl(Ctl::Static, 1086, "", 20, 48, 320, 22);
+  DefineControl(Ctl::PushButton, IDOK, "OK", 260, 88, 80, 26, kDefault);
+}
+
+BOOL CAboutDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  const std::string caption = Lang("MainWnd", "Caption");
+  SetWindowText("About " + caption);
+  SetDlgItemText(1087, caption + " v " + kProgramVersion);
+  SetDlgItemText(1086, "Device search and batch jobs for network video devices.");
+  return TRUE;
+}
+
+// ---- construction --------------------------------------------------------------
+
+CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
+  DefineDialog("", 1100, 700);
+  DefineControl(Ctl::GroupBox, IDC_GRP_DEVICES, "", 10, 6, 1080, 424);
+  DefineControl(Ctl::List, IDC_LIST_DEVICES, "", 20, 26, 1060, 352);
+  DefineControl(Ctl::PushButton, IDC_BTN_SEARCH, "", 20, 388, 110, 28);
+  DefineControl(Ctl::CheckBox, IDC_CHK_MODE_DEFAULT, "GEN", 140, 391, 60, 22);
+  DefineControl(Ctl::CheckBox, IDC_CHK_MODE_ALT, "AX", 204, 391, 56, 22);
+  DefineControl(Ctl::Static, IDC_STATIC_SEARCH, "", 270, 393, 400, 22);
+  DefineControl(Ctl::PushButton, IDC_BTN_TEMP_DHCP, "", 680, 388, 130, 28);
+  DefineControl(Ctl::PushButton, IDC_BTN_SPECIFY_UPGRADE, "", 818, 388, 130, 28);
+  DefineControl(Ctl::Edit, IDC_EDIT_ACCESS_CODE, "", 956, 390, 124, 24, kPassword);
+  DefineControl(Ctl::CheckBox, IDC_CHK_AUTO_SEARCH, "", 20, 420, 20, 8, kHidden | kDisabled);
+  DefineControl(Ctl::Static, -1, "", 956, 416, 124, 10, kHidden | kDisabled);
+  DefineControl(Ctl::GroupBox, IDC_GRP_JOBS, "", 10, 436, 1080, 256);
+  DefineControl(Ctl::List, IDC_LIST_JOBS, "", 20, 456, 1060, 190, kNoSortHeader);
+  DefineControl(Ctl::PushButton, IDC_BTN_CLEAR_FINISHED, "", 20, 654, 140, 28);
+  DefineControl(Ctl::PushButton, IDC_BTN_CLEAR_FAILED, "", 170, 654, 140, 28);
+  DefineControl(Ctl::Static, IDC_STATIC_JOBS, "", 320, 658, 600, 22);
+
+  MapMessage(WM_CHECK_LIST_FOCUS, &CQuorvaneDlg::OnCheckListFocus);
+  MapMessage(WM_DEVICE_ROWS, &CQuorvaneDlg::OnDeviceRows);
+  MapCommand(IDC_CHK_AUTO_SEARCH, &CQuorvaneDlg::OnBnClickedAutoSearch);
+  MapCommand(IDC_BTN_SEARCH, &CQuorvaneDlg::OnBnClickedBeginSearch);
+  MapCommand(IDC_CMD_STOP_SEARCH, &CQuorvaneDlg::OnBnClickedStopSearch);
+  MapCommand(IDC_BTN_SPECIFY_UPGRADE, &CQuorvaneDlg::OnBnClickedSpecifyUpgrade);
+  MapCommand(IDC_CHK_MODE_DEFAULT, &CQuorvaneDlg::OnBnClickedModeDefault);
+  MapCommand(IDC_CHK_MODE_ALT, &CQuorvaneDlg::OnBnClickedModeAlt);
+  MapCommand(IDC_CMD_UPGRADE, &CQuorvaneDlg::OnBnClickedUpgrade);
+  MapCommand(IDC_BTN_TEMP_DHCP, &CQuorvaneDlg::OnBnClickedTempDHCP);
+  MapNotify(IDC_LIST_DEVICES, NM_CLICK, &CQuorvaneDlg::OnNMClickDeviceList);
+  MapNotify(IDC_LIST_DEVICES, NM_RCLICK, &CQuorvaneDlg::OnNMRClickDeviceList);
+  MapNotify(IDC_LIST_DEVICES, HDN_ITEMCLICK, &CQuorvaneDlg::OnHdnItemclickDeviceList);
+  MapCommand(ID_MENU_UPGRADE, &CQuorvaneDlg::OnMenuUpgrade);
+  MapCommand(ID_MENU_BATCH_MOD_IP, &CQuorvaneDlg::OnMenuBatchModIP);
+  MapCommand(ID_MENU_CROP_CFG, &CQuorvaneDlg::OnMenuCropCfg);
+  MapCommand(ID_MENU_PARAM_EXPORT, &CQuorvaneDlg::OnMenuParamExport);
+  MapCommand(ID_MENU_PARAM_IMPORT, &CQuorvaneDlg::OnMenuParamImport);
+
+  log_set_default();
+  log_init();
+
+  m_hIcon = compat::ui::LoadIcon(128);
+
+  ResetTaskSlots();
+  TheDeviceTable().Clear();
+  std::memset(g_SelectList, 0, sizeof g_SelectList);
+  std::memset(CachedManufCfg, 0, sizeof CachedManufCfg);
+  ManufQueryAnswered.store(0);
+  g_SelectCount = 0;
+  std::memset(JobUser, 0, sizeof JobUser);
+  std::memset(JobPassword, 0, sizeof JobPassword);
+  g_pDevList = &m_DevList;
+  g_pTaskList = &m_TaskList;
+  m_QueryCb.user = static_cast<DeviceRowSink*>(this);
+  m_QueryCb.cb = query_callback_fun;
+  m_ManufOnceCb.user = m_ManufQueryDevId;
+  m_ManufOnceCb.cb = query_callback_fun;
+  g_pMainDlg = this;
+}
+
+CQuorvaneDlg::~CQuorvaneDlg() {
+  if (!m_bDestroyed && (m_bLibStarted || m_bSdkStarted)) OnDestroy();
+  if (g_pMainDlg == this) g_pMainDlg = nullptr;
+  g_pDevList = nullptr;
+  g_pTaskList = nullptr;
+  log_uninit();
+}
+
+void CQuorvaneDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_LIST_DEVICES, m_DevList);
+  DDX_Control(dx, IDC_LIST_JOBS, m_TaskList);
+  DDX_Control(dx, IDC_CHK_AUTO_SEARCH, m_AutoSearch);
+}
+
+INT_PTR CQuorvaneDlg::DoModal() {
+  INT_PTR r = CDialog::DoModal();
+  if (!m_bDestroyed) OnDestroy();
+  return r;
+}
+
+void CQuorvaneDlg::Fail(const std::string& text) {
+  MessageBox(text, "", MB_OK);
+  if (g_exit_hook) {
+    g_exit_hook(-1);
+    EndDialog(-1);
+    return;
+  }
+  std::exit(-1);
+}
 
 BOOL CQuorvaneDlg::OnInitDialog() {
   CDialog::OnInitDialog();
-  SetWindowText(g_optionObject.GetString("MainWnd", "Caption") + " V1.0.32");
-  SetIcon(compat::ui::LoadIcon(128), TRUE);
-  SetIcon(compat::ui::LoadIcon(128), FALSE);
+  AppendSystemMenu(IDM_ABOUTBOX, "About...");
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
+
+  if (LoadModelTable() != 0) {
+    ZK_LOG(LOG_ERR, "Can't read config file %s\n", "depends.dll");
+    Fail(std::string("找不到依赖文件 ") + "depends.dll");
+    return FALSE;
+  }
+  InitCaptions();
+  InstallCrashLogger();
+  InitDeviceList();
+
+  if (vmx_net_init() != 0) {
+    ZK_LOG(LOG_ERR, "jcu_net_init err\n");
+    Fail(Lang("PromptMsg", "InitVavarFailed"));
+    return FALSE;
+  }
+  m_bSdkStarted = true;
+  if (StartSearchLibrary(m_nSearchMode) != 0) {
+    Fail(Lang("PromptMsg", "InitVavarFailed"));
+    return FALSE;
+  }
+  SetTimer(kTimerUi, kUiTimerMs);
   return TRUE;
+}
+
+void CQuorvaneDlg::InitCaptions() {
+  SetWindowText(Lang("MainWnd", "Caption") + " V" + kProgramVersion);
+  SetDlgItemText(IDC_BTN_TEMP_DHCP, Lang("MainWnd", "TempDHCP"));
+  SetDlgItemText(IDC_BTN_SEARCH, Lang("MainWnd", "BeginSearch"));
+  SetDlgItemText(IDC_BTN_SPECIFY_UPGRADE, Lang("MainWnd", "SpecifyUpgrade"));
+  SetDlgItemText(IDC_BTN_CLEAR_FINISHED, Lang("MainWnd", "ClearFinishState"));
+  SetDlgItemText(IDC_BTN_CLEAR_FAILED, Lang("MainWnd", "ClearErrorState"));
+}
+
+void CQuorvaneDlg::InitDeviceList() {
+  const DWORD ex = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_TWOCLICKACTIVATE;
+  m_DevList.SetExtendedStyle(m_DevList.GetExtendedStyle() | ex);
+  m_TaskList.SetExtendedStyle(m_TaskList.GetExtendedStyle() | ex);
+  struct Col {
+    const char* key;
+    int width;
+  };
+  static const Col kDevCols[] = {{"SerialNO", 140}, {"DevType", 80}, {"DevVersion", 80}, {"HardwareVer", 80},
+                                 {"DevIP", 120},    {"DevMac", 130}, {nullptr, 50},      {"NetMask", 120},
+                                 {"RunTime", 150},  {"ResLimit", 80}};
+  for (int i = 0; i < 10; ++i)
+    m_DevList.InsertColumn(i, kDevCols[i].key ? Lang("MainWnd", kDevCols[i].key) : std::string("DHCP"), LVCFMT_LEFT,
+                           kDevCols[i].width);
+  static const Col kJobCols[] = {{"DevID", 150}, {"DevIP", 120}, {"UpgradeProgress", 60}, {"UpgradeState", 200}};
+  for (int i = 0; i < 4; ++i) m_TaskList.InsertColumn(i, Lang("MainWnd", kJobCols[i].key), LVCFMT_LEFT, kJobCols[i].width);
+
+  CopyField(JobUser, sizeof JobUser, "admin");
+  CopyField(JobPassword, sizeof JobPassword, DefaultDevicePassword());
+  CheckDlgButton(IDC_CHK_MODE_DEFAULT, m_nSearchMode == 0 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(IDC_CHK_MODE_ALT, m_nSearchMode == 1 ? BST_CHECKED : BST_UNCHECKED);
+  UpdateData(FALSE);
+}
+
+// ---- destruction ----------------------------------------------------------------
+
+void CQuorvaneDlg::OnDestroy() {
+  if (m_bDestroyed) return;
+  m_bDestroyed = true;
+  ZK_LOG(LOG_INFO, "ZK Destroy Start...\n");
+  KillTimer(kTimerUi);
+  StopSearchQueries();
+  if (m_bSdkStarted) vmx_net_uninit();
+  m_bSdkStarted = false;
+  ZK_LOG(LOG_INFO, "ZK Destroy NetLib Finish\n");
+  ZK_LOG(LOG_INFO, "ZK Destroy Finish!!!\n");
+}
+
+void CQuorvaneDlg::OnClose() {
+  if (AnyJobRunning()) {
+    if (MessageBox(Lang("PromptMsg", "AskQuit"), Lang("PromptMsg", "Warning"), MB_OKCANCEL | MB_ICONEXCLAMATION) !=
+        IDOK)
+      return;
+    ZK_LOG(LOG_WARN, "Close: Upgrading and force exit!!\n");
+  }
+  ZK_LOG(LOG_INFO, "OnClose OK...\n");
+  CDialog::OnClose();
+}
+
+BOOL CQuorvaneDlg::PreTranslateMessage(MSG* msg) {
+  // Neither Esc nor Enter closes the main window.
+  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) return FALSE;
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CQuorvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
+  if (static_cast<uint16_t>(id - IDM_ABOUTBOX) < 16) {
+    CAboutDlg about;
+    about.DoModal();
+    return;
+  }
+  CDialog::OnSysCommand(id, lParam);
+}
+
+LRESULT CQuorvaneDlg::OnCheckListFocus(WPARAM, LPARAM) {
+  CWnd* focus = GetFocus();
+  if (focus != nullptr && focus->GetDlgCtrlID() == IDC_LIST_DEVICES) m_bListFocus = true;
+  return 0;
+}
+
+// ---- timers ---------------------------------------------------------------------
+
+void CQuorvaneDlg::UpdateClearButtons() {
+  BOOL enable = AnyJobRunning() ? FALSE : TRUE;
+  if (CWnd* b = GetDlgItem(IDC_BTN_CLEAR_FINISHED)) b->EnableWindow(enable);
+  if (CWnd* b = GetDlgItem(IDC_BTN_CLEAR_FAILED)) b->EnableWindow(enable);
+}
+
+void CQuorvaneDlg::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kTimerSearch:
+      if (m_bSearching && m_pSearchQuery != nullptr) EndSearchWindow();
+      break;
+    case kTimerUi:
+      UpdateClearButtons();
+      if (g_ui_timer_hook) g_ui_timer_hook();
+      break;
+    case kTimerStatus:
+      KillTimer(kTimerStatus);
+      if (m_pStatusQuery != nullptr) sadp_query_close(m_pStatusQuery);
+      ZK_LOG(LOG_DEBUG, "GET_SYSSTATUS: Finish...\n");
+      m_pStatusQuery = nullptr;
+      ShowRunTime();
+      QueryP2PCfg();
+      QueryManufCfg();
+      break;
+    case kTimerP2P:
+      KillTimer(kTimerP2P);
+      ShowP2PIds();
+      break;
+    case kTimerManuf:
+      KillTimer(kTimerManuf);
+      ShowResLimit();
+      break;
+    default:
+      break;
+  }
+  CDialog::OnTimer(id);
+}
+
+// ---- search chain ----------------------------------------------------------------
+
+int CQuorvaneDlg::StartSearchLibrary(int mode) {
+  if (m_bLibStarted) {
+    if (mode == m_nSearchMode) return 0;
+    StopSearchQueries();
+  }
+  m_bLibStarted = true;
+  m_nSearchMode = mode;
+  sadp_search_mode = mode;
+  for (int attempt = 1;; ++attempt) {
+    if (g_library_starter) {
+      if (g_library_starter() == 0) return 0;
+    } else {
+      sadp_pcap_load();
+      if (sadp_cu_init() == 0) return 0;
+    }
+    ZK_LOG(LOG_ERR, "sadp_cu_init failed, attempt %d of %d\n", attempt, kLibraryStartTries);
+    if (attempt >= kLibraryStartTries) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(g_retry_delay_ms));
+  }
+  m_bLibStarted = false;
+  return -1;
+}
+
+int CQuorvaneDlg::StopSearchQueries() {
+  if (m_pStatusQuery != nullptr) {
+    sadp_query_close(m_pStatusQuery);
+    m_pStatusQuery = nullptr;
+  }
+  CloseManufQueryOnce();
+  if (m_pSearchQuery != nullptr) {
+    sadp_query_close(m_pSearchQuery);
+    m_pSearchQuery = nullptr;
+  }
+  sadp_cu_uninit();
+  // Stopping the library discarded the P2P and manufacturing queries.
+  m_pP2PQuery = nullptr;
+  m_pManufQuery = nullptr;
+  m_bLibStarted = false;
+  return 0;
+}
+
+int CQuorvaneDlg::StartSearch(int mode) {
+  if (mode != m_nSearchMode) {
+    if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(FALSE);
+    if (StartSearchLibrary(mode) != 0) {
+      Fail(Lang("PromptMsg", "InitVavarFailed"));
+      return -1;
+    }
+    if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(TRUE);
+  }
+  m_pSearchQuery = sadp_query(SADP_MSG_ID_DEV_INFO, &m_QueryCb);
+  if (m_pSearchQuery == nullptr) {
+    ZK_LOG(LOG_ERR, "sadp_query for device search failure\n");
+    MessageBox(Lang("PromptMsg", "OpenSearchFailed"), "", MB_OK);
+    return -1;
+  }
+  SetTimer(kTimerSearch, kWindowMs);
+  m_bSearching = true;
+  SetDlgItemText(IDC_STATIC_SEARCH, Lang("MainWnd", "Searching"));
+  SetDlgItemText(IDC_BTN_SEARCH, Lang("MainWnd", "StopSearch"));
+  return 0;
+}
+
+void CQuorvaneDlg::OnBnClickedBeginSearch() {
+  DeviceTable& table = TheDeviceTable();
+  if (!m_bSearchRunning) {
+    {
+      std::lock_guard<std::mutex> g(table.mutex());
+      m_DevList.DeleteAllItems();
+      table.ClearLocked();
+    }
+    int mode = (IsDlgButtonChecked(IDC_CHK_MODE_DEFAULT) == BST_UNCHECKED &&
+                IsDlgButtonChecked(IDC_CHK_MODE_ALT) == BST_CHECKED)
+                   ? 1
+                   : 0;
+    StartSearch(mode);
+    m_bSearchRunning = true;
+    return;
+  }
+  EndSearchWindow();
+}
+
+void CQuorvaneDlg::EndSearchWindow() {
+  DeviceTable& table = TheDeviceTable();
+  m_bSearchRunning = false;
+  KillTimer(kTimerSearch);
+  if (m_pSearchQuery != nullptr) {
+    sadp_query_close(m_pSearchQuery);
+    m_pSearchQuery = nullptr;
+  }
+  m_bSearching = false;
+  int count;
+  {
+    std::lock_guard<std::mutex> g(table.mutex());
+    SyncDeviceRows();
+    count = table.count();
+  }
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
+  SetDlgItemText(IDC_BTN_SEARCH, Lang("MainWnd", "BeginSearch"));
+  if (count == 0) return;
+  ZK_LOG(LOG_DEBUG, "GET_SYSSTATUS: Start...\n");
+  if (m_pStatusQuery != nullptr) sadp_query_close(m_pStatusQuery);  // one of an earlier cycle
+  m_pStatusQuery = sadp_query(J_MB_SysStatus_Id, &m_QueryCb);
+  if (m_pStatusQuery == nullptr) {
+    ZK_LOG(LOG_ERR, "sadp_query for device status failure\n");
+    MessageBox("打开获取设备运行时间失败！！\n", "", MB_OK);
+    return;
+  }
+  SetTimer(kTimerStatus, kWindowMs);
+}
+
+void CQuorvaneDlg::OnBnClickedStopSearch() {
+  KillTimer(kTimerSearch);
+  if (m_pSearchQuery != nullptr) {
+    sadp_query_close(m_pSearchQuery);
+    m_pSearchQuery = nullptr;
+  }
+  m_bSearching = false;
+  int count;
+  {
+    std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
+    SyncDeviceRows();
+    count = TheDeviceTable().count();
+  }
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
+  ZK_LOG(LOG_DEBUG, "Search %d Device\n", count);
+}
+
+void CQuorvaneDlg::OnBnClickedAutoSearch() {
+  CWnd* button = GetDlgItem(IDC_BTN_SEARCH);
+  if (m_AutoSearch.GetCheck() == BST_CHECKED) {
+    if (button) button->ShowWindow(SW_HIDE);
+    OnBnClickedBeginSearch();
+  } else if (button) {
+    button->ShowWindow(SW_SHOW);
+  }
+}
+
+void CQuorvaneDlg::OnBnClickedModeDefault() { CheckDlgButton(IDC_CHK_MODE_ALT, BST_UNCHECKED); }
+void CQuorvaneDlg::OnBnClickedModeAlt() { CheckDlgButton(IDC_CHK_MODE_DEFAULT, BST_UNCHECKED); }
+
+void CQuorvaneDlg::QueryP2PCfg() {
+  sadp_cb_t cb = {static_cast<DeviceRowSink*>(this), p2p_query_callback};
+  // A query of an earlier cycle would otherwise stay open until the library
+  // stops.
+  if (m_pP2PQuery != nullptr) sadp_query_close(m_pP2PQuery);
+  m_pP2PQuery = sadp_query(SADP_MSG_ID_P2P_CFG, &cb);
+  if (m_pP2PQuery == nullptr) {
+    ZK_LOG(LOG_ERR, "sadp_query for device P2P cfg failure\n");
+    MessageBox(Lang("PromptMsg", "GetDevP2PFailed"), "", MB_OK);
+    return;
+  }
+  SetTimer(kTimerP2P, kWindowMs);
+}
+
+void CQuorvaneDlg::QueryManufCfg() {
+  sadp_cb_t cb = {static_cast<DeviceRowSink*>(this), manuf_query_callback};
+  if (m_pManufQuery != nullptr) sadp_query_close(m_pManufQuery);
+  m_pManufQuery = sadp_query(J_MB_ManufCfg_Id, &cb);
+  if (m_pManufQuery == nullptr) {
+    ZK_LOG(LOG_ERR, "sadp_query for device Manuf cfg failure\n");
+    MessageBox(Lang("PromptMsg", "GetDevManufFailed"), "", MB_OK);
+    return;
+  }
+  SetTimer(kTimerManuf, kWindowMs);
+}
+
+bool CQuorvaneDlg::OpenManufQueryOnce(const char* dev_id) {
+  CloseManufQueryOnce();
+  CopyField(m_ManufQueryDevId, sizeof m_ManufQueryDevId, dev_id != nullptr ? dev_id : "");
+  ManufQueryAnswered.store(0);
+  m_pManufQueryOnce = sadp_query(J_MB_ManufCfg_Id, &m_ManufOnceCb);
+  return m_pManufQueryOnce != nullptr;
+}
+
+void CQuorvaneDlg::CloseManufQueryOnce() {
+  if (m_pManufQueryOnce != nullptr) {
+    sadp_query_close(m_pManufQueryOnce);
+    m_pManufQueryOnce = nullptr;
+  }
+}
+
+void CQuorvaneDlg::PostDeviceRows(unsigned gen) { PostMessage(WM_DEVICE_ROWS, gen, 0); }
+
+// ---- device list --------------------------------------------------------------------
+
+RunTimeWords CQuorvaneDlg::Words() const {
+  return RunTimeWords{Lang("MainWnd", "Day"), Lang("MainWnd", "Hour"), Lang("MainWnd", "Minute"),
+                      Lang("MainWnd", "Second")};
+}
+
+int CQuorvaneDlg::InsertDevListItem(const DeviceEntry& e, uint32_t run_time) {
+  DeviceRowTexts t = DeviceRow(e, Words());
+  t.col[8] = FormatRunTime(run_time, Words(), true);
+  int row = m_DevList.InsertItem(m_DevList.GetItemCount(), t.col[0]);
+  for (int c = 1; c <= 8; ++c) m_DevList.SetItemText(row, c, t.col[c]);
+  return 0;
+}
+
+void CQuorvaneDlg::SyncDeviceRows() {
+  DeviceTable& table = TheDeviceTable();
+  for (int i = m_DevList.GetItemCount(); i < table.count(); ++i)
+    InsertDevListItem(table.entry(i), table.entry(i).status.run_time);
+}
+
+void CQuorvaneDlg::ReinsertAllRows() {
+  DeviceTable& table = TheDeviceTable();
+  m_DevList.DeleteAllItems();
+  for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), table.entry(i).status.run_time);
+}
+
+LRESULT CQuorvaneDlg::OnDeviceRows(WPARAM gen, LPARAM) {
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  if (static_cast<unsigned>(gen) != table.generation()) return 0;  // rows of an earlier search
+  SyncDeviceRows();
+  return 0;
+}
+
+void CQuorvaneDlg::ShowRunTime() {
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  SyncDeviceRows();
+  if (m_DevList.GetItemCount() != table.count()) {
+    ZK_LOG(LOG_ERR, "ShowRunTime: device count %d, list item count %d\n", table.count(), m_DevList.GetItemCount());
+    return;
+  }
+  RunTimeWords w = Words();
+  for (int i = 0; i < table.count(); ++i) {
+    uint32_t run = table.entry(i).status.run_time;
+    if (run != 0) m_DevList.SetItemText(i, 8, FormatRunTime(run, w, false));
+  }
+}
+
+void CQuorvaneDlg::ShowP2PIds() {
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  SyncDeviceRows();
+  if (m_DevList.GetItemCount() != table.count()) return;
+  for (int i = 0; i < table.count(); ++i) {
+    std::string id = P2PIdText(table.entry(i));
+    if (!id.empty()) m_DevList.SetItemText(i, 0, id);
+  }
+}
+
+void CQuorvaneDlg::ShowResLimit() {
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  SyncDeviceRows();
+  if (m_DevList.GetItemCount() != table.count()) return;
+  for (int i = 0; i < table.count(); ++i)
+    m_DevList.SetItemText(i, 9, ResLimitName(table.entry(i).manuf[kManufResLimitOffset]));
+}
+
+void CQuorvaneDlg::OnHdnItemclickDeviceList(NMHDR* hdr, LRESULT* result) {
+  int column = reinterpret_cast<NMHEADER*>(hdr)->iItem;
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  SyncDeviceRows();
+  if (table.SortDeviceTable(column)) ReinsertAllRows();
+  if (result) *result = 0;
+}
+
+void CQuorvaneDlg::StoreSelection() {
+  int n = static_cast<int>(m_DevList.GetSelectedCount());
+  int stored = 0;
+  for (int row = m_DevList.GetNextItem(-1, LVNI_SELECTED); row >= 0 && stored < kMaxDevices;
+       row = m_DevList.GetNextItem(row, LVNI_SELECTED))
+    g_SelectList[stored++] = row;
+  g_SelectCount = std::min(n, stored);
+}
+
+void CQuorvaneDlg::OnNMClickDeviceList(NMHDR*, LRESULT* result) {
+  StoreSelection();
+  if (result) *result = 0;
+}
+
+void CQuorvaneDlg::OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result) {
+  if (result) *result = 0;
+  if (reinterpret_cast<NMITEMACTIVATE*>(hdr)->iItem < 0) return;
+  StoreSelection();
+  ZK_LOG(LOG_INFO, "rclick gSelectCount = %d\n", g_SelectCount);
+  for (int i = 0; i < g_SelectCount; ++i)
+    ZK_LOG(LOG_DEBUG, "######################## rselect %d, count %d\n", g_SelectList[i], g_SelectCount);
+  CMenu menu;
+  menu.CreatePopupMenu();
+  menu.AppendMenu(MF_STRING, ID_MENU_UPGRADE, Lang("MainWnd", "Upgrade"));
+  menu.AppendMenu(MF_STRING, ID_MENU_BATCH_MOD_IP, Lang("MainWnd", "BatchModIP"));
+  menu.AppendMenu(MF_STRING, ID_MENU_CROP_CFG, Lang("MainWnd", "CropCfg"));
+  menu.AppendMenu(MF_STRING, ID_MENU_PARAM_EXPORT, Lang("MainWnd", "ParamExport"));
+  menu.AppendMenu(MF_STRING, ID_MENU_PARAM_IMPORT, Lang("MainWnd", "ParamImport"));
+  CPoint pt;
+  GetCursorPos(&pt);
+  menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, this);
+  menu.DestroyMenu();
+}
+
+// ---- job commands: the selection check that comes first ---------------------------------
+
+void CQuorvaneDlg::OnBnClickedSpecifyUpgrade() {
+  m_bSpecifyAddr = 1;
+  OnBnClickedUpgrade();
+}
+
+void CQuorvaneDlg::OnMenuUpgrade() {
+  m_bSpecifyAddr = 0;
+  OnBnClickedUpgrade();
+}
+
+void CQuorvaneDlg::OnBnClickedUpgrade() {
+  if (g_SelectCount == 0 && m_bSpecifyAddr == 0) {
+    MessageBox(Lang("PromptMsg", "SelTargetDev"), "", MB_OK);
+    return;
+  }
+  if (g_SelectCount == 0) ZK_LOG(LOG_INFO, "specify-address upgrade start\n");
+}
+
+void CQuorvaneDlg::OnMenuBatchModIP() {
+  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelModIPDev"), "", MB_OK);
+}
+
+void CQuorvaneDlg::OnMenuCropCfg() {
+  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelModCropCfg"), "", MB_OK);
+}
+
+void CQuorvaneDlg::OnMenuParamExport() {
+  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
+}
+
+void CQuorvaneDlg::OnMenuParamImport() {
+  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
+}
+
+void CQuorvaneDlg::OnBnClickedTempDHCP() {
+  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelTargetDHCPDev"), "", MB_OK);
 }

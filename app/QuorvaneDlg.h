@@ -1,14 +1,195 @@
-// The main window (dialog 102). For now an empty window with the program's
-// caption stands in; the device and job lists follow.
+// The program's main window: the device list filled by the search and query
+// chain, the job list, and the commands that start jobs.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/DeviceTable.h"
+#include "app/SearchChain.h"
 #include "compat/ui/afx.h"
+#include "search/vuri_zer.h"
 
-class CQuorvaneDlg : public CDialog {
+// Controls of dialog 102.
+enum : int {
+  IDC_BTN_TEMP_DHCP = 1000,
+  IDC_GRP_DEVICES = 1001,
+  IDC_CHK_AUTO_SEARCH = 1002,
+  IDC_BTN_SEARCH = 1003,
+  IDC_CMD_STOP_SEARCH = 1004,
+  IDC_LIST_DEVICES = 1005,
+  IDC_LIST_JOBS = 1006,
+  IDC_GRP_JOBS = 1007,
+  IDC_BTN_CLEAR_FINISHED = 1008,
+  IDC_CMD_UPGRADE = 1009,
+  IDC_BTN_CLEAR_FAILED = 1010,
+  IDC_STATIC_SEARCH = 1035,
+  IDC_STATIC_JOBS = 1036,
+  IDC_BTN_SPECIFY_UPGRADE = 1049,
+  IDC_EDIT_ACCESS_CODE = 1051,
+  IDC_CHK_MODE_DEFAULT = 1158,
+  IDC_CHK_MODE_ALT = 1159,
+};
+
+// Pop-up menu commands of the device list.
+enum : UINT {
+  ID_MENU_UPGRADE = 32773,
+  ID_MENU_BATCH_MOD_IP = 32776,
+  ID_MENU_DEV_CONFIG = 32778,
+  ID_MENU_P2P_CONFIG = 32782,
+  ID_MENU_CROP_CFG = 32784,
+  ID_MENU_PARAM_EXPORT = 32787,
+  ID_MENU_PARAM_IMPORT = 32788,
+};
+
+// Window messages of the main window.
+enum : UINT {
+  WM_CHECK_LIST_FOCUS = 0x401,
+  WM_INSERT_STATUS_ROW = 0x402,
+  WM_UPDATE_STATUS_ROW = 0x403,
+  // Rows of the device table wait to be listed; wParam: the search
+  // generation they belong to.
+  WM_DEVICE_ROWS = 0x410,
+};
+
+// Timers of the main window.
+enum : UINT_PTR {
+  kTimerSearch = 1,
+  kTimerUi = 2,
+  kTimerStatus = 4,
+  kTimerP2P = 5,
+  kTimerManuf = 6,
+};
+
+constexpr const char* kProgramVersion = "1.0.32";
+
+// Process-wide state owned by the main window (the device table and the
+// search callbacks are in SearchChain.h).
+extern int g_SelectList[kMaxDevices];
+extern int g_SelectCount;
+extern char JobUser[32];
+extern char JobPassword[32];
+
+class CQuorvaneDlg;
+extern CQuorvaneDlg* g_pMainDlg;
+// The device list and the job list of the main window.
+extern CListCtrl* g_pDevList;
+extern CListCtrl* g_pTaskList;
+
+class CAboutDlg : public CDialog {
  public:
-  enum { IDD = 102 };
-  CQuorvaneDlg();
-
- protected:
+  CAboutDlg();
   BOOL OnInitDialog() override;
 };
+
+class CQuorvaneDlg : public CDialog, public DeviceRowSink {
+ public:
+  explicit CQuorvaneDlg(CWnd* parent = nullptr);
+  ~CQuorvaneDlg() override;
+
+  // Runs the window modally; its destruction steps follow the modal loop.
+  INT_PTR DoModal() override;
+  BOOL OnInitDialog() override;
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
+  void OnTimer(UINT_PTR id) override;
+  void OnSysCommand(UINT id, LPARAM lParam) override;
+  void OnClose() override;
+  void OnDestroy();
+
+  // Search and query chain.
+  int StartSearchLibrary(int mode);
+  int StartSearch(int mode);
+  int StopSearchQueries();
+  void OnBnClickedBeginSearch();
+  void OnBnClickedStopSearch();
+  void OnBnClickedAutoSearch();
+  void OnBnClickedModeDefault();
+  void OnBnClickedModeAlt();
+  void QueryP2PCfg();
+  void QueryManufCfg();
+  // Opens the one-device manufacturing query for `dev_id`; false when it
+  // could not be opened. Its answer lands in CachedManufCfg.
+  bool OpenManufQueryOnce(const char* dev_id);
+  void CloseManufQueryOnce();
+
+  // Device list.
+  void InitCaptions();
+  void InitDeviceList();
+  int InsertDevListItem(const DeviceEntry& e, uint32_t run_time);
+  void ShowRunTime();
+  void ShowP2PIds();
+  void ShowResLimit();
+  void UpdateClearButtons();
+  void OnNMClickDeviceList(NMHDR* hdr, LRESULT* result);
+  void OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result);
+  void OnHdnItemclickDeviceList(NMHDR* hdr, LRESULT* result);
+  LRESULT OnCheckListFocus(WPARAM, LPARAM);
+  LRESULT OnDeviceRows(WPARAM gen, LPARAM);
+
+  // Commands whose jobs check the selection first.
+  void OnBnClickedSpecifyUpgrade();
+  void OnBnClickedUpgrade();
+  void OnMenuUpgrade();
+  void OnMenuBatchModIP();
+  void OnMenuCropCfg();
+  void OnMenuParamExport();
+  void OnMenuParamImport();
+  void OnBnClickedTempDHCP();
+
+  // For the receive thread: ask the GUI thread to list new rows.
+  void PostDeviceRows(unsigned gen) override;
+
+  int SearchMode() const { return m_nSearchMode; }
+  bool Searching() const { return m_bSearching; }
+
+ private:
+  // The stop branch of button 1003 (also the end of timer 1's window).
+  void EndSearchWindow();
+  void SyncDeviceRows();  // device-table lock held
+  void ReinsertAllRows();  // device-table lock held
+  void StoreSelection();
+  RunTimeWords Words() const;
+  void Fail(const std::string& text);  // box, then the process ends with -1
+
+  HICON m_hIcon = nullptr;
+  CListCtrl m_DevList;
+  CListCtrl m_TaskList;
+  CButton m_AutoSearch;
+  sadp_req_t* m_pSearchQuery = nullptr;
+  sadp_req_t* m_pManufQueryOnce = nullptr;
+  sadp_req_t* m_pStatusQuery = nullptr;
+  sadp_cb_t m_QueryCb{};
+  int m_bSpecifyAddr = 0;
+  int m_nSearchMode = 0;
+  sadp_req_t* m_pP2PQuery = nullptr;
+  sadp_req_t* m_pManufQuery = nullptr;
+
+  // The one-device manufacturing query: its own copy of the device id and
+  // its own callback block.
+  char m_ManufQueryDevId[64] = {};
+  sadp_cb_t m_ManufOnceCb{};
+
+  bool m_bSearching = false;
+  bool m_bSearchRunning = false;
+  bool m_bLibStarted = false;
+  bool m_bSdkStarted = false;
+  bool m_bListFocus = false;
+  bool m_bDestroyed = false;
+};
+
+// Seams for test code only.
+namespace quorvane_test {
+// Replaces ending the process on a start-up failure (the window then ends
+// its modal run instead).
+void SetExitHook(std::function<void(int)> hook);
+// Pause between attempts to start the search library (default 1000 ms).
+void SetLibraryRetryDelayMs(int ms);
+// Timer 2 fired (for responsiveness measurements); null removes it.
+void SetUiTimerHook(std::function<void()> hook);
+// Replaces binding the capture library and starting the search library (for
+// suites that show the window without a test network); null restores them.
+void SetLibraryStarter(std::function<int()> start);
+}  // namespace quorvane_test

@@ -7,6 +7,7 @@
 #include "app/AppLog.h"
 #include "app/OptionObject.h"
 #include "app/Quorvane.h"
+#include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
 #include "compat/ui/testing.h"
 #include "helpers.h"
@@ -28,6 +29,10 @@ class Startup : public ::testing::Test {
     std::filesystem::create_directories(pd.dir / "Language");
     for (const char* f : {"CHS.xml", "ENU.xml"})
       std::filesystem::copy_file(std::string(KESTRUNE_APP_DIR) + "/Language/" + f, pd.dir / ("Language/" + std::string(f)));
+    // The main window reads the model table and starts the search library;
+    // here it runs without a network of its own.
+    std::filesystem::copy_file(std::string(KESTRUNE_APP_DIR) + "/depends.dll", pd.dir / "depends.dll");
+    quorvane_test::SetLibraryStarter([] { return 0; });
     const char* lang = std::getenv("LANG");
     saved_lang_ = lang ? lang : "";
     had_lang_ = lang != nullptr;
@@ -35,6 +40,7 @@ class Startup : public ::testing::Test {
     unsetenv("LC_MESSAGES");
   }
   void TearDown() override {
+    quorvane_test::SetLibraryStarter(nullptr);
     uit::Reset();
     log_uninit();
     had_lang_ ? setenv("LANG", saved_lang_.c_str(), 1) : unsetenv("LANG");

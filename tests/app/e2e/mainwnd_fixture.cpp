@@ -1,0 +1,111 @@
+#include "tests/app/e2e/mainwnd_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "compat/sys.h"
+#include "compat/ui/testing.h"
+#include "sim/search_wire.h"
+#include "app/OptionObject.h"
+
+namespace fs = std::filesystem;
+namespace ss = sim::search;
+
+namespace mainwnd_test {
+
+void InitOffscreenGui() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char name[] = "test_app_e2e";
+  static char* argv[] = {name, nullptr};
+  compat::ui::InitGui(argc, argv);
+}
+
+ProgramFiles::ProgramFiles() {
+  char tmpl[] = "/tmp/kestrune-mainwnd-XXXXXX";
+  const char* d = mkdtemp(tmpl);
+  dir_ = d != nullptr ? d : "/tmp";
+}
+
+ProgramFiles::~ProgramFiles() {
+  compat::set_program_dir_override("");
+  std::error_code ec;
+  if (dir_ != "/tmp") fs::remove_all(dir_, ec);
+}
+
+void ProgramFiles::Prepare(int language) {
+  compat::set_program_dir_override(dir_);
+  std::error_code ec;
+  fs::create_directories(dir_ + "/Language", ec);
+  const std::string src = APP_SOURCE_DIR;
+  for (const char* f : {"Language/CHS.xml", "Language/ENU.xml", "depends.dll", "Options.ini"})
+    fs::copy_file(src + "/" + f, dir_ + "/" + f, fs::copy_options::overwrite_existing, ec);
+  const std::string lang = dir_ + (language == 0 ? "/Language/CHS.xml" : "/Language/ENU.xml");
+  EXPECT_TRUE(g_optionObject.Load(lang.c_str())) << lang;
+}
+
+void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script,
+                   const std::function<void(CDialog&)>& other) {
+  CQuorvaneDlg dlg;
+  bool ran = false;
+  compat::ui::test::SetModalHook([&](CDialog& d) {
+    if (&d != &dlg) {
+      if (other) other(d);
+      else d.EndDialog(IDOK);
+      return;
+    }
+    if (ran) return;
+    ran = true;
+    script(dlg);
+    // Closing may be refused (a running job); the window ends all the same.
+    compat::ui::test::CloseWindow(dlg);
+    if (dlg.IsCreated()) dlg.EndDialog(IDCANCEL);
+  });
+  dlg.DoModal();
+  compat::ui::test::SetModalHook(nullptr);
+  EXPECT_TRUE(ran) << "the main window did not run";
+}
+
+bool Answer(ss::SearchSim& sim, const ss::SeenRequest& req, const std::string& src_id,
+            const std::vector<uint8_t>& payload) {
+  ss::Wire w;
+  w.src_id = src_id;
+  w.dst_id = req.wire.src_id;
+  w.msg_id = req.wire.msg_id;
+  w.req_no = req.wire.req_no;
+  w.type = 2;
+  w.dir = 2;
+  w.port = req.wire.port;
+  w.version = ss::wire_version(w.dst_id);
+  w.payload = payload;
+  std::vector<uint8_t> dgram = ss::encode_wire(w);
+  if (req.transport == ss::Transport::Udp) return sim.send_udp(req.mode, req.wire.port, dgram);
+  std::vector<uint8_t> frame(ss::kLinkHeader, 0);
+  std::memcpy(frame.data(), req.src_mac, 6);
+  std::memcpy(frame.data() + 6, sim.mac(), 6);
+  uint16_t type = req.mode == 1 ? ss::kEtherTypeMode1 : ss::kEtherTypeMode0;
+  frame[12] = static_cast<uint8_t>(type >> 8);
+  frame[13] = static_cast<uint8_t>(type);
+  frame.insert(frame.end(), dgram.begin(), dgram.end());
+  return sim.send_raw_frame(req.mode, frame);
+}
+
+}  // namespace mainwnd_test
+
+// The picture is taken from the window layer's widget of the dialog.
+#include <QPixmap>
+#include <QWidget>
+
+#include "compat/ui/detail.h"
+
+namespace mainwnd_test {
+bool SavePicture(CWnd& wnd, const std::string& path) {
+  const auto& impl = wnd.impl();
+  if (!impl || !impl->widget) return false;
+  QPixmap pic = impl->widget->grab();
+  return !pic.isNull() && pic.save(QString::fromStdString(path), "PNG");
+}
+}  // namespace mainwnd_test

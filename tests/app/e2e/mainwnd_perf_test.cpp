@@ -1,0 +1,92 @@
+// 300 simulated devices at real speed: one search window lists them all and
+// the GUI thread's one-second timer keeps its beat while the answers arrive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/OptionObject.h"
+#include "app/QuorvaneDlg.h"
+#include "compat/ui/testing.h"
+#include "search/vuri_zer_test.h"
+#include "sim/netns.h"
+#include "sim/search_sim.h"
+#include "tests/app/e2e/mainwnd_fixture.h"
+
+namespace ui = compat::ui;
+namespace ss = sim::search;
+
+namespace {
+
+TEST(MainWndPerf, ThreeHundredDevicesInOneWindowWithATimelyUiTimer) {
+  mainwnd_test::InitOffscreenGui();
+  std::string why;
+  auto net = sim::TestNetwork::create(&why);
+  if (!net) GTEST_SKIP() << "no test network here: " << why;
+  sim::NetnsScope host(net->host_ns);
+  ASSERT_TRUE(host.ok());
+  ss::SearchSim::Options o;
+  o.netns = net->dev_ns;
+  o.ifname = net->dev_if;
+  o.ipv4 = net->dev_ip;
+  ss::SearchSim sim(o);
+  for (unsigned n = 1; n <= 300; ++n) {
+    ss::DeviceIdentity id = ss::numbered_identity(n);
+    char ip[32];
+    std::snprintf(ip, sizeof ip, "192.0.2.%u", n % 250);
+    id.net.ipv4 = n < 240 ? id.net.ipv4 : std::string(ip);
+    sim.add(id);
+  }
+  ASSERT_TRUE(sim.start(&why)) << why;
+  vuri_zer_test::set_adapter_filter({net->host_if});
+  vuri_zer_test::set_time_scale(1);
+  mainwnd_test::ProgramFiles files;
+  files.Prepare(1);
+  ui::test::Reset();
+
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::time_point> ticks;
+  quorvane_test::SetUiTimerHook([&] { ticks.push_back(Clock::now()); });
+  size_t rows_at_window_end = 0;
+  double listed_all_ms = -1;
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    ui::test::PumpUntil([&] { return ticks.size() >= 1; }, 3000);
+    ticks.clear();
+    Clock::time_point begin = Clock::now();
+    ui::test::Click(d, IDC_BTN_SEARCH);
+    ui::test::PumpUntil(
+        [&] {
+          size_t n = ui::test::State(d, IDC_LIST_DEVICES).rows.size();
+          if (n == 300 && listed_all_ms < 0)
+            listed_all_ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+          return !d.Searching();
+        },
+        10000);
+    rows_at_window_end = ui::test::State(d, IDC_LIST_DEVICES).rows.size();
+    // Keep pumping through the status window, with answers still arriving.
+    ui::test::Pump(3500);
+  });
+  quorvane_test::SetUiTimerHook(nullptr);
+  vuri_zer_test::set_adapter_filter({});
+
+  double worst = 0;
+  std::string periods;
+  for (size_t i = 1; i < ticks.size(); ++i) {
+    double ms = std::chrono::duration<double, std::milli>(ticks[i] - ticks[i - 1]).count();
+    worst = std::max(worst, std::abs(ms - 1000.0));
+    periods += " " + std::to_string(static_cast<int>(ms));
+  }
+  std::printf("[ perf ] 300 devices: all rows listed after %.0f ms of the 3000 ms window; %zu UI timer ticks, "
+              "worst deviation from the 1000 ms period %.1f ms (periods:%s)\n",
+              listed_all_ms, ticks.size(), worst, periods.c_str());
+  EXPECT_EQ(rows_at_window_end, 300u);
+  EXPECT_GE(listed_all_ms, 0);
+  EXPECT_LT(listed_all_ms, 3000);
+  EXPECT_GE(ticks.size(), 5u);
+  EXPECT_LT(worst, 100.0);
+}
+
+}  // namespace
