@@ -16,16 +16,13 @@ static void quiet_xml_errors(const char*) {}
 
 // Parses a text into a tree whose top node is the text's first node; when
 // that is the declaration, the nodes after it hang below it. The parser
-// works two levels below a node of ours, so that whatever it builds before
-// it refuses a text (a stray end tag climbs one level) is freed with it.
+// works below a node of ours, so that whatever it builds before it refuses
+// a text is freed with that node; the node's name is one that no end tag
+// can match, so no stray end tag climbs above it.
 static mxml_node_t* load_text(const char* text) {
   mxmlSetErrorCallback(quiet_xml_errors);
-  mxml_node_t* outer = mxmlNewElement(MXML_NO_PARENT, "");
-  mxml_node_t* holder = outer ? mxmlNewElement(outer, "") : nullptr;
-  if (!holder) {
-    if (outer) mxmlDelete(outer);
-    return nullptr;
-  }
+  mxml_node_t* holder = mxmlNewElement(MXML_NO_PARENT, " ");
+  if (!holder) return nullptr;
   mxml_node_t* top = nullptr;
   if (mxmlLoadString(holder, text, MXML_OPAQUE_CALLBACK)) top = mxmlGetFirstChild(holder);
   if (top) {
@@ -37,7 +34,7 @@ static mxml_node_t* load_text(const char* text) {
       }
     }
   }
-  mxmlDelete(outer);
+  mxmlDelete(holder);
   return top;
 }
 
@@ -108,13 +105,19 @@ int pt_pack_message(const MessageRecord* rec, char* out, int cap) {
   return result;
 }
 
-// Refuses texts the parser should not see: longer than the cap, or nested
-// deeper than the cap (the parser and the tree walk recurse per level). The
-// count is conservative: every start tag that is not closed at once counts,
+// Refuses texts the parser should not see: longer than the cap, nested
+// deeper than the cap (the parser and the tree walk recurse per level), or
+// holding the bytes 0xfe or 0xff, which are never UTF-8 and make the parser
+// switch to UTF-16 and read past the end of the text. The depth count is
+// conservative: every start tag that is not closed at once counts,
 // declarations and processing instructions included.
 static bool text_within_limits(const char* text) {
   size_t len = strnlen(text, PT_MAX_TEXT_LEN + 1);
   if (len > PT_MAX_TEXT_LEN) return false;
+  for (size_t i = 0; i < len; i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0xfe || c == 0xff) return false;
+  }
   int depth = 0;
   const char* p = text;
   const char* end = text + len;

@@ -125,6 +125,10 @@ TEST_F(Pack, PreparseTable) {
       {"<?xml version=\"1.0\"?><Other Name=\"A\" Type=\"RES\"/>", PT_ERR_NOT_MESSAGE, "", 0},
       {"<?xml version=\"1.0\"?><Message Name=\"A\" Type=\"RES\">", PT_ERR_NOT_MESSAGE, "", 0},
       {"not xml", PT_ERR_NOT_MESSAGE, "", 0},
+      // Bytes that are never UTF-8 (a byte-order mark of UTF-16 among them).
+      {"\xfe\xff<\0?\0x\0", PT_ERR_NOT_MESSAGE, "", 0},
+      {"<?xml version=\"1.0\"?><Message Name=\"A\" Type=\"RES\"><Dev>\xff\xfe</Dev></Message>",
+       PT_ERR_NOT_MESSAGE, "", 0},
       {"", PT_ERR_NOT_MESSAGE, "", 0},
   };
   for (const PreparseCase& c : cases) {
