@@ -357,7 +357,7 @@ TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
         EXPECT_EQ(ui::test::State(d, IDC_LIST_DEVICES).columns[6], "DHCP");
         EXPECT_EQ(ui::test::State(d, IDC_LIST_JOBS).columns.size(), 4u);
         EXPECT_EQ(std::string(JobUser), "admin");
-        EXPECT_EQ(std::string(JobPassword), "60817");
+        EXPECT_EQ(std::string(JobPassword), mainwnd_test::kTestDevicePassword);
 
         // Neither Esc nor Enter closes the window.
         ui::test::PressKey(d, 0, VK_ESCAPE);

@@ -10,6 +10,8 @@
 #include "compat/ui/testing.h"
 #include "sim/search_wire.h"
 #include "app/OptionObject.h"
+#include "app/Settings.h"
+#include "compat/profile.h"
 
 namespace fs = std::filesystem;
 namespace ss = sim::search;
@@ -43,6 +45,9 @@ void ProgramFiles::Prepare(int language) {
   const std::string src = APP_SOURCE_DIR;
   for (const char* f : {"Language/CHS.xml", "Language/ENU.xml", "depends.dll", "Options.ini"})
     fs::copy_file(src + "/" + f, dir_ + "/" + f, fs::copy_options::overwrite_existing, ec);
+  // A device password of the test's own, so that nothing checks the shipped one.
+  EXPECT_TRUE(compat::profile_write_string(kSettingsSection, "DefaultDevicePassword", kTestDevicePassword,
+                                           OptionsIniPath()));
   const std::string lang = dir_ + (language == 0 ? "/Language/CHS.xml" : "/Language/ENU.xml");
   EXPECT_TRUE(g_optionObject.Load(lang.c_str())) << lang;
 }

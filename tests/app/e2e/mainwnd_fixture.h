@@ -12,6 +12,9 @@
 
 namespace mainwnd_test {
 
+// The device password the fixture writes into the test's own "Options.ini".
+inline constexpr const char* kTestDevicePassword = "e2e-pass-3";
+
 void InitOffscreenGui();
 
 // A temporary program directory holding the model table and the language
