@@ -46,6 +46,21 @@ vmx_list_t* vmx_list_new(void);
 void vmx_list_ref(vmx_list_t* l);
 void vmx_list_unref(vmx_list_t* l);
 
+// Calls visit(entry) for each entry (of type T, linked by its `link`) under
+// the list's lock; gives how many entries there were.
+template <class T, class F>
+int vmx_list_each(vmx_list_t* list, F visit) {
+  int num = 0;
+  j_mutex_lock(list->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &list->head) {
+    ++num;
+    visit(j_list_entry(pos, T, link));
+  }
+  j_mutex_unlock(list->mutex);
+  return num;
+}
+
 typedef struct vmx_handle {
   int32_t count;
   int32_t state;
