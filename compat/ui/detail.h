@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "compat/ui/afx.h"
@@ -116,16 +117,20 @@ decltype(auto) ApplyTo(const F& fn, W* w, WndImpl* impl) {
     return fn(w);
 }
 
+// fn bound to the window, for the GUI thread: `fail` where fn cannot run.
+template <class W, class R, class F>
+std::function<R()> BindToWidget(const std::shared_ptr<WndImpl>& impl, R fail, F fn) {
+  return [impl, fail, fn]() -> R {
+    W* w = As<W>(impl.get());
+    return w ? static_cast<R>(ApplyTo(fn, w, impl.get())) : fail;
+  };
+}
+
 // Waits for fn's result; `fail` where fn cannot run.
 template <class W, class R, class F>
 R CallOnWidget(const std::shared_ptr<WndImpl>& impl, R fail, F fn) {
   if (!impl) return fail;
-  return Call<R>(
-      [impl, fail, fn]() -> R {
-        W* w = As<W>(impl.get());
-        return w ? static_cast<R>(ApplyTo(fn, w, impl.get())) : fail;
-      },
-      fail);
+  return Call<R>(BindToWidget<W>(impl, fail, std::move(fn)), fail);
 }
 
 // A change with a result: fn's result on the GUI thread (`fail` where fn
@@ -133,12 +138,7 @@ R CallOnWidget(const std::shared_ptr<WndImpl>& impl, R fail, F fn) {
 template <class W, class R, class F>
 R ChangeOnWidget(const std::shared_ptr<WndImpl>& impl, R fail, R queued, F fn) {
   if (!impl) return fail;
-  return Change<R>(
-      [impl, fail, fn]() -> R {
-        W* w = As<W>(impl.get());
-        return w ? static_cast<R>(ApplyTo(fn, w, impl.get())) : fail;
-      },
-      queued);
+  return Change<R>(BindToWidget<W>(impl, fail, std::move(fn)), queued);
 }
 
 // A change without a result, queued from another thread. False without a window.
