@@ -187,10 +187,7 @@ void ColorChooseOther(WndImpl* impl) {
   auto& t = Test();
   if (t.scripting) {
     std::lock_guard<std::mutex> lk(t.mu);
-    if (!t.color_answers.empty()) {
-      answer = t.color_answers.front();
-      t.color_answers.erase(t.color_answers.begin());
-    }
+    detail::TakeAnswer(t.color_answers, answer);
   } else {
     QColor c = QColorDialog::getColor(ToQColor(start), impl->widget ? impl->widget->window() : nullptr);
     if (c.isValid()) answer = RGB(c.red(), c.green(), c.blue());

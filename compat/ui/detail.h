@@ -197,4 +197,13 @@ struct TestState {
 };
 TestState& Test();
 
+// Moves the first of the scripted answers in `queue` to `answer` (the test
+// state's lock held); leaves `answer` alone when there is none.
+template <class T, class U>
+void TakeAnswer(std::vector<T>& queue, U& answer) {
+  if (queue.empty()) return;
+  answer = std::move(queue.front());
+  queue.erase(queue.begin());
+}
+
 }  // namespace compat::ui::detail
