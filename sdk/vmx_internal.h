@@ -33,6 +33,23 @@ void vmx_log(const char* func, const char* file, int line, int level, const char
 #define VMX_LOG_D(fmt, ...) vmx_log(__func__, __FILE__, __LINE__, VMX_LOG_DEBUG, "VaVar", fmt, ##__VA_ARGS__)
 
 // ---------------------------------------------------------------------------
+// Big-endian fields of the wire headers.
+inline uint16_t rd16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint32_t rd32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+inline void wr16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+inline void wr32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// ---------------------------------------------------------------------------
 // Lists and the sequence handle.
 typedef struct vmx_list {
   int32_t count;
