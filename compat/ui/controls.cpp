@@ -669,19 +669,35 @@ int CComboBox::FindStringExact(int start, const std::string& text) const {
 
 // ---- CListCtrl ------------------------------------------------------------------------------
 
+namespace {
+
+// Runs edit on the rows and columns kept on our side, under their lock; when
+// it made a change (returned true) the list widget is brought in line.
+bool EditList(const std::shared_ptr<WndImpl>& impl, const std::function<bool(detail::ListData&)>& edit) {
+  if (!impl) return false;
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lk(impl->list.mu);
+    changed = edit(impl->list);
+  }
+  if (changed) detail::RequestListSync(impl);
+  return changed;
+}
+
+}  // namespace
+
 #define LIST_LOCK                         \
   if (!m_impl) return {};                 \
   auto& L = m_impl->list;                 \
   std::unique_lock<std::mutex> lk(L.mu)
 
 DWORD CListCtrl::SetExtendedStyle(DWORD ex) {
-  DWORD old;
-  {
-    LIST_LOCK;
+  DWORD old = 0;
+  EditList(m_impl, [&](detail::ListData& L) {
     old = L.ex_style;
     L.ex_style = ex;
-  }
-  detail::RequestListSync(m_impl);
+    return true;
+  });
   return old;
 }
 
@@ -691,32 +707,25 @@ DWORD CListCtrl::GetExtendedStyle() const {
 }
 
 int CListCtrl::InsertColumn(int col, const std::string& heading, int fmt, int width, int) {
-  int at;
-  {
-    if (!m_impl) return -1;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
+  int at = -1;
+  EditList(m_impl, [&](detail::ListData& L) {
     at = col < 0 || static_cast<size_t>(col) > L.cols.size() ? static_cast<int>(L.cols.size()) : col;
     L.cols.insert(L.cols.begin() + at, detail::ListColumn{heading, fmt, width < 0 ? 80 : width});
     for (auto& r : L.rows)
       if (static_cast<size_t>(at) <= r.cells.size()) r.cells.insert(r.cells.begin() + at, std::string());
-  }
-  detail::RequestListSync(m_impl);
+    return true;
+  });
   return at;
 }
 
 BOOL CListCtrl::DeleteColumn(int col) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return FALSE;
+  return EditList(m_impl, [col](detail::ListData& L) {
+    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return false;
     L.cols.erase(L.cols.begin() + col);
     for (auto& r : L.rows)
       if (static_cast<size_t>(col) < r.cells.size()) r.cells.erase(r.cells.begin() + col);
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 int CListCtrl::GetColumnCount() const {
@@ -730,15 +739,11 @@ int CListCtrl::GetColumnWidth(int col) const {
 }
 
 BOOL CListCtrl::SetColumnWidth(int col, int width) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return FALSE;
+  return EditList(m_impl, [col, width](detail::ListData& L) {
+    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return false;
     L.cols[col].width = width;
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 std::string CListCtrl::GetColumnHeading(int col) const {
@@ -747,34 +752,27 @@ std::string CListCtrl::GetColumnHeading(int col) const {
 }
 
 int CListCtrl::InsertItem(int index, const std::string& text) {
-  int at;
-  {
-    if (!m_impl) return -1;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
+  int at = -1;
+  EditList(m_impl, [&](detail::ListData& L) {
     at = index < 0 || static_cast<size_t>(index) > L.rows.size() ? static_cast<int>(L.rows.size()) : index;
     detail::ListRow row;
     row.cells.assign(L.cols.empty() ? 1 : L.cols.size(), std::string());
     row.cells[0] = text;
     L.rows.insert(L.rows.begin() + at, std::move(row));
-  }
-  detail::RequestListSync(m_impl);
+    return true;
+  });
   return at;
 }
 
 BOOL CListCtrl::SetItemText(int row, int col, const std::string& text) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (row < 0 || static_cast<size_t>(row) >= L.rows.size() || col < 0) return FALSE;
+  return EditList(m_impl, [&](detail::ListData& L) {
+    if (row < 0 || static_cast<size_t>(row) >= L.rows.size() || col < 0) return false;
     auto& cells = L.rows[row].cells;
     size_t need = std::max(L.cols.size(), static_cast<size_t>(col) + 1);
     if (cells.size() < need) cells.resize(need);
     cells[col] = text;
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 std::string CListCtrl::GetItemText(int row, int col) const {
@@ -794,25 +792,18 @@ int CListCtrl::GetItemText(int row, int col, char* buf, int len) const {
 }
 
 BOOL CListCtrl::DeleteItem(int row) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return FALSE;
+  return EditList(m_impl, [row](detail::ListData& L) {
+    if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return false;
     L.rows.erase(L.rows.begin() + row);
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 BOOL CListCtrl::DeleteAllItems() {
-  {
-    if (!m_impl) return FALSE;
-    std::lock_guard<std::mutex> lk(m_impl->list.mu);
-    m_impl->list.rows.clear();
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+  return EditList(m_impl, [](detail::ListData& L) {
+    L.rows.clear();
+    return true;
+  });
 }
 
 int CListCtrl::GetItemCount() const {
@@ -872,20 +863,19 @@ int CListCtrl::GetNextItem(int start, UINT flags) const {
 }
 
 BOOL CListCtrl::SetItemState(int row, UINT state, UINT mask) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (!(mask & LVIS_SELECTED)) return TRUE;
+  if (!m_impl) return FALSE;
+  // Only the selection is kept; other state bits change nothing.
+  if (!(mask & LVIS_SELECTED)) return TRUE;
+  const bool selected = (state & LVIS_SELECTED) != 0;
+  return EditList(m_impl, [row, selected](detail::ListData& L) {
     if (row == -1) {
-      for (auto& r : L.rows) r.selected = (state & LVIS_SELECTED) != 0;
+      for (auto& r : L.rows) r.selected = selected;
     } else {
-      if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return FALSE;
-      L.rows[row].selected = (state & LVIS_SELECTED) != 0;
+      if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return false;
+      L.rows[row].selected = selected;
     }
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 UINT CListCtrl::GetItemState(int row, UINT mask) const {
