@@ -116,10 +116,35 @@ int j_net_add_io(j_net_io_t* net_io, j_net_t* net, void* arg, int call_hook) {
   return 0;
 }
 
+namespace {
+
+// Takes io off the net's list (the net's lock held); false when it was not on it.
+bool j_net_unlist_io(j_net_t* net, j_net_io_t* io) {
+  if (!j_plist_find(net->io_list, io)) return false;
+  net->io_list = j_plist_remove(net->io_list, io);
+  return true;
+}
+
+// Parts an io from its watch and its net; the caller drops the references
+// it is handed.
+struct j_net_io_links {
+  j_watch_t* watch;
+  j_net_t* net;
+};
+j_net_io_links j_net_io_unlink(j_net_io_t* io) {
+  j_mutex_lock(io->mutex);
+  j_net_io_links links{io->io_watch, io->net};
+  io->io_watch = nullptr;
+  io->net = nullptr;
+  j_mutex_unlock(io->mutex);
+  return links;
+}
+
+}  // namespace
+
 int j_net_del_io(j_net_t* net, j_net_io_t* io) {
   j_mutex_lock(net->mutex);
-  bool found = j_plist_find(net->io_list, io) != nullptr;
-  if (found) net->io_list = j_plist_remove(net->io_list, io);
+  bool found = j_net_unlist_io(net, io);
   j_mutex_unlock(net->mutex);
   if (!found) return J_ERR_NOT_IN_NET;
   j_net_io_kill(io);
@@ -128,12 +153,7 @@ int j_net_del_io(j_net_t* net, j_net_io_t* io) {
 }
 
 void j_net_io_kill(j_net_io_t* io) {
-  j_mutex_lock(io->mutex);
-  j_watch_t* watch = io->io_watch;
-  j_net_t* net = io->net;
-  io->io_watch = nullptr;
-  io->net = nullptr;
-  j_mutex_unlock(io->mutex);
+  auto [watch, net] = j_net_io_unlink(io);
   if (watch) {
     j_watch_close(watch);
     j_watch_unref(watch);
@@ -143,17 +163,11 @@ void j_net_io_kill(j_net_io_t* io) {
 
 void j_net_io_close_by_watch(j_net_io_t* io, int err) {
   if (!io) return;
-  j_mutex_lock(io->mutex);
-  j_watch_t* watch = io->io_watch;
-  j_net_t* net = io->net;
-  io->io_watch = nullptr;
-  io->net = nullptr;
-  j_mutex_unlock(io->mutex);
+  auto [watch, net] = j_net_io_unlink(io);
   if (watch) j_watch_unref(watch);
   if (!net) return;
   j_mutex_lock(net->mutex);
-  bool found = j_plist_find(net->io_list, io) != nullptr;
-  if (found) net->io_list = j_plist_remove(net->io_list, io);
+  bool found = j_net_unlist_io(net, io);
   j_net_on_close_t on_close = net->on_close;
   j_mutex_unlock(net->mutex);
   if (found) {

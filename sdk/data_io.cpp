@@ -24,11 +24,6 @@ void* data_io_thread(void* arg) {
   return __gsource_loop_thread(d->loop);
 }
 
-uint16_t rd16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t rd32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
 // Sends what is pending without waiting; -1 on a socket error.
 int stream_push(data_io_stream_t* st) {
   while (st->s_off < st->s_len) {

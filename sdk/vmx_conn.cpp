@@ -388,6 +388,18 @@ void __dns_cb(const sockaddr_in* addr, vmx_conn_t* conn, int status) {
   vmx_conn_unref(conn);
 }
 
+// An accepted log-in: keeps the session and starts the keep-alive count.
+static void __conn_logged_in(vmx_conn_t* c, const MessageRecord* rec) {
+  if (rec->session[0]) {
+    j_mutex_lock(c->mutex);
+    copy_bounded(c->session, sizeof c->session, rec->session);
+    j_mutex_unlock(c->mutex);
+  }
+  c->keepalive = keepalive_of(c->timeout);
+  c->state.store(USERlOGIN);
+  c->ttl.store(c->keepalive * 30);
+}
+
 int __dev_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
   MessageRecord* rec = msg->rec;
   if (!rec->is_response || c->state.load() <= DISCONNECTING) return 0;
@@ -396,14 +408,7 @@ int __dev_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
     // log-in callback, which reports it.
     if (rec->err == 0 && msg->seq == c->login_seq.load()) {
       VMX_LOG_W("set USERlOGIN  hdl:%p, timeout:%d", (void*)c, c->timeout);
-      if (rec->session[0]) {
-        j_mutex_lock(c->mutex);
-        copy_bounded(c->session, sizeof c->session, rec->session);
-        j_mutex_unlock(c->mutex);
-      }
-      c->keepalive = keepalive_of(c->timeout);
-      c->state.store(USERlOGIN);
-      c->ttl.store(c->keepalive * 30);
+      __conn_logged_in(c, rec);
     }
     return 0;
   }
@@ -420,16 +425,7 @@ int __cms_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
   MessageRecord* rec = msg->rec;
   if (!rec->is_response || c->state.load() <= DISCONNECTING) return 0;
   if (rec->id == kMsgUserLogin) {
-    if (rec->err == 0) {
-      if (rec->session[0]) {
-        j_mutex_lock(c->mutex);
-        copy_bounded(c->session, sizeof c->session, rec->session);
-        j_mutex_unlock(c->mutex);
-      }
-      c->keepalive = keepalive_of(c->timeout);
-      c->state.store(USERlOGIN);
-      c->ttl.store(c->keepalive * 30);
-    }
+    if (rec->err == 0) __conn_logged_in(c, rec);
     return 0;
   }
   if (rec->id == kMsgUserKeepalive) {
@@ -465,17 +461,9 @@ void vmx_conn_IOFin(j_net_io_t* io, int err, void* user) {
 
 int on_conn_timer(void* data) {
   static int runs = 0;
-  auto* list = static_cast<vmx_list_t*>(data);
   std::vector<pending_event> events;
-  int num = 0;
-  j_mutex_lock(list->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &list->head) {
-    vmx_conn_t* c = j_list_entry(pos, vmx_conn_t, link);
-    ++num;
-    __each_conn_check_stat(c, events);
-  }
-  j_mutex_unlock(list->mutex);
+  int num = vmx_list_each<vmx_conn_t>(static_cast<vmx_list_t*>(data),
+                                      [&events](vmx_conn_t* c) { __each_conn_check_stat(c, events); });
   // Events go out without the list's lock, so a callback may close.
   for (auto& e : events) {
     vmx_conn_event(e.conn, e.id, e.err, 0, nullptr);
@@ -488,15 +476,10 @@ int on_conn_timer(void* data) {
 // No-login request objects: a kind no flow of this program creates; the
 // supervision walks an always empty list.
 int on_nlogin_timer(void* data) {
-  auto* list = static_cast<vmx_list_t*>(data);
-  j_mutex_lock(list->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &list->head) {
-    vmx_conn_t* c = j_list_entry(pos, vmx_conn_t, link);
+  vmx_list_each<vmx_conn_t>(static_cast<vmx_list_t*>(data), [](vmx_conn_t* c) {
     int ttl = --c->ttl;
     if (c->state.load() == CONNECTING && ttl <= 0) vmx_conn_set_state(c, DISCONNECTING);
-  }
-  j_mutex_unlock(list->mutex);
+  });
   return 0;
 }
 

@@ -45,21 +45,6 @@ namespace {
 
 std::atomic<int> g_data_timeout_override{0};
 
-uint16_t rd16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t rd32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-void wr16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v >> 8);
-  p[1] = uint8_t(v);
-}
-void wr32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-
 void put_header(uint8_t* h, uint16_t id, uint8_t flag, uint8_t reserved, uint32_t seq, uint32_t body_len) {
   wr16(h, id);
   h[2] = flag;

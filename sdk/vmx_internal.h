@@ -33,6 +33,23 @@ void vmx_log(const char* func, const char* file, int line, int level, const char
 #define VMX_LOG_D(fmt, ...) vmx_log(__func__, __FILE__, __LINE__, VMX_LOG_DEBUG, "VaVar", fmt, ##__VA_ARGS__)
 
 // ---------------------------------------------------------------------------
+// Big-endian fields of the wire headers.
+inline uint16_t rd16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+inline uint32_t rd32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+inline void wr16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v >> 8);
+  p[1] = uint8_t(v);
+}
+inline void wr32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+// ---------------------------------------------------------------------------
 // Lists and the sequence handle.
 typedef struct vmx_list {
   int32_t count;
@@ -45,6 +62,21 @@ typedef struct vmx_list {
 vmx_list_t* vmx_list_new(void);
 void vmx_list_ref(vmx_list_t* l);
 void vmx_list_unref(vmx_list_t* l);
+
+// Calls visit(entry) for each entry (of type T, linked by its `link`) under
+// the list's lock; gives how many entries there were.
+template <class T, class F>
+int vmx_list_each(vmx_list_t* list, F visit) {
+  int num = 0;
+  j_mutex_lock(list->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &list->head) {
+    ++num;
+    visit(j_list_entry(pos, T, link));
+  }
+  j_mutex_unlock(list->mutex);
+  return num;
+}
 
 typedef struct vmx_handle {
   int32_t count;

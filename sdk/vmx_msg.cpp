@@ -253,30 +253,22 @@ void default_msg_engine_func(void* job, void* user) {
 
 int on_req_timer(void* data) {
   static int runs = 0;
-  auto* list = static_cast<vmx_list_t*>(data);
-  int num = 0;
-  j_mutex_lock(list->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &list->head) {
-    vmx_req_t* r = j_list_entry(pos, vmx_req_t, link);
-    ++num;
+  int num = vmx_list_each<vmx_req_t>(static_cast<vmx_list_t*>(data), [](vmx_req_t* r) {
     int before = r->countdown--;
-    if (before == 1 && r->conn && r->conn->engine) {
-      MessageRecord* rec = pt_new_message();
-      auto* msg = static_cast<vmx_msg_t*>(calloc(1, sizeof(vmx_msg_t)));
-      if (!rec || !msg) BUG();
-      rec->id = r->msg_id;
-      rec->is_response = 1;
-      rec->err = -1;
-      rec->channel = 0;
-      msg->rec = rec;
-      msg->seq = r->seq;
-      vmx_conn_ref(r->conn);
-      msg->owner = r->conn;
-      j_thread_pool_push(r->conn->engine->pool, msg);
-    }
-  }
-  j_mutex_unlock(list->mutex);
+    if (before != 1 || !r->conn || !r->conn->engine) return;
+    MessageRecord* rec = pt_new_message();
+    auto* msg = static_cast<vmx_msg_t*>(calloc(1, sizeof(vmx_msg_t)));
+    if (!rec || !msg) BUG();
+    rec->id = r->msg_id;
+    rec->is_response = 1;
+    rec->err = -1;
+    rec->channel = 0;
+    msg->rec = rec;
+    msg->seq = r->seq;
+    vmx_conn_ref(r->conn);
+    msg->owner = r->conn;
+    j_thread_pool_push(r->conn->engine->pool, msg);
+  });
   if (++runs % 30 == 0) VMX_LOG_I("===> list num:%d", num);
   return 0;
 }

@@ -12,17 +12,6 @@ constexpr size_t kHeader = 16;
 // Largest frame a control connection takes: the receive buffer's size.
 constexpr size_t kMaxFrame = 0x20000;
 
-uint32_t rd32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-void wr32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-
 const j_frame_ops kFrameOps = {proto_frame_len, proto_frame_parse, proto_frame_fmt};
 const j_codec_ops kCodecOps = {proto_msg_unpack, proto_msg_pack, proto_msg_free};
 

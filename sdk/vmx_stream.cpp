@@ -53,13 +53,7 @@ void vmx_stream_unref(void* s) { j_refobj_unref(s); }
 
 int on_stream_timer(void* data) {
   static int runs = 0;
-  auto* list = static_cast<vmx_list_t*>(data);
-  int num = 0;
-  j_mutex_lock(list->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &list->head) {
-    vmx_stream_t* s = j_list_entry(pos, vmx_stream_t, link);
-    ++num;
+  int num = vmx_list_each<vmx_stream_t>(static_cast<vmx_list_t*>(data), [](vmx_stream_t* s) {
     int ttl = --s->ttl;
     switch (s->state.load()) {
       case ST_DISCONNECTED:
@@ -99,8 +93,7 @@ int on_stream_timer(void* data) {
       default:
         break;
     }
-  }
-  j_mutex_unlock(list->mutex);
+  });
   if (++runs % 300 == 0) VMX_LOG_I("===> list num:%d", num);
   return 0;
 }

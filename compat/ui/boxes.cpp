@@ -50,10 +50,7 @@ int ShowBox(const std::weak_ptr<WndImpl>& owner, const std::string& text, const 
   auto& t = detail::Test();
   if (t.scripting) {
     std::lock_guard<std::mutex> lk(t.mu);
-    if (!t.box_answers.empty()) {
-      answer = t.box_answers.front();
-      t.box_answers.erase(t.box_answers.begin());
-    }
+    detail::TakeAnswer(t.box_answers, answer);
   } else {
     QWidget* parent = nullptr;
     if (auto o = owner.lock()) parent = o->widget.data();
@@ -140,10 +137,7 @@ INT_PTR CFileDialog::DoModal() {
   }
   if (t.scripting) {
     std::lock_guard<std::mutex> lk(t.mu);
-    if (!t.file_answers.empty()) {
-      m_paths = t.file_answers.front();
-      t.file_answers.erase(t.file_answers.begin());
-    }
+    detail::TakeAnswer(t.file_answers, m_paths);
     if (!multi && m_paths.size() > 1) m_paths.resize(1);
     return m_paths.empty() ? IDCANCEL : IDOK;
   }
@@ -232,10 +226,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner) {
   auto& t = detail::Test();
   if (t.scripting) {
     std::lock_guard<std::mutex> lk(t.mu);
-    if (!t.menu_answers.empty()) {
-      chosen = t.menu_answers.front();
-      t.menu_answers.erase(t.menu_answers.begin());
-    }
+    detail::TakeAnswer(t.menu_answers, chosen);
     // Only an enabled entry of this menu can be chosen.
     bool found = false;
     for (auto& it : m_items)

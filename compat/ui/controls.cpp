@@ -187,10 +187,7 @@ void ColorChooseOther(WndImpl* impl) {
   auto& t = Test();
   if (t.scripting) {
     std::lock_guard<std::mutex> lk(t.mu);
-    if (!t.color_answers.empty()) {
-      answer = t.color_answers.front();
-      t.color_answers.erase(t.color_answers.begin());
-    }
+    detail::TakeAnswer(t.color_answers, answer);
   } else {
     QColor c = QColorDialog::getColor(ToQColor(start), impl->widget ? impl->widget->window() : nullptr);
     if (c.isValid()) answer = RGB(c.red(), c.green(), c.blue());
@@ -509,80 +506,56 @@ void SyncList(WndImpl* impl) {
   t->syncing = false;
 }
 
-}  // namespace compat::ui::detail
-
-namespace {
-
-template <class W>
-W* As(WndImpl* impl) {
-  return impl ? qobject_cast<W*>(impl->widget.data()) : nullptr;
+// A tab control's calls work on the tab strip inside its frame.
+template <>
+QTabBar* As<QTabBar>(WndImpl* impl) {
+  auto* t = dynamic_cast<KTab*>(impl ? impl->widget.data() : nullptr);
+  return t ? t->bar : nullptr;
 }
 
-}  // namespace
+// The address control has no meta-object of its own.
+template <>
+KIp* As<KIp>(WndImpl* impl) {
+  return dynamic_cast<KIp*>(impl ? impl->widget.data() : nullptr);
+}
+
+}  // namespace compat::ui::detail
+
+using detail::As;
 
 // ---- CStatic, CButton, CEdit -------------------------------------------------------
 
 void CStatic::SetIcon(HICON icon) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, icon] {
-    if (auto* l = As<QLabel>(impl.get())) l->setPixmap(detail::IconOf(icon).pixmap(32, 32));
-  });
+  detail::DoOnWidget<QLabel>(m_impl,
+                             [icon](QLabel* l) { l->setPixmap(detail::IconOf(icon).pixmap(32, 32)); });
 }
 
 void CButton::SetCheck(int check) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, check] {
-    if (auto* b = As<QAbstractButton>(impl.get())) b->setChecked(check != 0);
-  });
+  detail::DoOnWidget<QAbstractButton>(m_impl, [check](QAbstractButton* b) { b->setChecked(check != 0); });
 }
 
 int CButton::GetCheck() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        auto* b = As<QAbstractButton>(impl.get());
-        return b && b->isChecked() ? 1 : 0;
-      },
-      0);
+  return detail::CallOnWidget<QAbstractButton>(m_impl, 0,
+                                               [](QAbstractButton* b) { return b->isChecked() ? 1 : 0; });
 }
 
 void CEdit::SetLimitText(UINT max_chars) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, max_chars] {
-    if (auto* e = As<QLineEdit>(impl.get()))
-      e->setMaxLength(max_chars == 0 || max_chars > 32767 ? 32767 : static_cast<int>(max_chars));
+  detail::DoOnWidget<QLineEdit>(m_impl, [max_chars](QLineEdit* e) {
+    e->setMaxLength(max_chars == 0 || max_chars > 32767 ? 32767 : static_cast<int>(max_chars));
   });
 }
 
 UINT CEdit::GetLimitText() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<UINT>(
-      [impl]() -> UINT {
-        auto* e = As<QLineEdit>(impl.get());
-        return e ? static_cast<UINT>(e->maxLength()) : 0;
-      },
-      0u);
+  return detail::CallOnWidget<QLineEdit>(m_impl, 0u,
+                                         [](QLineEdit* e) { return static_cast<UINT>(e->maxLength()); });
 }
 
 void CEdit::SetReadOnly(BOOL ro) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, ro] {
-    if (auto* e = As<QLineEdit>(impl.get())) e->setReadOnly(ro != 0);
-  });
+  detail::DoOnWidget<QLineEdit>(m_impl, [ro](QLineEdit* e) { e->setReadOnly(ro != 0); });
 }
 
 void CEdit::SetSel(int start, int end) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, start, end] {
-    auto* e = As<QLineEdit>(impl.get());
-    if (!e) return;
+  detail::DoOnWidget<QLineEdit>(m_impl, [start, end](QLineEdit* e) {
     if (start < 0) {
       e->deselect();
       return;
@@ -598,12 +571,8 @@ void CEdit::SetSel(int start, int end) {
 int CComboBox::AddString(const std::string& text) { return InsertString(-1, text); }
 
 int CComboBox::InsertString(int index, const std::string& text) {
-  if (!m_impl) return CB_ERR;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, index, text]() -> int {
-        auto* c = As<QComboBox>(impl.get());
-        if (!c) return CB_ERR;
+  return detail::ChangeOnWidget<QComboBox>(
+      m_impl, CB_ERR, index < 0 ? 0 : index, [index, text](QComboBox* c, WndImpl* impl) -> int {
         int at = index < 0 ? c->count() : index;
         if (at > c->count()) return CB_ERR;
         int cur = c->currentIndex();
@@ -613,87 +582,53 @@ int CComboBox::InsertString(int index, const std::string& text) {
         if (cur < 0) c->setCurrentIndex(-1);
         impl->quiet--;
         return at;
-      },
-      index < 0 ? 0 : index);
+      });
 }
 
 int CComboBox::DeleteString(int index) {
-  if (!m_impl) return CB_ERR;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, index]() -> int {
-        auto* c = As<QComboBox>(impl.get());
-        if (!c || index < 0 || index >= c->count()) return CB_ERR;
-        impl->quiet++;
-        c->removeItem(index);
-        impl->quiet--;
-        return c->count();
-      },
-      0);
+  return detail::ChangeOnWidget<QComboBox>(m_impl, CB_ERR, 0, [index](QComboBox* c, WndImpl* impl) -> int {
+    if (index < 0 || index >= c->count()) return CB_ERR;
+    impl->quiet++;
+    c->removeItem(index);
+    impl->quiet--;
+    return c->count();
+  });
 }
 
 void CComboBox::ResetContent() {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl] {
-    if (auto* c = As<QComboBox>(impl.get())) {
-      impl->quiet++;
-      c->clear();
-      impl->quiet--;
-    }
+  detail::DoOnWidget<QComboBox>(m_impl, [](QComboBox* c, WndImpl* impl) {
+    impl->quiet++;
+    c->clear();
+    impl->quiet--;
   });
 }
 
 int CComboBox::GetCount() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        auto* c = As<QComboBox>(impl.get());
-        return c ? c->count() : 0;
-      },
-      0);
+  return detail::CallOnWidget<QComboBox>(m_impl, 0, [](QComboBox* c) { return c->count(); });
 }
 
 int CComboBox::SetCurSel(int index) {
-  if (!m_impl) return CB_ERR;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, index]() -> int {
-        auto* c = As<QComboBox>(impl.get());
-        if (!c) return CB_ERR;
+  return detail::ChangeOnWidget<QComboBox>(
+      m_impl, CB_ERR, index < 0 ? CB_ERR : index, [index](QComboBox* c, WndImpl* impl) -> int {
         bool ok = index >= 0 && index < c->count();
         impl->quiet++;
         c->setCurrentIndex(ok ? index : -1);
         impl->quiet--;
         return ok ? index : CB_ERR;
-      },
-      index < 0 ? CB_ERR : index);
+      });
 }
 
 int CComboBox::GetCurSel() const {
-  if (!m_impl) return CB_ERR;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        auto* c = As<QComboBox>(impl.get());
-        return c ? c->currentIndex() : CB_ERR;
-      },
-      CB_ERR);
+  return detail::CallOnWidget<QComboBox>(m_impl, CB_ERR, [](QComboBox* c) { return c->currentIndex(); });
 }
 
 int CComboBox::GetLBText(int index, std::string& out) const {
-  out.clear();
-  if (!m_impl) return CB_ERR;
-  auto impl = m_impl;
-  auto r = detail::Call<std::pair<int, std::string>>(
-      [impl, index]() -> std::pair<int, std::string> {
-        auto* c = As<QComboBox>(impl.get());
-        if (!c || index < 0 || index >= c->count()) return {CB_ERR, {}};
-        std::string s = ss(c->itemText(index));
-        return {static_cast<int>(s.size()), s};
-      },
-      {CB_ERR, {}});
+  using Result = std::pair<int, std::string>;
+  auto r = detail::CallOnWidget<QComboBox>(m_impl, Result{CB_ERR, {}}, [index](QComboBox* c) -> Result {
+    if (index < 0 || index >= c->count()) return {CB_ERR, {}};
+    std::string s = ss(c->itemText(index));
+    return {static_cast<int>(s.size()), s};
+  });
   out = r.second;
   return r.first;
 }
@@ -705,50 +640,51 @@ std::string CComboBox::GetLBText(int index) const {
 }
 
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
-  if (!m_impl) return CB_ERR;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, index, data]() -> int {
-        auto* c = As<QComboBox>(impl.get());
-        if (!c || index < 0 || index >= c->count()) return CB_ERR;
-        c->setItemData(index, QVariant::fromValue<qulonglong>(data));
-        return 0;
-      },
-      0);
+  return detail::ChangeOnWidget<QComboBox>(m_impl, CB_ERR, 0, [index, data](QComboBox* c) -> int {
+    if (index < 0 || index >= c->count()) return CB_ERR;
+    c->setItemData(index, QVariant::fromValue<qulonglong>(data));
+    return 0;
+  });
 }
 
 DWORD_PTR CComboBox::GetItemData(int index) const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<DWORD_PTR>(
-      [impl, index]() -> DWORD_PTR {
-        auto* c = As<QComboBox>(impl.get());
-        if (!c || index < 0 || index >= c->count()) return 0;
-        return static_cast<DWORD_PTR>(c->itemData(index).toULongLong());
-      },
-      0);
+  return detail::CallOnWidget<QComboBox, DWORD_PTR>(m_impl, 0, [index](QComboBox* c) -> DWORD_PTR {
+    if (index < 0 || index >= c->count()) return 0;
+    return static_cast<DWORD_PTR>(c->itemData(index).toULongLong());
+  });
 }
 
 int CComboBox::FindStringExact(int start, const std::string& text) const {
-  if (!m_impl) return CB_ERR;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl, start, text]() -> int {
-        auto* c = As<QComboBox>(impl.get());
-        if (!c) return CB_ERR;
-        int n = c->count();
-        QString q = qs(text);
-        for (int k = 1; k <= n; ++k) {
-          int i = (start + k) % n;
-          if (i < 0) i += n;
-          if (c->itemText(i).compare(q, Qt::CaseInsensitive) == 0) return i;
-        }
-        return CB_ERR;
-      },
-      CB_ERR);
+  return detail::CallOnWidget<QComboBox>(m_impl, CB_ERR, [start, text](QComboBox* c) -> int {
+    int n = c->count();
+    QString q = qs(text);
+    for (int k = 1; k <= n; ++k) {
+      int i = (start + k) % n;
+      if (i < 0) i += n;
+      if (c->itemText(i).compare(q, Qt::CaseInsensitive) == 0) return i;
+    }
+    return CB_ERR;
+  });
 }
 
 // ---- CListCtrl ------------------------------------------------------------------------------
+
+namespace {
+
+// Runs edit on the rows and columns kept on our side, under their lock; when
+// it made a change (returned true) the list widget is brought in line.
+bool EditList(const std::shared_ptr<WndImpl>& impl, const std::function<bool(detail::ListData&)>& edit) {
+  if (!impl) return false;
+  bool changed;
+  {
+    std::lock_guard<std::mutex> lk(impl->list.mu);
+    changed = edit(impl->list);
+  }
+  if (changed) detail::RequestListSync(impl);
+  return changed;
+}
+
+}  // namespace
 
 #define LIST_LOCK                         \
   if (!m_impl) return {};                 \
@@ -756,13 +692,12 @@ int CComboBox::FindStringExact(int start, const std::string& text) const {
   std::unique_lock<std::mutex> lk(L.mu)
 
 DWORD CListCtrl::SetExtendedStyle(DWORD ex) {
-  DWORD old;
-  {
-    LIST_LOCK;
+  DWORD old = 0;
+  EditList(m_impl, [&](detail::ListData& L) {
     old = L.ex_style;
     L.ex_style = ex;
-  }
-  detail::RequestListSync(m_impl);
+    return true;
+  });
   return old;
 }
 
@@ -772,32 +707,25 @@ DWORD CListCtrl::GetExtendedStyle() const {
 }
 
 int CListCtrl::InsertColumn(int col, const std::string& heading, int fmt, int width, int) {
-  int at;
-  {
-    if (!m_impl) return -1;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
+  int at = -1;
+  EditList(m_impl, [&](detail::ListData& L) {
     at = col < 0 || static_cast<size_t>(col) > L.cols.size() ? static_cast<int>(L.cols.size()) : col;
     L.cols.insert(L.cols.begin() + at, detail::ListColumn{heading, fmt, width < 0 ? 80 : width});
     for (auto& r : L.rows)
       if (static_cast<size_t>(at) <= r.cells.size()) r.cells.insert(r.cells.begin() + at, std::string());
-  }
-  detail::RequestListSync(m_impl);
+    return true;
+  });
   return at;
 }
 
 BOOL CListCtrl::DeleteColumn(int col) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return FALSE;
+  return EditList(m_impl, [col](detail::ListData& L) {
+    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return false;
     L.cols.erase(L.cols.begin() + col);
     for (auto& r : L.rows)
       if (static_cast<size_t>(col) < r.cells.size()) r.cells.erase(r.cells.begin() + col);
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 int CListCtrl::GetColumnCount() const {
@@ -811,15 +739,11 @@ int CListCtrl::GetColumnWidth(int col) const {
 }
 
 BOOL CListCtrl::SetColumnWidth(int col, int width) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return FALSE;
+  return EditList(m_impl, [col, width](detail::ListData& L) {
+    if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return false;
     L.cols[col].width = width;
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 std::string CListCtrl::GetColumnHeading(int col) const {
@@ -828,34 +752,27 @@ std::string CListCtrl::GetColumnHeading(int col) const {
 }
 
 int CListCtrl::InsertItem(int index, const std::string& text) {
-  int at;
-  {
-    if (!m_impl) return -1;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
+  int at = -1;
+  EditList(m_impl, [&](detail::ListData& L) {
     at = index < 0 || static_cast<size_t>(index) > L.rows.size() ? static_cast<int>(L.rows.size()) : index;
     detail::ListRow row;
     row.cells.assign(L.cols.empty() ? 1 : L.cols.size(), std::string());
     row.cells[0] = text;
     L.rows.insert(L.rows.begin() + at, std::move(row));
-  }
-  detail::RequestListSync(m_impl);
+    return true;
+  });
   return at;
 }
 
 BOOL CListCtrl::SetItemText(int row, int col, const std::string& text) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (row < 0 || static_cast<size_t>(row) >= L.rows.size() || col < 0) return FALSE;
+  return EditList(m_impl, [&](detail::ListData& L) {
+    if (row < 0 || static_cast<size_t>(row) >= L.rows.size() || col < 0) return false;
     auto& cells = L.rows[row].cells;
     size_t need = std::max(L.cols.size(), static_cast<size_t>(col) + 1);
     if (cells.size() < need) cells.resize(need);
     cells[col] = text;
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 std::string CListCtrl::GetItemText(int row, int col) const {
@@ -875,25 +792,18 @@ int CListCtrl::GetItemText(int row, int col, char* buf, int len) const {
 }
 
 BOOL CListCtrl::DeleteItem(int row) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return FALSE;
+  return EditList(m_impl, [row](detail::ListData& L) {
+    if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return false;
     L.rows.erase(L.rows.begin() + row);
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 BOOL CListCtrl::DeleteAllItems() {
-  {
-    if (!m_impl) return FALSE;
-    std::lock_guard<std::mutex> lk(m_impl->list.mu);
-    m_impl->list.rows.clear();
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+  return EditList(m_impl, [](detail::ListData& L) {
+    L.rows.clear();
+    return true;
+  });
 }
 
 int CListCtrl::GetItemCount() const {
@@ -953,20 +863,19 @@ int CListCtrl::GetNextItem(int start, UINT flags) const {
 }
 
 BOOL CListCtrl::SetItemState(int row, UINT state, UINT mask) {
-  {
-    if (!m_impl) return FALSE;
-    auto& L = m_impl->list;
-    std::lock_guard<std::mutex> lk(L.mu);
-    if (!(mask & LVIS_SELECTED)) return TRUE;
+  if (!m_impl) return FALSE;
+  // Only the selection is kept; other state bits change nothing.
+  if (!(mask & LVIS_SELECTED)) return TRUE;
+  const bool selected = (state & LVIS_SELECTED) != 0;
+  return EditList(m_impl, [row, selected](detail::ListData& L) {
     if (row == -1) {
-      for (auto& r : L.rows) r.selected = (state & LVIS_SELECTED) != 0;
+      for (auto& r : L.rows) r.selected = selected;
     } else {
-      if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return FALSE;
-      L.rows[row].selected = (state & LVIS_SELECTED) != 0;
+      if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return false;
+      L.rows[row].selected = selected;
     }
-  }
-  detail::RequestListSync(m_impl);
-  return TRUE;
+    return true;
+  });
 }
 
 UINT CListCtrl::GetItemState(int row, UINT mask) const {
@@ -976,13 +885,9 @@ UINT CListCtrl::GetItemState(int row, UINT mask) const {
 }
 
 BOOL CListCtrl::EnsureVisible(int row, BOOL) {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  detail::Do([impl, row] {
-    auto* t = qobject_cast<QTableWidget*>(impl->widget.data());
-    if (t && row >= 0 && row < t->rowCount() && t->columnCount() > 0) t->scrollToItem(t->item(row, 0));
+  return detail::DoOnWidget<QTableWidget>(m_impl, [row](QTableWidget* t) {
+    if (row >= 0 && row < t->rowCount() && t->columnCount() > 0) t->scrollToItem(t->item(row, 0));
   });
-  return TRUE;
 }
 
 #undef LIST_LOCK
@@ -996,12 +901,8 @@ bool Special(HTREEITEM h) { return h == TVI_ROOT || h == TVI_FIRST || h == TVI_L
 }  // namespace
 
 HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREEITEM after) {
-  if (!m_impl) return nullptr;
-  auto impl = m_impl;
-  return detail::Call<HTREEITEM>(
-      [impl, text, parent, after]() -> HTREEITEM {
-        auto* t = As<QTreeWidget>(impl.get());
-        if (!t) return nullptr;
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(
+      m_impl, nullptr, [text, parent, after](QTreeWidget* t, WndImpl* impl) -> HTREEITEM {
         QTreeWidgetItem* p = (!parent || parent == TVI_ROOT) ? t->invisibleRootItem() : TI(parent);
         auto* item = new QTreeWidgetItem(QStringList(qs(text)));
         impl->quiet++;
@@ -1015,57 +916,29 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
         }
         impl->quiet--;
         return TH(item);
-      },
-      nullptr);
+      });
 }
 
 BOOL CTreeCtrl::DeleteItem(HTREEITEM item) {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  auto impl = m_impl;
-  detail::Do([impl, item] {
-    if (As<QTreeWidget>(impl.get())) delete TI(item);
-  });
-  return TRUE;
+  if (!item || Special(item)) return FALSE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item](QTreeWidget*) { delete TI(item); });
 }
 
 BOOL CTreeCtrl::DeleteAllItems() {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  detail::Do([impl] {
-    if (auto* t = As<QTreeWidget>(impl.get())) t->clear();
-  });
-  return TRUE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [](QTreeWidget* t) { t->clear(); });
 }
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM item) {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  detail::Do([impl, item] {
-    auto* t = As<QTreeWidget>(impl.get());
-    if (!t) return;
-    if (!item) {
-      t->setCurrentItem(nullptr);
-      return;
-    }
-    t->setCurrentItem(TI(item));
-  });
-  return TRUE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item](QTreeWidget* t) { t->setCurrentItem(TI(item)); });
 }
 
 HTREEITEM CTreeCtrl::GetSelectedItem() const {
-  if (!m_impl) return nullptr;
-  auto impl = m_impl;
-  return detail::Call<HTREEITEM>(
-      [impl]() -> HTREEITEM {
-        auto* t = As<QTreeWidget>(impl.get());
-        return t ? TH(t->currentItem()) : nullptr;
-      },
-      nullptr);
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(m_impl, nullptr,
+                                                       [](QTreeWidget* t) { return TH(t->currentItem()); });
 }
 
 std::string CTreeCtrl::GetItemText(HTREEITEM item) const {
   if (!m_impl || !item || Special(item)) return {};
-  auto impl = m_impl;
   return detail::Call<std::string>([item]() -> std::string { return ss(TI(item)->text(0)); },
                                    std::string());
 }
@@ -1104,14 +977,9 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const {
-  if (!m_impl) return nullptr;
-  auto impl = m_impl;
-  return detail::Call<HTREEITEM>(
-      [impl]() -> HTREEITEM {
-        auto* t = As<QTreeWidget>(impl.get());
-        return t && t->topLevelItemCount() ? TH(t->topLevelItem(0)) : nullptr;
-      },
-      nullptr);
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(m_impl, nullptr, [](QTreeWidget* t) -> HTREEITEM {
+    return t->topLevelItemCount() ? TH(t->topLevelItem(0)) : nullptr;
+  });
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
@@ -1122,18 +990,13 @@ HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return nullptr;
-  auto impl = m_impl;
-  return detail::Call<HTREEITEM>(
-      [impl, item]() -> HTREEITEM {
-        auto* t = As<QTreeWidget>(impl.get());
-        if (!t) return nullptr;
-        QTreeWidgetItem* i = TI(item);
-        QTreeWidgetItem* p = i->parent() ? i->parent() : t->invisibleRootItem();
-        int idx = p->indexOfChild(i);
-        return idx >= 0 && idx + 1 < p->childCount() ? TH(p->child(idx + 1)) : nullptr;
-      },
-      nullptr);
+  if (!item || Special(item)) return nullptr;
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(m_impl, nullptr, [item](QTreeWidget* t) -> HTREEITEM {
+    QTreeWidgetItem* i = TI(item);
+    QTreeWidgetItem* p = i->parent() ? i->parent() : t->invisibleRootItem();
+    int idx = p->indexOfChild(i);
+    return idx >= 0 && idx + 1 < p->childCount() ? TH(p->child(idx + 1)) : nullptr;
+  });
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
@@ -1147,123 +1010,70 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
 }
 
 UINT CTreeCtrl::GetCount() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<UINT>(
-      [impl]() -> UINT {
-        auto* t = As<QTreeWidget>(impl.get());
-        if (!t) return 0;
-        UINT n = 0;
-        QTreeWidgetItemIterator it(t);
-        while (*it) {
-          ++n;
-          ++it;
-        }
-        return n;
-      },
-      0u);
+  return detail::CallOnWidget<QTreeWidget>(m_impl, 0u, [](QTreeWidget* t) {
+    UINT n = 0;
+    QTreeWidgetItemIterator it(t);
+    while (*it) {
+      ++n;
+      ++it;
+    }
+    return n;
+  });
 }
 
 // ---- CTabCtrl -----------------------------------------------------------------------------------
 
-namespace {
-QTabBar* Bar(WndImpl* impl) {
-  auto* t = dynamic_cast<detail::KTab*>(impl ? impl->widget.data() : nullptr);
-  return t ? t->bar : nullptr;
-}
-}  // namespace
-
 int CTabCtrl::InsertItem(int index, const std::string& text) {
-  if (!m_impl) return -1;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, index, text]() -> int {
-        QTabBar* b = Bar(impl.get());
-        if (!b) return -1;
-        impl->quiet++;
-        int at = b->insertTab(index < 0 ? b->count() : index, qs(text));
-        impl->quiet--;
-        return at;
-      },
-      index < 0 ? 0 : index);
+  return detail::ChangeOnWidget<QTabBar>(m_impl, -1, index < 0 ? 0 : index,
+                                         [index, text](QTabBar* b, WndImpl* impl) {
+                                           impl->quiet++;
+                                           int at = b->insertTab(index < 0 ? b->count() : index, qs(text));
+                                           impl->quiet--;
+                                           return at;
+                                         });
 }
 
 BOOL CTabCtrl::DeleteItem(int index) {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  return detail::Change<BOOL>(
-      [impl, index]() -> BOOL {
-        QTabBar* b = Bar(impl.get());
-        if (!b || index < 0 || index >= b->count()) return FALSE;
-        impl->quiet++;
-        b->removeTab(index);
-        impl->quiet--;
-        return TRUE;
-      },
-      TRUE);
+  return detail::ChangeOnWidget<QTabBar>(m_impl, FALSE, TRUE, [index](QTabBar* b, WndImpl* impl) -> BOOL {
+    if (index < 0 || index >= b->count()) return FALSE;
+    impl->quiet++;
+    b->removeTab(index);
+    impl->quiet--;
+    return TRUE;
+  });
 }
 
 BOOL CTabCtrl::DeleteAllItems() {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  detail::Do([impl] {
-    QTabBar* b = Bar(impl.get());
-    if (!b) return;
+  return detail::DoOnWidget<QTabBar>(m_impl, [](QTabBar* b, WndImpl* impl) {
     impl->quiet++;
     while (b->count()) b->removeTab(0);
     impl->quiet--;
   });
-  return TRUE;
 }
 
 int CTabCtrl::GetItemCount() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        QTabBar* b = Bar(impl.get());
-        return b ? b->count() : 0;
-      },
-      0);
+  return detail::CallOnWidget<QTabBar>(m_impl, 0, [](QTabBar* b) { return b->count(); });
 }
 
 int CTabCtrl::GetCurSel() const {
-  if (!m_impl) return -1;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        QTabBar* b = Bar(impl.get());
-        return b ? b->currentIndex() : -1;
-      },
-      -1);
+  return detail::CallOnWidget<QTabBar>(m_impl, -1, [](QTabBar* b) { return b->currentIndex(); });
 }
 
 int CTabCtrl::SetCurSel(int index) {
-  if (!m_impl) return -1;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, index]() -> int {
-        QTabBar* b = Bar(impl.get());
-        if (!b) return -1;
-        int old = b->currentIndex();
-        if (index < 0 || index >= b->count()) return -1;
-        impl->quiet++;
-        b->setCurrentIndex(index);
-        impl->quiet--;
-        return old;
-      },
-      -1);
+  return detail::ChangeOnWidget<QTabBar>(m_impl, -1, -1, [index](QTabBar* b, WndImpl* impl) -> int {
+    int old = b->currentIndex();
+    if (index < 0 || index >= b->count()) return -1;
+    impl->quiet++;
+    b->setCurrentIndex(index);
+    impl->quiet--;
+    return old;
+  });
 }
 
 std::string CTabCtrl::GetItemText(int index) const {
-  if (!m_impl) return {};
-  auto impl = m_impl;
-  return detail::Call<std::string>(
-      [impl, index]() -> std::string {
-        QTabBar* b = Bar(impl.get());
-        return b && index >= 0 && index < b->count() ? ss(b->tabText(index)) : std::string();
-      },
-      std::string());
+  return detail::CallOnWidget<QTabBar>(m_impl, std::string(), [index](QTabBar* b) {
+    return index >= 0 && index < b->count() ? ss(b->tabText(index)) : std::string();
+  });
 }
 
 void CTabCtrl::AdjustRect(BOOL larger, CRect* r) const {
@@ -1285,160 +1095,92 @@ void CTabCtrl::AdjustRect(BOOL larger, CRect* r) const {
 // ---- CSliderCtrl -----------------------------------------------------------------------------------
 
 void CSliderCtrl::SetRange(int min, int max, BOOL) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, min, max] {
-    if (auto* s = As<QSlider>(impl.get())) s->setRange(min, max);
-  });
+  detail::DoOnWidget<QSlider>(m_impl, [min, max](QSlider* s) { s->setRange(min, max); });
 }
 
 void CSliderCtrl::SetRangeMin(int min, BOOL) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, min] {
-    if (auto* s = As<QSlider>(impl.get())) s->setMinimum(min);
-  });
+  detail::DoOnWidget<QSlider>(m_impl, [min](QSlider* s) { s->setMinimum(min); });
 }
 
 void CSliderCtrl::SetRangeMax(int max, BOOL) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, max] {
-    if (auto* s = As<QSlider>(impl.get())) s->setMaximum(max);
-  });
+  detail::DoOnWidget<QSlider>(m_impl, [max](QSlider* s) { s->setMaximum(max); });
 }
 
 int CSliderCtrl::GetRangeMin() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        auto* s = As<QSlider>(impl.get());
-        return s ? s->minimum() : 0;
-      },
-      0);
+  return detail::CallOnWidget<QSlider>(m_impl, 0, [](QSlider* s) { return s->minimum(); });
 }
 
 int CSliderCtrl::GetRangeMax() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        auto* s = As<QSlider>(impl.get());
-        return s ? s->maximum() : 0;
-      },
-      0);
+  return detail::CallOnWidget<QSlider>(m_impl, 0, [](QSlider* s) { return s->maximum(); });
 }
 
 void CSliderCtrl::SetPos(int pos) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, pos] {
-    if (auto* s = As<QSlider>(impl.get())) s->setValue(pos);
-  });
+  detail::DoOnWidget<QSlider>(m_impl, [pos](QSlider* s) { s->setValue(pos); });
 }
 
 int CSliderCtrl::GetPos() const {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Call<int>(
-      [impl]() -> int {
-        auto* s = As<QSlider>(impl.get());
-        return s ? s->value() : 0;
-      },
-      0);
+  return detail::CallOnWidget<QSlider>(m_impl, 0, [](QSlider* s) { return s->value(); });
 }
 
 int CSliderCtrl::SetLineSize(int size) {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, size]() -> int {
-        auto* s = As<QSlider>(impl.get());
-        if (!s) return 0;
-        int old = s->singleStep();
-        s->setSingleStep(size);
-        return old;
-      },
-      0);
+  return detail::ChangeOnWidget<QSlider>(m_impl, 0, 0, [size](QSlider* s) {
+    int old = s->singleStep();
+    s->setSingleStep(size);
+    return old;
+  });
 }
 
 int CSliderCtrl::SetPageSize(int size) {
-  if (!m_impl) return 0;
-  auto impl = m_impl;
-  return detail::Change<int>(
-      [impl, size]() -> int {
-        auto* s = As<QSlider>(impl.get());
-        if (!s) return 0;
-        int old = s->pageStep();
-        s->setPageStep(size);
-        return old;
-      },
-      0);
+  return detail::ChangeOnWidget<QSlider>(m_impl, 0, 0, [size](QSlider* s) {
+    int old = s->pageStep();
+    s->setPageStep(size);
+    return old;
+  });
 }
 
 void CSliderCtrl::SetTicFreq(int freq) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, freq] {
-    if (auto* s = As<QSlider>(impl.get())) {
-      s->setTickInterval(freq);
-      s->setTickPosition(QSlider::TicksBelow);
-    }
+  detail::DoOnWidget<QSlider>(m_impl, [freq](QSlider* s) {
+    s->setTickInterval(freq);
+    s->setTickPosition(QSlider::TicksBelow);
   });
 }
 
 // ---- CDateTimeCtrl ---------------------------------------------------------------------------------
 
 BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* st) {
-  if (!m_impl || !st) return FALSE;
-  auto impl = m_impl;
+  if (!st) return FALSE;
   SYSTEMTIME v = *st;
-  return detail::Change<BOOL>(
-      [impl, v]() -> BOOL {
-        auto* d = As<QDateTimeEdit>(impl.get());
-        if (!d) return FALSE;
-        QDate date(v.wYear, v.wMonth, v.wDay);
-        QTime time(v.wHour, v.wMinute, v.wSecond);
-        if (!date.isValid() || !time.isValid()) return FALSE;
-        d->setDateTime(QDateTime(date, time));
-        return TRUE;
-      },
-      TRUE);
+  return detail::ChangeOnWidget<QDateTimeEdit>(m_impl, FALSE, TRUE, [v](QDateTimeEdit* d) -> BOOL {
+    QDate date(v.wYear, v.wMonth, v.wDay);
+    QTime time(v.wHour, v.wMinute, v.wSecond);
+    if (!date.isValid() || !time.isValid()) return FALSE;
+    d->setDateTime(QDateTime(date, time));
+    return TRUE;
+  });
 }
 
 BOOL CDateTimeCtrl::SetTime(time_t t) {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  return detail::Change<BOOL>(
-      [impl, t]() -> BOOL {
-        auto* d = As<QDateTimeEdit>(impl.get());
-        if (!d) return FALSE;
-        d->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)));
-        return TRUE;
-      },
-      TRUE);
+  return detail::ChangeOnWidget<QDateTimeEdit>(m_impl, FALSE, TRUE, [t](QDateTimeEdit* d) -> BOOL {
+    d->setDateTime(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)));
+    return TRUE;
+  });
 }
 
 DWORD CDateTimeCtrl::GetTime(SYSTEMTIME* st) const {
-  if (!m_impl || !st) return GDT_ERROR;
-  auto impl = m_impl;
-  auto r = detail::Call<std::pair<DWORD, SYSTEMTIME>>(
-      [impl]() -> std::pair<DWORD, SYSTEMTIME> {
-        SYSTEMTIME s{};
-        auto* d = As<QDateTimeEdit>(impl.get());
-        if (!d) return {GDT_ERROR, s};
-        QDateTime dt = d->dateTime();
-        s.wYear = static_cast<uint16_t>(dt.date().year());
-        s.wMonth = static_cast<uint16_t>(dt.date().month());
-        s.wDay = static_cast<uint16_t>(dt.date().day());
-        s.wDayOfWeek = static_cast<uint16_t>(dt.date().dayOfWeek() % 7);
-        s.wHour = static_cast<uint16_t>(dt.time().hour());
-        s.wMinute = static_cast<uint16_t>(dt.time().minute());
-        s.wSecond = static_cast<uint16_t>(dt.time().second());
-        return {GDT_VALID, s};
-      },
-      {GDT_ERROR, SYSTEMTIME{}});
+  if (!st) return GDT_ERROR;
+  using Result = std::pair<DWORD, SYSTEMTIME>;
+  auto r = detail::CallOnWidget<QDateTimeEdit>(m_impl, Result{GDT_ERROR, SYSTEMTIME{}}, [](QDateTimeEdit* d) {
+    SYSTEMTIME s{};
+    QDateTime dt = d->dateTime();
+    s.wYear = static_cast<uint16_t>(dt.date().year());
+    s.wMonth = static_cast<uint16_t>(dt.date().month());
+    s.wDay = static_cast<uint16_t>(dt.date().day());
+    s.wDayOfWeek = static_cast<uint16_t>(dt.date().dayOfWeek() % 7);
+    s.wHour = static_cast<uint16_t>(dt.time().hour());
+    s.wMinute = static_cast<uint16_t>(dt.time().minute());
+    s.wSecond = static_cast<uint16_t>(dt.time().second());
+    return Result{GDT_VALID, s};
+  });
   if (r.first == GDT_VALID) *st = r.second;
   return r.first;
 }
@@ -1468,11 +1210,7 @@ void CIPAddressCtrl::SetAddress(DWORD a) {
 }
 
 void CIPAddressCtrl::SetAddress(BYTE f0, BYTE f1, BYTE f2, BYTE f3) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, f0, f1, f2, f3] {
-    auto* ip = dynamic_cast<detail::KIp*>(impl->widget.data());
-    if (!ip) return;
+  detail::DoOnWidget<detail::KIp>(m_impl, [f0, f1, f2, f3](detail::KIp* ip) {
     const BYTE v[4] = {f0, f1, f2, f3};
     for (int i = 0; i < 4; ++i) ip->f[i]->setText(QString::number(v[i]));
   });
@@ -1480,36 +1218,29 @@ void CIPAddressCtrl::SetAddress(BYTE f0, BYTE f1, BYTE f2, BYTE f3) {
 
 int CIPAddressCtrl::GetAddress(DWORD& address) const {
   if (!m_impl) return 0;
-  auto impl = m_impl;
-  auto r = detail::Call<std::pair<int, DWORD>>(
-      [impl]() -> std::pair<int, DWORD> {
-        auto* ip = dynamic_cast<detail::KIp*>(impl->widget.data());
-        if (!ip) return {0, 0};
-        int n = 0;
-        DWORD a = 0;
-        for (int i = 0; i < 4; ++i) {
-          QString t = ip->f[i]->text().trimmed();
-          unsigned v = 0;
-          if (!t.isEmpty()) {
-            ++n;
-            v = t.toUInt();
-            if (v > 255) v = 255;
-          }
-          a = (a << 8) | v;
-        }
-        return {n, a};
-      },
-      {0, 0});
+  using Result = std::pair<int, DWORD>;
+  auto r = detail::CallOnWidget<detail::KIp>(m_impl, Result{0, 0}, [](detail::KIp* ip) {
+    int n = 0;
+    DWORD a = 0;
+    for (int i = 0; i < 4; ++i) {
+      QString t = ip->f[i]->text().trimmed();
+      unsigned v = 0;
+      if (!t.isEmpty()) {
+        ++n;
+        v = t.toUInt();
+        if (v > 255) v = 255;
+      }
+      a = (a << 8) | v;
+    }
+    return Result{n, a};
+  });
   address = r.second;
   return r.first;
 }
 
 void CIPAddressCtrl::ClearAddress() {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl] {
-    if (auto* ip = dynamic_cast<detail::KIp*>(impl->widget.data()))
-      for (auto* f : ip->f) f->clear();
+  detail::DoOnWidget<detail::KIp>(m_impl, [](detail::KIp* ip) {
+    for (auto* f : ip->f) f->clear();
   });
 }
 

@@ -11,6 +11,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "compat/ui/afx.h"
@@ -97,6 +99,58 @@ R Change(std::function<R()> fn, R queued) {
   return queued;
 }
 
+// The window's Qt widget as a W; null when it is gone or of another kind.
+template <class W>
+W* As(WndImpl* impl) {
+  return impl ? qobject_cast<W*>(impl->widget.data()) : nullptr;
+}
+
+// The window classes' calls on their widget. Each runs fn on the GUI thread
+// with the widget as a W, and with the window's inside as well when fn takes
+// a second argument. Without a window, or when its widget is gone or of
+// another kind, fn does not run.
+template <class W, class F>
+decltype(auto) ApplyTo(const F& fn, W* w, WndImpl* impl) {
+  if constexpr (std::is_invocable_v<const F&, W*, WndImpl*>)
+    return fn(w, impl);
+  else
+    return fn(w);
+}
+
+// fn bound to the window, for the GUI thread: `fail` where fn cannot run.
+template <class W, class R, class F>
+std::function<R()> BindToWidget(const std::shared_ptr<WndImpl>& impl, R fail, F fn) {
+  return [impl, fail, fn]() -> R {
+    W* w = As<W>(impl.get());
+    return w ? static_cast<R>(ApplyTo(fn, w, impl.get())) : fail;
+  };
+}
+
+// Waits for fn's result; `fail` where fn cannot run.
+template <class W, class R, class F>
+R CallOnWidget(const std::shared_ptr<WndImpl>& impl, R fail, F fn) {
+  if (!impl) return fail;
+  return Call<R>(BindToWidget<W>(impl, fail, std::move(fn)), fail);
+}
+
+// A change with a result: fn's result on the GUI thread (`fail` where fn
+// cannot run); from another thread fn is queued and `queued` returned.
+template <class W, class R, class F>
+R ChangeOnWidget(const std::shared_ptr<WndImpl>& impl, R fail, R queued, F fn) {
+  if (!impl) return fail;
+  return Change<R>(BindToWidget<W>(impl, fail, std::move(fn)), queued);
+}
+
+// A change without a result, queued from another thread. False without a window.
+template <class W, class F>
+bool DoOnWidget(const std::shared_ptr<WndImpl>& impl, F fn) {
+  if (!impl) return false;
+  Do([impl, fn] {
+    if (W* w = As<W>(impl.get())) ApplyTo(fn, w, impl.get());
+  });
+  return true;
+}
+
 // Builds the Qt widget of a control spec inside `parent`.
 QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& text,
                      const CRect& rect, QWidget* parent);
@@ -142,5 +196,14 @@ struct TestState {
   std::vector<int64_t> color_answers;
 };
 TestState& Test();
+
+// Moves the first of the scripted answers in `queue` to `answer` (the test
+// state's lock held); leaves `answer` alone when there is none.
+template <class T, class U>
+void TakeAnswer(std::vector<T>& queue, U& answer) {
+  if (queue.empty()) return;
+  answer = std::move(queue.front());
+  queue.erase(queue.begin());
+}
 
 }  // namespace compat::ui::detail

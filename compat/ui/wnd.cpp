@@ -360,6 +360,24 @@ using detail::WndImpl;
 
 // ---- CWnd -------------------------------------------------------------------
 
+namespace {
+
+// A point between screen and window coordinates; unchanged without a window.
+CPoint MapPoint(const std::shared_ptr<WndImpl>& impl, CPoint in, bool to_screen) {
+  return detail::CallOnWidget<QWidget>(impl, in, [in, to_screen](QWidget* w) {
+    QPoint q = to_screen ? w->mapToGlobal(QPoint(in.x, in.y)) : w->mapFromGlobal(QPoint(in.x, in.y));
+    return CPoint{q.x(), q.y()};
+  });
+}
+
+CRect MapRect(const std::shared_ptr<WndImpl>& impl, const CRect& r, bool to_screen) {
+  CPoint a = MapPoint(impl, CPoint{r.left, r.top}, to_screen);
+  CPoint b = MapPoint(impl, CPoint{r.right, r.bottom}, to_screen);
+  return CRect{a.x, a.y, b.x, b.y};
+}
+
+}  // namespace
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
@@ -371,172 +389,91 @@ void CWnd::AttachImpl(std::shared_ptr<WndImpl> impl) { m_impl = std::move(impl);
 bool CWnd::IsCreated() const { return m_impl && m_impl->created.load(); }
 
 void CWnd::SetWindowText(const std::string& text) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, text] {
-    if (!impl->widget) return;
+  detail::DoOnWidget<QWidget>(m_impl, [text](QWidget* w, WndImpl* impl) {
     if (impl->is_dialog)
-      impl->widget->setWindowTitle(qs(text));
+      w->setWindowTitle(qs(text));
     else
-      detail::SetControlText(impl.get(), text);
+      detail::SetControlText(impl, text);
   });
 }
 
 std::string CWnd::GetWindowText() const {
-  if (!m_impl) return {};
-  auto impl = m_impl;
-  return detail::Call<std::string>(
-      [impl]() -> std::string {
-        if (!impl->widget) return {};
-        if (impl->is_dialog) return ss(impl->widget->windowTitle());
-        return detail::ControlText(impl.get());
-      },
-      std::string());
+  return detail::CallOnWidget<QWidget>(m_impl, std::string(), [](QWidget* w, WndImpl* impl) {
+    return impl->is_dialog ? ss(w->windowTitle()) : detail::ControlText(impl);
+  });
 }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  if (!IsGuiThread()) {
-    detail::Post([impl, enable] {
-      if (impl->widget) impl->widget->setEnabled(enable != 0);
-    });
-    return FALSE;
-  }
-  if (!impl->widget) return FALSE;
-  BOOL was_disabled = !impl->widget->isEnabled();
-  impl->widget->setEnabled(enable != 0);
-  return was_disabled;
+  return detail::ChangeOnWidget<QWidget>(m_impl, FALSE, FALSE, [enable](QWidget* w) -> BOOL {
+    BOOL was_disabled = !w->isEnabled();
+    w->setEnabled(enable != 0);
+    return was_disabled;
+  });
 }
 
 BOOL CWnd::IsWindowEnabled() const {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  return detail::Call<BOOL>([impl]() -> BOOL { return impl->widget && impl->widget->isEnabled(); },
-                            FALSE);
+  return detail::CallOnWidget<QWidget>(m_impl, FALSE, [](QWidget* w) -> BOOL { return w->isEnabled(); });
 }
 
 BOOL CWnd::ShowWindow(int cmd) {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  auto apply = [impl, cmd]() -> BOOL {
-    if (!impl->widget) return FALSE;
-    BOOL was = !impl->widget->isHidden();
-    impl->widget->setVisible(cmd != SW_HIDE);
+  return detail::ChangeOnWidget<QWidget>(m_impl, FALSE, FALSE, [cmd](QWidget* w) -> BOOL {
+    BOOL was = !w->isHidden();
+    w->setVisible(cmd != SW_HIDE);
     return was;
-  };
-  if (!IsGuiThread()) {
-    detail::Post([apply] { apply(); });
-    return FALSE;
-  }
-  return apply();
+  });
 }
 
 BOOL CWnd::IsWindowVisible() const {
-  if (!m_impl) return FALSE;
-  auto impl = m_impl;
-  return detail::Call<BOOL>([impl]() -> BOOL { return impl->widget && !impl->widget->isHidden(); },
-                            FALSE);
+  return detail::CallOnWidget<QWidget>(m_impl, FALSE, [](QWidget* w) -> BOOL { return !w->isHidden(); });
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl, x, y, width, height] {
-    if (!impl->widget) return;
-    if (impl->is_dialog && impl->widget->isWindow()) {
-      impl->widget->setFixedSize(width, height);
-      impl->widget->move(x, y);
+  detail::DoOnWidget<QWidget>(m_impl, [x, y, width, height](QWidget* w, WndImpl* impl) {
+    if (impl->is_dialog && w->isWindow()) {
+      w->setFixedSize(width, height);
+      w->move(x, y);
     } else {
-      impl->widget->setGeometry(x, y, width, height);
+      w->setGeometry(x, y, width, height);
     }
   });
 }
 
 void CWnd::GetWindowRect(CRect* r) const {
   if (!r) return;
-  *r = CRect{};
-  if (!m_impl) return;
-  auto impl = m_impl;
-  *r = detail::Call<CRect>(
-      [impl]() -> CRect {
-        if (!impl->widget) return CRect{};
-        QWidget* w = impl->widget.data();
-        QPoint tl = w->mapToGlobal(QPoint(0, 0));
-        return CRect{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
-      },
-      CRect{});
+  *r = detail::CallOnWidget<QWidget>(m_impl, CRect{}, [](QWidget* w) {
+    QPoint tl = w->mapToGlobal(QPoint(0, 0));
+    return CRect{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
+  });
 }
 
 void CWnd::ScreenToClient(CPoint* p) const {
-  if (!p || !m_impl) return;
-  auto impl = m_impl;
-  CPoint in = *p;
-  *p = detail::Call<CPoint>(
-      [impl, in]() -> CPoint {
-        if (!impl->widget) return in;
-        QPoint q = impl->widget->mapFromGlobal(QPoint(in.x, in.y));
-        return CPoint{q.x(), q.y()};
-      },
-      in);
+  if (p) *p = MapPoint(m_impl, *p, false);
 }
 
 void CWnd::ClientToScreen(CPoint* p) const {
-  if (!p || !m_impl) return;
-  auto impl = m_impl;
-  CPoint in = *p;
-  *p = detail::Call<CPoint>(
-      [impl, in]() -> CPoint {
-        if (!impl->widget) return in;
-        QPoint q = impl->widget->mapToGlobal(QPoint(in.x, in.y));
-        return CPoint{q.x(), q.y()};
-      },
-      in);
+  if (p) *p = MapPoint(m_impl, *p, true);
 }
 
 void CWnd::ScreenToClient(CRect* r) const {
-  if (!r) return;
-  CPoint a{r->left, r->top}, b{r->right, r->bottom};
-  ScreenToClient(&a);
-  ScreenToClient(&b);
-  *r = CRect{a.x, a.y, b.x, b.y};
+  if (r) *r = MapRect(m_impl, *r, false);
 }
 
 void CWnd::ClientToScreen(CRect* r) const {
-  if (!r) return;
-  CPoint a{r->left, r->top}, b{r->right, r->bottom};
-  ClientToScreen(&a);
-  ClientToScreen(&b);
-  *r = CRect{a.x, a.y, b.x, b.y};
+  if (r) *r = MapRect(m_impl, *r, true);
 }
 
 void CWnd::GetClientRect(CRect* r) const {
   if (!r) return;
-  *r = CRect{};
-  if (!m_impl) return;
-  auto impl = m_impl;
-  *r = detail::Call<CRect>(
-      [impl]() -> CRect {
-        if (!impl->widget) return CRect{};
-        return CRect{0, 0, impl->widget->width(), impl->widget->height()};
-      },
-      CRect{});
+  *r = detail::CallOnWidget<QWidget>(m_impl, CRect{},
+                                     [](QWidget* w) { return CRect{0, 0, w->width(), w->height()}; });
 }
 
 void CWnd::SetFocus() {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl] {
-    if (impl->widget) impl->widget->setFocus(Qt::OtherFocusReason);
-  });
+  detail::DoOnWidget<QWidget>(m_impl, [](QWidget* w) { w->setFocus(Qt::OtherFocusReason); });
 }
 
 void CWnd::Invalidate(BOOL) {
-  if (!m_impl) return;
-  auto impl = m_impl;
-  detail::Do([impl] {
-    if (impl->widget) impl->widget->update();
-  });
+  detail::DoOnWidget<QWidget>(m_impl, [](QWidget* w) { w->update(); });
 }
 
 int CWnd::GetDlgCtrlID() const { return m_impl ? m_impl->id : 0; }
@@ -648,12 +585,9 @@ int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT t
 }
 
 HICON CWnd::SetIcon(HICON icon, BOOL) {
-  if (!m_impl) return nullptr;
-  auto impl = m_impl;
-  detail::Do([impl, icon] {
-    if (impl->widget) impl->widget->setWindowIcon(detail::IconOf(icon));
-  });
-  return icon;
+  bool has_window =
+      detail::DoOnWidget<QWidget>(m_impl, [icon](QWidget* w) { w->setWindowIcon(detail::IconOf(icon)); });
+  return has_window ? icon : nullptr;
 }
 
 void CWnd::AppendSystemMenu(UINT id, const std::string& text) {

@@ -281,13 +281,7 @@ struct Intermediate {
 }  // namespace
 
 int pt_table_encode(const PtTable* table, EnvelopeHeader* rec, mxml_node_t* parent) {
-  mxml_node_t* m = pt_envelope_write(rec, parent);
-  if (!m) return 0;
-  if (rec->no_content || rec->err) {
-    pt_empty_content(m);
-    return 0;
-  }
-  mxml_node_t* content = mxmlNewElement(m, "Content");
+  mxml_node_t* content = pt_envelope_write_content(rec, parent);
   if (content) encode_table(*table, content_of(rec), content);
   return 0;
 }

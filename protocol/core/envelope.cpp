@@ -98,6 +98,16 @@ mxml_node_t* pt_empty_content(mxml_node_t* message) {
   return c;
 }
 
+mxml_node_t* pt_envelope_write_content(const EnvelopeHeader* rec, mxml_node_t* parent) {
+  mxml_node_t* m = pt_envelope_write(rec, parent);
+  if (!m) return nullptr;
+  if (rec->no_content || rec->err) {
+    pt_empty_content(m);
+    return nullptr;
+  }
+  return mxmlNewElement(m, "Content");
+}
+
 mxml_node_t* pt_message_element(mxml_node_t* tree) { return tree ? pt_first_element(tree) : nullptr; }
 
 void pt_envelope_read(EnvelopeHeader* rec, size_t rec_size, mxml_node_t* tree, pt_content_reader on_content,
@@ -144,17 +154,12 @@ int pt_envelope_decode(EnvelopeHeader* rec, mxml_node_t* tree) {
 }
 
 int pt_encode_null(EnvelopeHeader* rec, mxml_node_t* parent) {
-  mxml_node_t* m = pt_envelope_write(rec, parent);
-  if (!m) return 0;
-  if (rec->no_content || rec->err) {
-    pt_empty_content(m);
-    return 0;
-  }
-  mxml_node_t* content = mxmlNewElement(m, "Content");
+  mxml_node_t* content = pt_envelope_write_content(rec, parent);
+  if (!content) return 0;
   const auto* area = reinterpret_cast<const EnvelopeRecord*>(rec)->content;
   char* text = nullptr;
   int owned = pt_base64_encode(area, 1, &text, nullptr);
-  if (owned > 0 && content) pt_new_text_element(content, "null", text, static_cast<size_t>(owned));
+  if (owned > 0) pt_new_text_element(content, "null", text, static_cast<size_t>(owned));
   pt_free_if(text, owned);
   return 0;
 }
