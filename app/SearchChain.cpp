@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "app/AppLog.h"
 
@@ -14,6 +16,19 @@ std::atomic<int> ManufQueryAnswered{0};
 
 namespace {
 
+// The live row sinks (in practice the main window).
+std::mutex g_sinks_mu;
+std::vector<DeviceRowSink*> g_sinks;
+
+bool IsSinkLocked(const void* user) {
+  return std::find(g_sinks.begin(), g_sinks.end(), static_cast<const DeviceRowSink*>(user)) != g_sinks.end();
+}
+
+bool IsSink(const void* user) {
+  std::lock_guard<std::mutex> g(g_sinks_mu);
+  return IsSinkLocked(user);
+}
+
 // The source id of an answer as a terminated text of at most 63 characters.
 void SourceId(const sadp_rsp_t* rsp, char (&out)[64]) {
   std::memcpy(out, rsp->src_id, sizeof out);
@@ -21,6 +36,16 @@ void SourceId(const sadp_rsp_t* rsp, char (&out)[64]) {
 }
 
 }  // namespace
+
+DeviceRowSink::DeviceRowSink() {
+  std::lock_guard<std::mutex> g(g_sinks_mu);
+  g_sinks.push_back(this);
+}
+
+DeviceRowSink::~DeviceRowSink() {
+  std::lock_guard<std::mutex> g(g_sinks_mu);
+  g_sinks.erase(std::remove(g_sinks.begin(), g_sinks.end(), this), g_sinks.end());
+}
 
 // ---- search callbacks (receive thread) ---------------------------------------------
 
@@ -39,8 +64,10 @@ int query_callback_fun(void** user, sadp_rsp_t* rsp) {
       int index = -1;
       unsigned gen = 0;
       if (TheDeviceTable().AddDevice(src, rsp->payload, len, &index, &gen) == AddResult::Added) {
-        auto* sink = static_cast<DeviceRowSink*>(*user);
-        if (sink != nullptr) sink->PostDeviceRows(gen);
+        // The device answers the request number, but picks the message id
+        // itself: only a sink's user value is called as one.
+        std::lock_guard<std::mutex> g(g_sinks_mu);
+        if (*user != nullptr && IsSinkLocked(*user)) static_cast<DeviceRowSink*>(*user)->PostDeviceRows(gen);
       }
       static const sadp_cb_t kP2P = {nullptr, p2p_query_callback};
       static const sadp_cb_t kManuf = {nullptr, manuf_query_callback};
@@ -63,11 +90,11 @@ int query_callback_fun(void** user, sadp_rsp_t* rsp) {
       ManufCfgToHost(rec, n);
       void* u = *user;
       if (u == nullptr || u == reinterpret_cast<void*>(~uintptr_t{0}) ||
-          u == reinterpret_cast<void*>(uintptr_t{0xFEEEFEEE}))
+          u == reinterpret_cast<void*>(uintptr_t{0xFEEEFEEE}) || IsSink(u))
         return 0;
       const char* wanted = static_cast<const char*>(u);
       if (std::strncmp(src, wanted, sizeof src) == 0) {
-        std::memcpy(CachedManufCfg, rec, sizeof rec);
+        std::memcpy(CachedManufCfg, rec, n);
         ManufQueryAnswered.store(1);
       }
       return 0;

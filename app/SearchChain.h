@@ -19,12 +19,17 @@ extern std::atomic<int> ManufQueryAnswered;
 
 // What the callbacks tell the window: rows of generation `gen` wait to be
 // listed. Called on the receive thread; must not wait for the GUI thread.
+// Every live sink is known to the callbacks, so that a user value that is
+// not a sink (the one-device query's id text) is never called as one.
 class DeviceRowSink {
  public:
   virtual void PostDeviceRows(unsigned gen) = 0;
+  DeviceRowSink(const DeviceRowSink&) = delete;
+  DeviceRowSink& operator=(const DeviceRowSink&) = delete;
 
  protected:
-  ~DeviceRowSink() = default;
+  DeviceRowSink();
+  ~DeviceRowSink();
 };
 
 // Callback of the search and status queries; user value: the DeviceRowSink

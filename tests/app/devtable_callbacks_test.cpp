@@ -177,7 +177,7 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::memset(CachedManufCfg, 0, sizeof CachedManufCfg);
+    std::memset(CachedManufCfg, 0x5A, sizeof CachedManufCfg);
     ManufQueryAnswered.store(0);
     std::vector<uint8_t> p(manuf.begin(), manuf.begin() + static_cast<long>(c.len));
     sadp_rsp_t r = Rsp(J_MB_ManufCfg_Id, c.src, p, c.status);
@@ -191,11 +191,32 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
       std::memcpy(&word, CachedManufCfg + 360, 2);
       EXPECT_EQ(ports, 4u);
       EXPECT_EQ(word, 0x1234);
-      EXPECT_EQ(CachedManufCfg[826], c.len > 826 ? 3 : 0);
+      EXPECT_EQ(CachedManufCfg[826], 3);
+      // Only the bytes received are copied; the rest stays as it was.
+      for (size_t i = c.len; i < sizeof CachedManufCfg; ++i) EXPECT_EQ(CachedManufCfg[i], 0x5A) << i;
     }
   }
   EXPECT_EQ(LogCount("err     ", "J_MB_ManufCfg_Id param_size 828 <==> sizeof(J_ManufCfg_T) 832"), 1);
   EXPECT_EQ(LogCount("err     ", "Get ManuCfg Err 6"), 1);
+}
+
+// A device picks the message id of its answer: device information answered
+// on the one-device manufacturing query's number (user value: an id text) is
+// stored, and the text is never called as a window.
+TEST_F(ChainCallbacks, DeviceInfoOnTheOneDeviceQueryPostsNothing) {
+  char wanted[64] = "KSSIM-1#v1";
+  Device b;
+  b.id = "KSSIM-4#v1";
+  b.serial = "KS4";
+  auto w = devtable_wire::Encode(b);
+  sadp_rsp_t r = Rsp(SADP_MSG_ID_DEV_INFO, b.id, w);
+  void* user = wanted;
+  EXPECT_EQ(query_callback_fun(&user, &r), 0);
+  EXPECT_EQ(sink.gens.size(), 1u);
+  {
+    std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
+    EXPECT_EQ(TheDeviceTable().count(), 2);
+  }
 }
 
 TEST_F(ChainCallbacks, BadArgumentsAndUnknownIds) {
