@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_control.h"
 
 using namespace devtest;
@@ -17,10 +17,7 @@ const char kControl[] = "POST_NET_DEV_MSG_DEV_CONTROL";
 const char kState[] = "POST_NET_DEV_MSG_DEV_STATE";
 const char kFormat[] = "POST_NET_DEV_MSG_FORMATDISK";
 
-class DevControl : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
+class DevControl : public Registered {};
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -141,7 +138,7 @@ TEST_F(DevControl, GoldenStateReports) {
 TEST_F(DevControl, ArraysAlwaysWriteAllEntries) {
   Body<NET_DEV_MSG_DEV_STATE_RSP_T> s;
   s->StateType = 5;
-  std::string text = content_part(pack(record(1010, true, s)));
+  std::string text = content_of(pack(record(1010, true, s)));
   EXPECT_EQ(occurrences(text, "<Item>"), 36u);
   EXPECT_EQ(text.find("<StateType>5</StateType><States><ChannState><States><Item><RecordState>0</RecordState>"
                       "<SignalState>0</SignalState><HardwareState>0</HardwareState><Res>0</Res>"
@@ -149,7 +146,7 @@ TEST_F(DevControl, ArraysAlwaysWriteAllEntries) {
             0u);
 
   s->StateType = 6;
-  text = content_part(pack(record(1010, true, s)));
+  text = content_of(pack(record(1010, true, s)));
   EXPECT_EQ(occurrences(text, "<Item>"), 16u + 36u);
   EXPECT_EQ(text.find("<StateType>6</StateType><States><WorkState><DeviceState>0</DeviceState><DiskState><States>"),
             0u);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_platform.h"
 
 using namespace devtest;
@@ -16,18 +16,7 @@ const char kGetMds[] = "POST_NET_DEV_MSG_PF_GETMDS";
 const char kKeepalive[] = "POST_NET_DEV_MSG_PF_KEEPALIVE";
 const char kMdsUpdate[] = "POST_NET_DEV_MSG_PF_MDSUPDATE";
 
-class DevPlatform : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
-
-template <typename T>
-void expect_decodes_to(const std::string& text, Body<T>& want) {
-  Record r = unpack(text);
-  const T* got = content<T>(r);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(std::memcmp(got, want.get(), sizeof(T)), 0) << text;
-}
+class DevPlatform : public Registered {};
 
 TEST_F(DevPlatform, GoldenTexts) {
   Body<NET_DEV_MSG_PF_REGISTER_REQ_T> reg;

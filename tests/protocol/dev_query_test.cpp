@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_query.h"
 
 using namespace devtest;
@@ -18,18 +18,7 @@ const char kPic[] = "POST_NET_DEV_MSG_PIC_QUERY";
 const char kLog[] = "POST_NET_DEV_MSG_LOG_QUERY";
 const char kDelete[] = "POST_NET_DEV_MSG_DELETE_FILE";
 
-class DevQuery : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
-
-template <typename T>
-void expect_decodes_to(const std::string& text, Body<T>& want) {
-  Record r = unpack(text);
-  const T* got = content<T>(r);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(std::memcmp(got, want.get(), sizeof(T)), 0) << text;
-}
+class DevQuery : public Registered {};
 
 TEST_F(DevQuery, GoldenRecordQueries) {
   Body<NET_DEV_MSG_RECORD_QUERY_REQ_T> q;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "protocol/device/sys_alarmhost_platform.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 

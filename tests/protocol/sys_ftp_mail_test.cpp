@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/device/sys_ftp_mail.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 

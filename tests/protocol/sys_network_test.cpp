@@ -5,23 +5,13 @@
 #include <string>
 
 #include "protocol/device/sys_network.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
 using namespace sys_codec;
 
 class SysNetwork : public SysCodec {};
-
-void fill_nic(Rng& rng, NET_DEV_NIC_CFG_T& n) {
-  rng.bytes(&n, sizeof n);
-  rng.ip(n.IPAddr);
-  rng.ip(n.Netmask);
-  rng.ip(n.Gateway);
-  rng.text(n.MACAddr);
-  rng.ip(n.DNS1);
-  rng.ip(n.DNS2);
-}
 
 TEST_F(SysNetwork, RandomRoundTrip) {
   Rng rng(4);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/device/sys_ntp.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "protocol/device/sys_wireless.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -21,16 +21,6 @@ const std::string kZeroNic =
     "<DNS1><IpV4></IpV4><IpV6></IpV6></DNS1><DNS2><IpV4></IpV4><IpV6></IpV6></DNS2>";
 // Base64 of 64 zero bytes.
 const std::string kZeroKey = repeat('A', 86) + "==";
-
-void fill_nic(Rng& rng, NET_DEV_NIC_CFG_T& n) {
-  rng.bytes(&n, sizeof n);
-  rng.ip(n.IPAddr);
-  rng.ip(n.Netmask);
-  rng.ip(n.Gateway);
-  rng.text(n.MACAddr);
-  rng.ip(n.DNS1);
-  rng.ip(n.DNS2);
-}
 
 TEST_F(SysWireless, RandomRoundTrip) {
   Rng rng(36);
