@@ -55,8 +55,7 @@ TEST_F(DevDecoder, GoldenScreenState) {
   // An empty DivInfo does not end the content here.
   const std::string empty_text = message(
       kScreenState, true, "<Content><DivId>1</DivId><DivCount>0</DivCount><DivInfo />" + full + "</Content>");
-  EXPECT_EQ(pack(record(1081, true, s)), empty_text);
-  expect_decodes_to(empty_text, s);
+  expect_golden(1081, true, s, empty_text);
 
   s->DivCount = 1;
   sample_division(s->DivInfo[0]);
@@ -64,8 +63,7 @@ TEST_F(DevDecoder, GoldenScreenState) {
       kScreenState, true,
       "<Content><DivId>1</DivId><DivCount>1</DivCount><DivInfo>" + std::string(kDivisionItem) + "</DivInfo>" + full +
           "</Content>");
-  EXPECT_EQ(pack(record(1081, true, s)), one_text);
-  expect_decodes_to(one_text, s);
+  expect_golden(1081, true, s, one_text);
 
   EXPECT_EQ(pack(record(1081, false, s)), message(kScreenState, false, "<Content></Content>"));
 }

@@ -28,8 +28,7 @@ TEST_F(DevPlatform, GoldenTexts) {
       message(kRegister, false,
               "<Content><DevID>KS-000123</DevID><Passwd>p&lt;w&gt;</Passwd><Ingress>pf.example.test:9000</Ingress>"
               "<OEMID>12</OEMID></Content>");
-  EXPECT_EQ(pack(record(1100, false, reg)), reg_text);
-  expect_decodes_to(reg_text, reg);
+  expect_golden(1100, false, reg, reg_text);
 
   Body<NET_DEV_MSG_PF_REGISTER_RSP_T> reg_rsp;
   reg_rsp->KeepAlive = 30;
@@ -41,8 +40,7 @@ TEST_F(DevPlatform, GoldenTexts) {
   // An empty DevID still has its element.
   const std::string mq_text =
       message(kGetMds, false, "<Content><DevID></DevID><Ingress>in</Ingress></Content>");
-  EXPECT_EQ(pack(record(1101, false, mq)), mq_text);
-  expect_decodes_to(mq_text, mq);
+  expect_golden(1101, false, mq, mq_text);
 
   Body<NET_DEV_MSG_PF_GETMDS_RSP_T> ma;
   std::strcpy(ma->Ip.IpV4, "198.51.100.60");
@@ -51,15 +49,13 @@ TEST_F(DevPlatform, GoldenTexts) {
   const std::string ma_text = message(
       kGetMds, true,
       "<Content><Ip><IpV4>198.51.100.60</IpV4><IpV6>2001:db8::60</IpV6></Ip><Port>8000</Port></Content>");
-  EXPECT_EQ(pack(record(1101, true, ma)), ma_text);
-  expect_decodes_to(ma_text, ma);
+  expect_golden(1101, true, ma, ma_text);
 
   Body<NET_DEV_MSG_PF_KEEPALIVE_T> ka;
   *ka = {1700000000, 60};
   const std::string ka_text =
       message(kKeepalive, true, "<Content><UTCTime>1700000000</UTCTime><KeepAlive>60</KeepAlive></Content>");
-  EXPECT_EQ(pack(record(1102, true, ka)), ka_text);
-  expect_decodes_to(ka_text, ka);
+  expect_golden(1102, true, ka, ka_text);
 }
 
 TEST_F(DevPlatform, EnvelopeOnlyDirections) {

@@ -136,9 +136,7 @@ TEST_F(SysNetwork, GoldenNetAnswer) {
       "<Mtu>220</Mtu><Interface>3</Interface>"
       "<DNS1><IpV4>192.0.2.53</IpV4><IpV6></IpV6></DNS1><DNS2><IpV4></IpV4><IpV6></IpV6></DNS2>"
       "</Item></EthNICs></Content></Message>\n";
-  EXPECT_EQ(pack_answer(4, net), golden);
-  NET_DEV_PARAM_NET_T back = unpack_text<NET_DEV_PARAM_NET_T>(golden, 4, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &net, sizeof net));
+  expect_golden_answer(4, net, golden);
 }
 
 TEST_F(SysNetwork, GoldenServicePortsRequest) {
@@ -146,9 +144,7 @@ TEST_F(SysNetwork, GoldenServicePortsRequest) {
   const std::string golden = std::string(kHead) +
       "Name=\"SET_NET_DEV_PARAM_SERVICECFG\" Type=\"REQ\"><Content><MsgPort>6000</MsgPort>"
       "<RtspPort>554</RtspPort><HttpPort>8080</HttpPort><RtmpPort>1935</RtmpPort></Content></Message>\n";
-  EXPECT_EQ(pack_request(5, s), golden);
-  NET_DEV_PARAM_SERVICECFG_T back = unpack_text<NET_DEV_PARAM_SERVICECFG_T>(golden, 5, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &s, sizeof s));
+  expect_golden_request(5, s, golden);
 }
 
 }  // namespace

@@ -69,9 +69,7 @@ TEST_F(SysNtp, GoldenSetRequest) {
       "Name=\"SET_NET_DEV_PARAM_NTPCFG\" Type=\"REQ\"><Content><EnableNTP>1</EnableNTP><EnableDST>0</EnableDST>"
       "<NTPServer><Addr>10.0.0.1</Addr></NTPServer><TimeZone>12</TimeZone><UpdateInterval>60</UpdateInterval>"
       "<WebTimeSync>0</WebTimeSync></Content></Message>\n";
-  EXPECT_EQ(pack_request(41, n), golden);
-  NET_DEV_PARAM_NTPCFG_T back = unpack_text<NET_DEV_PARAM_NTPCFG_T>(golden, 41, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &n, sizeof n));
+  expect_golden_request(41, n, golden);
 }
 
 }  // namespace

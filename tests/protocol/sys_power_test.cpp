@@ -92,9 +92,7 @@ TEST_F(SysPower, GoldenSportAnswer) {
       "<KeyToneEn>1</KeyToneEn><voMode>2</voMode><nightMode>1</nightMode><recBootup>1</recBootup>"
       "<recSegTime>3</recSegTime><recReduceTime>10</recReduceTime><recThumbTime>4</recThumbTime>"
       "<capWaitTime>2</capWaitTime><capAutoTime>60</capAutoTime><Res>/wA=</Res></Content></Message>\n";
-  EXPECT_EQ(pack_answer(57, s), golden);
-  NET_DEV_PARAM_SPORT_CFG_T back = unpack_text<NET_DEV_PARAM_SPORT_CFG_T>(golden, 57, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &s, sizeof s));
+  expect_golden_answer(57, s, golden);
 }
 
 TEST_F(SysPower, GoldenRebootRequest) {
@@ -105,9 +103,7 @@ TEST_F(SysPower, GoldenRebootRequest) {
   const std::string golden = std::string(kHead) +
       "Name=\"SET_NET_DEV_PARAM_AUTO_REBOOT_C\" Type=\"REQ\"><Content><Enable>1</Enable><Res>AAA=</Res>"
       "<WeekDay>0</WeekDay><Time>10800</Time></Content></Message>\n";
-  EXPECT_EQ(pack_request(64, r), golden);
-  NET_DEV_PARAM_AUTO_REBOOT_CFG_T back = unpack_text<NET_DEV_PARAM_AUTO_REBOOT_CFG_T>(golden, 64, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &r, sizeof r));
+  expect_golden_request(64, r, golden);
 }
 
 }  // namespace

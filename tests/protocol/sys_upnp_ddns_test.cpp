@@ -98,9 +98,7 @@ TEST_F(SysUpnpDdns, GoldenUpnpAnswer) {
       "<ExpectRtspPort><Enable>1</Enable><ExtPort>554</ExtPort></ExpectRtspPort>"
       "<ExpectHttpPort><Enable>0</Enable><ExtPort>8080</ExtPort></ExpectHttpPort>"
       "<ExpectRtmpPort><Enable>1</Enable><ExtPort>1935</ExtPort></ExpectRtmpPort></Content></Message>\n";
-  EXPECT_EQ(pack_answer(44, u), golden);
-  NET_DEV_PARAM_UPNP_CFG_T back = unpack_text<NET_DEV_PARAM_UPNP_CFG_T>(golden, 44, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &u, sizeof u));
+  expect_golden_answer(44, u, golden);
 }
 
 TEST_F(SysUpnpDdns, GoldenDdnsRequest) {
@@ -116,9 +114,7 @@ TEST_F(SysUpnpDdns, GoldenDdnsRequest) {
       "Name=\"SET_NET_DEV_PARAM_DDNS_CFG\" Type=\"REQ\"><Content><Account>cam1.example.net</Account>"
       "<UserName>owner</UserName><PassWord>ddnspw</PassWord><Enable>1</Enable><Type>4</Type><Port>80</Port>"
       "<UpdateInterval>600</UpdateInterval></Content></Message>\n";
-  EXPECT_EQ(pack_request(45, d), golden);
-  NET_DEV_PARAM_DDNS_CFG_T back = unpack_text<NET_DEV_PARAM_DDNS_CFG_T>(golden, 45, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &d, sizeof d));
+  expect_golden_request(45, d, golden);
 }
 
 }  // namespace

@@ -183,9 +183,7 @@ TEST_F(SysWireless, GoldenSettingsAnswer) {
       "</Wep></Key><WifiLinkMode>1</WifiLinkMode><Res>AAAA</Res><apEssID>cam-ap</apEssID>"
       "<apKeyInfo>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==</apKeyInfo>"
       "</Content></Message>\n";
-  EXPECT_EQ(pack_answer(37, w), golden);
-  NET_DEV_PARAM_WIFICFG_T back = unpack_text<NET_DEV_PARAM_WIFICFG_T>(golden, 37, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &w, sizeof w));
+  expect_golden_answer(37, w, golden);
 }
 
 TEST_F(SysWireless, GoldenAccessPointsRequest) {
@@ -200,9 +198,7 @@ TEST_F(SysWireless, GoldenAccessPointsRequest) {
       "Name=\"SET_NET_DEV_PARAM_WIFI_APSET\" Type=\"REQ\"><Content><Count>1</Count><APs><Item>"
       "<EssId>lab-net</EssId><Security>4</Security><Authentication>0</Authentication>"
       "<EncryptType>2</EncryptType><Quality>-40</Quality><BitRate>54</BitRate></Item></APs></Content></Message>\n";
-  EXPECT_EQ(pack_request(36, a), golden);
-  NET_DEV_PARAM_WIFI_APSET_T back = unpack_text<NET_DEV_PARAM_WIFI_APSET_T>(golden, 36, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &a, sizeof a));
+  expect_golden_request(36, a, golden);
 }
 
 }  // namespace
