@@ -98,6 +98,13 @@ class Rng {
   void bytes(uint8_t (&b)[N]) {
     bytes(b, N);
   }
+  // A T of random bytes throughout.
+  template <class T>
+  T any() {
+    T v;
+    bytes(&v, sizeof v);
+    return v;
+  }
   void ip(NET_DEV_IPADDR_T& a) {
     text(a.IpV4);
     text(a.IpV6);

@@ -36,13 +36,11 @@ void fill_sip(Rng& rng, T& s) {
 TEST_F(SysPlatform, RandomRoundTrip) {
   Rng rng(47);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_ALARMHOST_CFG_T a;
-    rng.bytes(&a, sizeof a);
+    auto a = rng.any<NET_DEV_PARAM_ALARMHOST_CFG_T>();
     rng.text(a.Host.Addr);
     expect_round_trip(47, a);
 
-    NET_DEV_PARAM_CMS_CFG_T c;
-    rng.bytes(&c, sizeof c);
+    auto c = rng.any<NET_DEV_PARAM_CMS_CFG_T>();
     rng.text(c.PuId);
     rng.text(c.PuAC);
     rng.text(c.CmsIP.Addr);

@@ -16,8 +16,7 @@ class SysFtpMail : public SysCodec {};
 TEST_F(SysFtpMail, RandomRoundTrip) {
   Rng rng(42);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_FTPUPLOAD_CFG_T f;
-    rng.bytes(&f, sizeof f);
+    auto f = rng.any<NET_DEV_PARAM_FTPUPLOAD_CFG_T>();
     rng.text(f.IpAddr.Addr);
     rng.text(f.UserName);
     rng.text(f.PassWord);
@@ -29,8 +28,7 @@ TEST_F(SysFtpMail, RandomRoundTrip) {
     }
     expect_round_trip(42, f);
 
-    NET_DEV_PARAM_SMTP_CFG_T m;
-    rng.bytes(&m, sizeof m);
+    auto m = rng.any<NET_DEV_PARAM_SMTP_CFG_T>();
     rng.text(m.IpAddr.Addr);
     rng.text(m.FromAddr.Addr);
     rng.text(m.FromUserName);

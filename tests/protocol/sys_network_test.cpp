@@ -23,8 +23,7 @@ TEST_F(SysNetwork, RandomRoundTrip) {
     for (unsigned s = 0; s < 2 && s < net.NICCount; s++) fill_nic(rng, net.EthNICs[s]);
     expect_round_trip(4, net);
 
-    NET_DEV_PARAM_SERVICECFG_T svc;
-    rng.bytes(&svc, sizeof svc);
+    auto svc = rng.any<NET_DEV_PARAM_SERVICECFG_T>();
     expect_round_trip(5, svc);
   }
 }

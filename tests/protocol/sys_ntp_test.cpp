@@ -16,8 +16,7 @@ class SysNtp : public SysCodec {};
 TEST_F(SysNtp, RandomRoundTrip) {
   Rng rng(41);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_NTPCFG_T n;
-    rng.bytes(&n, sizeof n);
+    auto n = rng.any<NET_DEV_PARAM_NTPCFG_T>();
     rng.text(n.NTPServer.Addr);
     expect_round_trip(41, n);
   }

@@ -16,11 +16,9 @@ class SysOnvifReport : public SysCodec {};
 TEST_F(SysOnvifReport, RandomRoundTrip) {
   Rng rng(61);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_ONVIF_CFG_T o;
-    rng.bytes(&o, sizeof o);
+    auto o = rng.any<NET_DEV_PARAM_ONVIF_CFG_T>();
     expect_round_trip(61, o);
-    NET_DEV_PARAM_ACTIVE_REPORT_CFG_T r;
-    rng.bytes(&r, sizeof r);
+    auto r = rng.any<NET_DEV_PARAM_ACTIVE_REPORT_CFG_T>();
     rng.text(r.DistHostIp);
     expect_round_trip(62, r);
   }

@@ -17,14 +17,11 @@ class SysPower : public SysCodec {};
 TEST_F(SysPower, RandomRoundTrip) {
   Rng rng(57);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_SPORT_CFG_T s;
-    rng.bytes(&s, sizeof s);
+    auto s = rng.any<NET_DEV_PARAM_SPORT_CFG_T>();
     expect_round_trip(57, s);
-    NET_DEV_PARAM_POWER_CFG_T p;
-    rng.bytes(&p, sizeof p);
+    auto p = rng.any<NET_DEV_PARAM_POWER_CFG_T>();
     expect_round_trip(58, p);
-    NET_DEV_PARAM_AUTO_REBOOT_CFG_T r;
-    rng.bytes(&r, sizeof r);
+    auto r = rng.any<NET_DEV_PARAM_AUTO_REBOOT_CFG_T>();
     expect_round_trip(64, r);
   }
 }

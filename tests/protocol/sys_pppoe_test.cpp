@@ -19,15 +19,13 @@ const std::string kZeroIp = "<IpV4></IpV4><IpV6></IpV6>";
 TEST_F(SysPppoe, RandomRoundTrip) {
   Rng rng(38);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_PPPOECFG_T e;
-    rng.bytes(&e, sizeof e);
+    auto e = rng.any<NET_DEV_PARAM_PPPOECFG_T>();
     rng.ip(e.IPAddr);
     rng.text(e.UserName);
     rng.text(e.Passwd);
     expect_round_trip(38, e);
 
-    NET_DEV_PARAM_PPPCFG_T p;
-    rng.bytes(&p, sizeof p);
+    auto p = rng.any<NET_DEV_PARAM_PPPCFG_T>();
     rng.ip(p.RemoteIP);
     rng.ip(p.LocalIP);
     rng.ip(p.LocalNetmask);
@@ -36,8 +34,7 @@ TEST_F(SysPppoe, RandomRoundTrip) {
     rng.text(p.TelNumber);
     expect_round_trip(39, p);
 
-    NET_DEV_PARAM_DIALPARAM_T d;
-    rng.bytes(&d, sizeof d);
+    auto d = rng.any<NET_DEV_PARAM_DIALPARAM_T>();
     rng.text(d.PppdParam.DialNum);
     rng.text(d.PppdParam.UserName);
     rng.text(d.PppdParam.Password);

@@ -16,13 +16,11 @@ class SysUpnpDdns : public SysCodec {};
 TEST_F(SysUpnpDdns, RandomRoundTrip) {
   Rng rng(44);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_UPNP_CFG_T u;
-    rng.bytes(&u, sizeof u);
+    auto u = rng.any<NET_DEV_PARAM_UPNP_CFG_T>();
     rng.ip(u.IpAddr);
     expect_round_trip(44, u);
 
-    NET_DEV_PARAM_DDNS_CFG_T d;
-    rng.bytes(&d, sizeof d);
+    auto d = rng.any<NET_DEV_PARAM_DDNS_CFG_T>();
     rng.text(d.Account);
     rng.text(d.UserName);
     rng.text(d.PassWord);
