@@ -210,8 +210,8 @@ TEST_F(DevControl, StateDecodeEdgeCases) {
        "<WorkState><DeviceState>1</DeviceState><DiskState><States>" + item +
            "</States></DiskState><ChannState><States><Item><Res>300</Res><BitRate>BwgJ</BitRate></Item>"
            "<Item><RecordState>1</RecordState></Item></States></ChannState>"
-           "<AudioChannState>" + std::string(48, 'A') + "</AudioChannState>"
-           "<MotionAlarmState>" + std::string(52, 'A') + "</MotionAlarmState></WorkState>",
+           "<AudioChannState>AQ" + std::string(46, 'A') + "</AudioChannState>"
+           "<MotionAlarmState>AQ" + std::string(50, 'A') + "</MotionAlarmState></WorkState>",
        6,
        [](const auto& s) {
          const auto& w = s.States.WorkState;
@@ -220,7 +220,8 @@ TEST_F(DevControl, StateDecodeEdgeCases) {
          EXPECT_EQ(w.ChannState.States[0].Res, 44);
          EXPECT_EQ(w.ChannState.States[0].BitRate[0], 7);
          EXPECT_EQ(w.ChannState.States[1].RecordState, 1);
-         EXPECT_EQ(w.AudioChannState[0], 0);
+         EXPECT_EQ(w.AudioChannState[0], 1);   // 36 bytes fit
+         EXPECT_EQ(w.MotionAlarmState[0], 0);  // 39 bytes do not
        }},
   };
   for (const auto& k : cases) {
