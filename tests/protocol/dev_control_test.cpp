@@ -56,78 +56,69 @@ TEST_F(DevControl, GoldenControlAndFormat) {
 }
 
 TEST_F(DevControl, GoldenStateReports) {
-  // Report 1: the Addr wrappers and the four port results.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> upnp;
-  upnp->StateType = 1;
-  NET_DEV_UPNP_STATE_T& u = upnp->States.UpnpState;
-  std::strcpy(u.NatInternalIp, "192.0.2.10");
-  std::strcpy(u.NatExternalIp, "198.51.100.7");
-  u.ResultMsgPort = {0, 6000, 16000};
-  u.ResultRtspPort = {1, 554, 10554};
-  u.ResultHttpPort = {-1, 80, 8080};
-  u.ResultRtmpPort = {2, 1935, 65535};
-  const std::string upnp_text = message(
-      kState, true,
-      "<Content><StateType>1</StateType><States><UpnpState>"
-      "<NatInternalIp><Addr>192.0.2.10</Addr></NatInternalIp>"
-      "<NatExternalIp><Addr>198.51.100.7</Addr></NatExternalIp>"
-      "<ResultMsgPort><dwStatus>0</dwStatus><InternalPort>6000</InternalPort><ExternalPort>16000</ExternalPort>"
-      "</ResultMsgPort>"
-      "<ResultRtspPort><dwStatus>1</dwStatus><InternalPort>554</InternalPort><ExternalPort>10554</ExternalPort>"
-      "</ResultRtspPort>"
-      "<ResultHttpPort><dwStatus>-1</dwStatus><InternalPort>80</InternalPort><ExternalPort>8080</ExternalPort>"
-      "</ResultHttpPort>"
-      "<ResultRtmpPort><dwStatus>2</dwStatus><InternalPort>1935</InternalPort><ExternalPort>65535</ExternalPort>"
-      "</ResultRtmpPort>"
-      "</UpnpState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, upnp)), upnp_text);
-
-  // Report 0: PPPOEState, DIALState and two Base64 arrays.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> net;
-  net->StateType = 0;
-  const uint8_t nic[5] = {1, 0, 1, 0, 0};
-  std::memcpy(net->States.NetState.NicState, nic, 5);
-  net->States.NetState.PPPOEState = 2;
-  net->States.NetState.Res[0] = 0xff;
-  net->States.NetState.Res[1] = 0xfe;
-  const std::string net_text = message(kState, true,
-                                       "<Content><StateType>0</StateType><States><NetState><NicState>AQABAAA=</NicState>"
-                                       "<PPPOEState>2</PPPOEState><DIALState>0</DIALState><Res>//4=</Res>"
-                                       "</NetState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, net)), net_text);
-
-  // Report 3: a single number directly under States.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> pix;
-  pix->StateType = 3;
-  pix->States.PixCalState = 7;
-  const std::string pix_text =
-      message(kState, true, "<Content><StateType>3</StateType><States><PixCalState>7</PixCalState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, pix)), pix_text);
-
-  // Report 2: all sixteen disks, written whatever they hold.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> disks;
-  disks->StateType = 2;
-  disks->States.DiskState.States[0] = {1000, 500, 1};
-  const std::string disk_text = message(
-      kState, true,
-      "<Content><StateType>2</StateType><States><DiskState><States>"
-      "<Item><Volume>1000</Volume><FreeSpace>500</FreeSpace><State>1</State></Item>" +
-          repeat("<Item><Volume>0</Volume><FreeSpace>0</FreeSpace><State>0</State></Item>", 15) +
-          "</States></DiskState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, disks)), disk_text);
-
-  // Out of range: StateType and an empty States.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> none;
-  none->StateType = 9;
-  EXPECT_EQ(pack(record(1010, true, none)),
-            message(kState, true, "<Content><StateType>9</StateType><States /></Content>"));
-
-  for (auto* b : {&upnp, &net, &pix, &disks}) {
-    const std::string text = pack(record(1010, true, *b));
-    Record r = unpack(text);
-    const auto* got = content<NET_DEV_MSG_DEV_STATE_RSP_T>(r);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(std::memcmp(got, b->get(), sizeof *got), 0) << text;
+  const struct {
+    const char* what;
+    std::function<void(NET_DEV_MSG_DEV_STATE_RSP_T&)> fill;
+    std::string content;
+  } cases[] = {
+      {"report 1: the Addr wrappers and the four port results",
+       [](auto& s) {
+         s.StateType = 1;
+         NET_DEV_UPNP_STATE_T& u = s.States.UpnpState;
+         std::strcpy(u.NatInternalIp, "192.0.2.10");
+         std::strcpy(u.NatExternalIp, "198.51.100.7");
+         u.ResultMsgPort = {0, 6000, 16000};
+         u.ResultRtspPort = {1, 554, 10554};
+         u.ResultHttpPort = {-1, 80, 8080};
+         u.ResultRtmpPort = {2, 1935, 65535};
+       },
+       "<Content><StateType>1</StateType><States><UpnpState>"
+       "<NatInternalIp><Addr>192.0.2.10</Addr></NatInternalIp>"
+       "<NatExternalIp><Addr>198.51.100.7</Addr></NatExternalIp>"
+       "<ResultMsgPort><dwStatus>0</dwStatus><InternalPort>6000</InternalPort><ExternalPort>16000</ExternalPort>"
+       "</ResultMsgPort>"
+       "<ResultRtspPort><dwStatus>1</dwStatus><InternalPort>554</InternalPort><ExternalPort>10554</ExternalPort>"
+       "</ResultRtspPort>"
+       "<ResultHttpPort><dwStatus>-1</dwStatus><InternalPort>80</InternalPort><ExternalPort>8080</ExternalPort>"
+       "</ResultHttpPort>"
+       "<ResultRtmpPort><dwStatus>2</dwStatus><InternalPort>1935</InternalPort><ExternalPort>65535</ExternalPort>"
+       "</ResultRtmpPort>"
+       "</UpnpState></States></Content>"},
+      {"report 0: PPPOEState, DIALState and two Base64 arrays",
+       [](auto& s) {
+         s.StateType = 0;
+         const uint8_t nic[5] = {1, 0, 1, 0, 0};
+         std::memcpy(s.States.NetState.NicState, nic, 5);
+         s.States.NetState.PPPOEState = 2;
+         s.States.NetState.Res[0] = 0xff;
+         s.States.NetState.Res[1] = 0xfe;
+       },
+       "<Content><StateType>0</StateType><States><NetState><NicState>AQABAAA=</NicState>"
+       "<PPPOEState>2</PPPOEState><DIALState>0</DIALState><Res>//4=</Res>"
+       "</NetState></States></Content>"},
+      {"report 3: a single number directly under States",
+       [](auto& s) {
+         s.StateType = 3;
+         s.States.PixCalState = 7;
+       },
+       "<Content><StateType>3</StateType><States><PixCalState>7</PixCalState></States></Content>"},
+      {"report 2: all sixteen disks, written whatever they hold",
+       [](auto& s) {
+         s.StateType = 2;
+         s.States.DiskState.States[0] = {1000, 500, 1};
+       },
+       "<Content><StateType>2</StateType><States><DiskState><States>"
+       "<Item><Volume>1000</Volume><FreeSpace>500</FreeSpace><State>1</State></Item>" +
+           repeat("<Item><Volume>0</Volume><FreeSpace>0</FreeSpace><State>0</State></Item>", 15) +
+           "</States></DiskState></States></Content>"},
+      {"out of range: StateType and an empty States", [](auto& s) { s.StateType = 9; },
+       "<Content><StateType>9</StateType><States /></Content>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Body<NET_DEV_MSG_DEV_STATE_RSP_T> b;
+    c.fill(*b);
+    expect_golden(1010, true, b, message(kState, true, c.content));
   }
 
   Body<NET_DEV_MSG_DEV_STATE_REQ_T> req;
