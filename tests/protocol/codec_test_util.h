@@ -72,8 +72,8 @@ inline void expect_same_bytes(const void* got, const void* want, size_t size, co
 }
 
 // Random values for the fields of a content struct. Texts take printable
-// characters, the XML specials and a space among them, up to their width
-// less one; everything else may take any bytes.
+// ASCII characters (blanks and the markup characters among them) up to their
+// width less one; everything else may take any bytes.
 class Rng {
  public:
   explicit Rng(uint32_t seed) : gen_(seed) {}
@@ -82,13 +82,17 @@ class Rng {
   uint8_t u8() { return static_cast<uint8_t>(gen_()); }
   uint16_t u16() { return static_cast<uint16_t>(gen_()); }
   int pick(int n) { return static_cast<int>(gen_() % static_cast<uint32_t>(n)); }
+  uint32_t below(uint32_t n) { return gen_() % n; }
+  // Any integer field, its width's low bits of a random word.
+  template <typename T>
+  void number(T& v) {
+    v = static_cast<T>(gen_());
+  }
   template <size_t N>
   void text(char (&t)[N]) {
-    static const char kChars[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .:-_/@&<>\"'#=";
     std::memset(t, 0, N);
-    size_t len = static_cast<size_t>(pick(static_cast<int>(N)));
-    for (size_t i = 0; i < len; i++) t[i] = kChars[pick(static_cast<int>(sizeof kChars - 1))];
+    size_t len = below(N);
+    for (size_t i = 0; i < len; i++) t[i] = static_cast<char>(0x20 + below(0x5f));
   }
   void bytes(void* p, size_t n) {
     auto* b = static_cast<unsigned char*>(p);
