@@ -50,9 +50,11 @@ inline MessageRecord envelope(int id, int gset, int is_response, const void* con
   return r;
 }
 
-// Packs through the registry; the text, or "" with a failed expectation.
+// Packs through the registry; the text, or "" with a failed expectation. The
+// buffer holds the largest message (the snapshot answer) and is kept for the
+// next call.
 inline std::string pack_record(const MessageRecord& r) {
-  std::vector<char> buf(2 * 1024 * 1024);
+  thread_local std::vector<char> buf(2 * 1024 * 1024);
   int n = pt_pack_message(&r, buf.data(), static_cast<int>(buf.size()));
   EXPECT_GE(n, 0) << "pack of id " << r.id << " set " << r.gset;
   return n >= 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
