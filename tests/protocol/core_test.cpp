@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "protocol/protocol.h"
 
@@ -287,34 +288,32 @@ TEST(RegistryDeathTest, BrokenRegistrationsEndTheProcess) {
     std::memset(reg, 0, sizeof *reg);
     return reg;
   };
-  EXPECT_DEATH(
-      {
-        MessageRegistry* reg = fresh();
-        pt_registry_register(reg, 2, "A", 5, dummy_enc, dummy_dec);
-        pt_registry_register(reg, 2, "B", 5, dummy_enc, dummy_dec);
-      },
-      "");
-  EXPECT_DEATH(
-      {
-        MessageRegistry* reg = fresh();
-        pt_registry_register(reg, 2, "A", 5, dummy_enc, dummy_dec);
-        pt_registry_register(reg, 2, "A", 6, dummy_enc, dummy_dec);
-      },
-      "");
-  EXPECT_DEATH(
-      {
-        // Two names equal after the cut are one wire name.
-        MessageRegistry* reg = fresh();
-        pt_registry_register(reg, 1, "NET_DEV_PARAM_AUTO_REBOOT_CFG", 64, dummy_enc, dummy_dec);
-        pt_registry_register(reg, 1, "NET_DEV_PARAM_AUTO_REBOOT_CXX", 65, dummy_enc, dummy_dec);
-      },
-      "");
-  EXPECT_DEATH(
-      {
-        MessageRegistry* reg = fresh();
-        pt_registry_register(reg, 3, "A", 5, dummy_enc, dummy_dec);
-      },
-      "");
+  struct Registration {
+    int gset;
+    const char* name;
+    int id;
+  };
+  const struct {
+    const char* what;
+    std::vector<Registration> registrations;
+  } cases[] = {
+      {"one id twice in a set", {{2, "A", 5}, {2, "B", 5}}},
+      {"one name for two ids", {{2, "A", 5}, {2, "A", 6}}},
+      // Two names equal after the cut are one wire name.
+      {"names equal after the cut",
+       {{1, "NET_DEV_PARAM_AUTO_REBOOT_CFG", 64}, {1, "NET_DEV_PARAM_AUTO_REBOOT_CXX", 65}}},
+      {"a set that does not exist", {{3, "A", 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(
+        {
+          MessageRegistry* reg = fresh();
+          for (const Registration& r : c.registrations)
+            pt_registry_register(reg, r.gset, r.name, r.id, dummy_enc, dummy_dec);
+        },
+        "");
+  }
   EXPECT_DEATH(
       {
         MessageRegistry* reg = fresh();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_alarm.h"
 
 using namespace devtest;
@@ -14,10 +14,7 @@ namespace {
 const char kSubscribe[] = "POST_NET_DEV_MSG_ALARMSUBSCRIBE";  // 31 characters, uncut
 const char kSubmit[] = "POST_NET_DEV_MSG_ALARMSUBMIT";
 
-class DevAlarm : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
+class DevAlarm : public Registered {};
 
 TEST_F(DevAlarm, GoldenRequests) {
   Body<NET_DEV_MSG_ALARMSUBSCRIBE_T> sub;

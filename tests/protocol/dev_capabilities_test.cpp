@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_capabilities.h"
 
 using namespace devtest;
@@ -15,10 +15,7 @@ namespace {
 constexpr int kId = 1002;
 const char kName[] = "POST_NET_DEV_MSG_CAPABILITIES";
 
-class DevCapabilities : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
+class DevCapabilities : public Registered {};
 
 TEST_F(DevCapabilities, GoldenAnswer) {
   Body<NET_DEV_MSG_CAPABILITIES_T> c;

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_control.h"
 
 using namespace devtest;
@@ -17,10 +17,7 @@ const char kControl[] = "POST_NET_DEV_MSG_DEV_CONTROL";
 const char kState[] = "POST_NET_DEV_MSG_DEV_STATE";
 const char kFormat[] = "POST_NET_DEV_MSG_FORMATDISK";
 
-class DevControl : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
+class DevControl : public Registered {};
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -59,78 +56,69 @@ TEST_F(DevControl, GoldenControlAndFormat) {
 }
 
 TEST_F(DevControl, GoldenStateReports) {
-  // Report 1: the Addr wrappers and the four port results.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> upnp;
-  upnp->StateType = 1;
-  NET_DEV_UPNP_STATE_T& u = upnp->States.UpnpState;
-  std::strcpy(u.NatInternalIp, "192.0.2.10");
-  std::strcpy(u.NatExternalIp, "198.51.100.7");
-  u.ResultMsgPort = {0, 6000, 16000};
-  u.ResultRtspPort = {1, 554, 10554};
-  u.ResultHttpPort = {-1, 80, 8080};
-  u.ResultRtmpPort = {2, 1935, 65535};
-  const std::string upnp_text = message(
-      kState, true,
-      "<Content><StateType>1</StateType><States><UpnpState>"
-      "<NatInternalIp><Addr>192.0.2.10</Addr></NatInternalIp>"
-      "<NatExternalIp><Addr>198.51.100.7</Addr></NatExternalIp>"
-      "<ResultMsgPort><dwStatus>0</dwStatus><InternalPort>6000</InternalPort><ExternalPort>16000</ExternalPort>"
-      "</ResultMsgPort>"
-      "<ResultRtspPort><dwStatus>1</dwStatus><InternalPort>554</InternalPort><ExternalPort>10554</ExternalPort>"
-      "</ResultRtspPort>"
-      "<ResultHttpPort><dwStatus>-1</dwStatus><InternalPort>80</InternalPort><ExternalPort>8080</ExternalPort>"
-      "</ResultHttpPort>"
-      "<ResultRtmpPort><dwStatus>2</dwStatus><InternalPort>1935</InternalPort><ExternalPort>65535</ExternalPort>"
-      "</ResultRtmpPort>"
-      "</UpnpState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, upnp)), upnp_text);
-
-  // Report 0: PPPOEState, DIALState and two Base64 arrays.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> net;
-  net->StateType = 0;
-  const uint8_t nic[5] = {1, 0, 1, 0, 0};
-  std::memcpy(net->States.NetState.NicState, nic, 5);
-  net->States.NetState.PPPOEState = 2;
-  net->States.NetState.Res[0] = 0xff;
-  net->States.NetState.Res[1] = 0xfe;
-  const std::string net_text = message(kState, true,
-                                       "<Content><StateType>0</StateType><States><NetState><NicState>AQABAAA=</NicState>"
-                                       "<PPPOEState>2</PPPOEState><DIALState>0</DIALState><Res>//4=</Res>"
-                                       "</NetState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, net)), net_text);
-
-  // Report 3: a single number directly under States.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> pix;
-  pix->StateType = 3;
-  pix->States.PixCalState = 7;
-  const std::string pix_text =
-      message(kState, true, "<Content><StateType>3</StateType><States><PixCalState>7</PixCalState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, pix)), pix_text);
-
-  // Report 2: all sixteen disks, written whatever they hold.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> disks;
-  disks->StateType = 2;
-  disks->States.DiskState.States[0] = {1000, 500, 1};
-  const std::string disk_text = message(
-      kState, true,
-      "<Content><StateType>2</StateType><States><DiskState><States>"
-      "<Item><Volume>1000</Volume><FreeSpace>500</FreeSpace><State>1</State></Item>" +
-          repeat("<Item><Volume>0</Volume><FreeSpace>0</FreeSpace><State>0</State></Item>", 15) +
-          "</States></DiskState></States></Content>");
-  EXPECT_EQ(pack(record(1010, true, disks)), disk_text);
-
-  // Out of range: StateType and an empty States.
-  Body<NET_DEV_MSG_DEV_STATE_RSP_T> none;
-  none->StateType = 9;
-  EXPECT_EQ(pack(record(1010, true, none)),
-            message(kState, true, "<Content><StateType>9</StateType><States /></Content>"));
-
-  for (auto* b : {&upnp, &net, &pix, &disks}) {
-    const std::string text = pack(record(1010, true, *b));
-    Record r = unpack(text);
-    const auto* got = content<NET_DEV_MSG_DEV_STATE_RSP_T>(r);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(std::memcmp(got, b->get(), sizeof *got), 0) << text;
+  const struct {
+    const char* what;
+    std::function<void(NET_DEV_MSG_DEV_STATE_RSP_T&)> fill;
+    std::string content;
+  } cases[] = {
+      {"report 1: the Addr wrappers and the four port results",
+       [](auto& s) {
+         s.StateType = 1;
+         NET_DEV_UPNP_STATE_T& u = s.States.UpnpState;
+         std::strcpy(u.NatInternalIp, "192.0.2.10");
+         std::strcpy(u.NatExternalIp, "198.51.100.7");
+         u.ResultMsgPort = {0, 6000, 16000};
+         u.ResultRtspPort = {1, 554, 10554};
+         u.ResultHttpPort = {-1, 80, 8080};
+         u.ResultRtmpPort = {2, 1935, 65535};
+       },
+       "<Content><StateType>1</StateType><States><UpnpState>"
+       "<NatInternalIp><Addr>192.0.2.10</Addr></NatInternalIp>"
+       "<NatExternalIp><Addr>198.51.100.7</Addr></NatExternalIp>"
+       "<ResultMsgPort><dwStatus>0</dwStatus><InternalPort>6000</InternalPort><ExternalPort>16000</ExternalPort>"
+       "</ResultMsgPort>"
+       "<ResultRtspPort><dwStatus>1</dwStatus><InternalPort>554</InternalPort><ExternalPort>10554</ExternalPort>"
+       "</ResultRtspPort>"
+       "<ResultHttpPort><dwStatus>-1</dwStatus><InternalPort>80</InternalPort><ExternalPort>8080</ExternalPort>"
+       "</ResultHttpPort>"
+       "<ResultRtmpPort><dwStatus>2</dwStatus><InternalPort>1935</InternalPort><ExternalPort>65535</ExternalPort>"
+       "</ResultRtmpPort>"
+       "</UpnpState></States></Content>"},
+      {"report 0: PPPOEState, DIALState and two Base64 arrays",
+       [](auto& s) {
+         s.StateType = 0;
+         const uint8_t nic[5] = {1, 0, 1, 0, 0};
+         std::memcpy(s.States.NetState.NicState, nic, 5);
+         s.States.NetState.PPPOEState = 2;
+         s.States.NetState.Res[0] = 0xff;
+         s.States.NetState.Res[1] = 0xfe;
+       },
+       "<Content><StateType>0</StateType><States><NetState><NicState>AQABAAA=</NicState>"
+       "<PPPOEState>2</PPPOEState><DIALState>0</DIALState><Res>//4=</Res>"
+       "</NetState></States></Content>"},
+      {"report 3: a single number directly under States",
+       [](auto& s) {
+         s.StateType = 3;
+         s.States.PixCalState = 7;
+       },
+       "<Content><StateType>3</StateType><States><PixCalState>7</PixCalState></States></Content>"},
+      {"report 2: all sixteen disks, written whatever they hold",
+       [](auto& s) {
+         s.StateType = 2;
+         s.States.DiskState.States[0] = {1000, 500, 1};
+       },
+       "<Content><StateType>2</StateType><States><DiskState><States>"
+       "<Item><Volume>1000</Volume><FreeSpace>500</FreeSpace><State>1</State></Item>" +
+           repeat("<Item><Volume>0</Volume><FreeSpace>0</FreeSpace><State>0</State></Item>", 15) +
+           "</States></DiskState></States></Content>"},
+      {"out of range: StateType and an empty States", [](auto& s) { s.StateType = 9; },
+       "<Content><StateType>9</StateType><States /></Content>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Body<NET_DEV_MSG_DEV_STATE_RSP_T> b;
+    c.fill(*b);
+    expect_golden(1010, true, b, message(kState, true, c.content));
   }
 
   Body<NET_DEV_MSG_DEV_STATE_REQ_T> req;
@@ -141,7 +129,7 @@ TEST_F(DevControl, GoldenStateReports) {
 TEST_F(DevControl, ArraysAlwaysWriteAllEntries) {
   Body<NET_DEV_MSG_DEV_STATE_RSP_T> s;
   s->StateType = 5;
-  std::string text = content_part(pack(record(1010, true, s)));
+  std::string text = content_of(pack(record(1010, true, s)));
   EXPECT_EQ(occurrences(text, "<Item>"), 36u);
   EXPECT_EQ(text.find("<StateType>5</StateType><States><ChannState><States><Item><RecordState>0</RecordState>"
                       "<SignalState>0</SignalState><HardwareState>0</HardwareState><Res>0</Res>"
@@ -149,7 +137,7 @@ TEST_F(DevControl, ArraysAlwaysWriteAllEntries) {
             0u);
 
   s->StateType = 6;
-  text = content_part(pack(record(1010, true, s)));
+  text = content_of(pack(record(1010, true, s)));
   EXPECT_EQ(occurrences(text, "<Item>"), 16u + 36u);
   EXPECT_EQ(text.find("<StateType>6</StateType><States><WorkState><DeviceState>0</DeviceState><DiskState><States>"),
             0u);
@@ -213,8 +201,8 @@ TEST_F(DevControl, StateDecodeEdgeCases) {
        "<WorkState><DeviceState>1</DeviceState><DiskState><States>" + item +
            "</States></DiskState><ChannState><States><Item><Res>300</Res><BitRate>BwgJ</BitRate></Item>"
            "<Item><RecordState>1</RecordState></Item></States></ChannState>"
-           "<AudioChannState>" + std::string(48, 'A') + "</AudioChannState>"
-           "<MotionAlarmState>" + std::string(52, 'A') + "</MotionAlarmState></WorkState>",
+           "<AudioChannState>AQ" + std::string(46, 'A') + "</AudioChannState>"
+           "<MotionAlarmState>AQ" + std::string(50, 'A') + "</MotionAlarmState></WorkState>",
        6,
        [](const auto& s) {
          const auto& w = s.States.WorkState;
@@ -223,7 +211,8 @@ TEST_F(DevControl, StateDecodeEdgeCases) {
          EXPECT_EQ(w.ChannState.States[0].Res, 44);
          EXPECT_EQ(w.ChannState.States[0].BitRate[0], 7);
          EXPECT_EQ(w.ChannState.States[1].RecordState, 1);
-         EXPECT_EQ(w.AudioChannState[0], 0);
+         EXPECT_EQ(w.AudioChannState[0], 1);   // 36 bytes fit
+         EXPECT_EQ(w.MotionAlarmState[0], 0);  // 39 bytes do not
        }},
   };
   for (const auto& k : cases) {

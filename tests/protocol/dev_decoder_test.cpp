@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_decoder.h"
 
 using namespace devtest;
@@ -21,18 +21,7 @@ const char kDivClear[] = "POST_NET_DEV_MSG_DEC_DIV_CLEAR";
 const char kBindSet[] = "POST_NET_DEV_MSG_DEC_BIND_SET";
 const char kBindState[] = "POST_NET_DEV_MSG_DEC_BIND_STATE";  // 31 characters, whole
 
-class DevDecoder : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
-
-template <typename T>
-void expect_decodes_to(const std::string& text, Body<T>& want) {
-  Record r = unpack(text);
-  const T* got = content<T>(r);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(std::memcmp(got, want.get(), sizeof(T)), 0) << text;
-}
+class DevDecoder : public Registered {};
 
 void sample_division(NET_DEV_DIVINFO_T& d) {
   d.No = 0;
@@ -66,8 +55,7 @@ TEST_F(DevDecoder, GoldenScreenState) {
   // An empty DivInfo does not end the content here.
   const std::string empty_text = message(
       kScreenState, true, "<Content><DivId>1</DivId><DivCount>0</DivCount><DivInfo />" + full + "</Content>");
-  EXPECT_EQ(pack(record(1081, true, s)), empty_text);
-  expect_decodes_to(empty_text, s);
+  expect_golden(1081, true, s, empty_text);
 
   s->DivCount = 1;
   sample_division(s->DivInfo[0]);
@@ -75,8 +63,7 @@ TEST_F(DevDecoder, GoldenScreenState) {
       kScreenState, true,
       "<Content><DivId>1</DivId><DivCount>1</DivCount><DivInfo>" + std::string(kDivisionItem) + "</DivInfo>" + full +
           "</Content>");
-  EXPECT_EQ(pack(record(1081, true, s)), one_text);
-  expect_decodes_to(one_text, s);
+  expect_golden(1081, true, s, one_text);
 
   EXPECT_EQ(pack(record(1081, false, s)), message(kScreenState, false, "<Content></Content>"));
 }

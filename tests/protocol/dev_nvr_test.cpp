@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_nvr.h"
 
 using namespace devtest;
@@ -20,10 +20,7 @@ const char kZeroItem[] =
     "<Port>0</Port><ChannNum>0</ChannNum><DevType>0</DevType><ProtolType>0</ProtolType><FromNIC>0</FromNIC>"
     "<Res>0</Res></Item>";
 
-class DevNvr : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
+class DevNvr : public Registered {};
 
 TEST_F(DevNvr, GoldenRequestsAndDeviceTable) {
   Body<NET_DEV_MSG_NVR_DEVLIST_REQ_T> q;

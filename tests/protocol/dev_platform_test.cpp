@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_platform.h"
 
 using namespace devtest;
@@ -16,18 +16,7 @@ const char kGetMds[] = "POST_NET_DEV_MSG_PF_GETMDS";
 const char kKeepalive[] = "POST_NET_DEV_MSG_PF_KEEPALIVE";
 const char kMdsUpdate[] = "POST_NET_DEV_MSG_PF_MDSUPDATE";
 
-class DevPlatform : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
-
-template <typename T>
-void expect_decodes_to(const std::string& text, Body<T>& want) {
-  Record r = unpack(text);
-  const T* got = content<T>(r);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(std::memcmp(got, want.get(), sizeof(T)), 0) << text;
-}
+class DevPlatform : public Registered {};
 
 TEST_F(DevPlatform, GoldenTexts) {
   Body<NET_DEV_MSG_PF_REGISTER_REQ_T> reg;
@@ -39,8 +28,7 @@ TEST_F(DevPlatform, GoldenTexts) {
       message(kRegister, false,
               "<Content><DevID>KS-000123</DevID><Passwd>p&lt;w&gt;</Passwd><Ingress>pf.example.test:9000</Ingress>"
               "<OEMID>12</OEMID></Content>");
-  EXPECT_EQ(pack(record(1100, false, reg)), reg_text);
-  expect_decodes_to(reg_text, reg);
+  expect_golden(1100, false, reg, reg_text);
 
   Body<NET_DEV_MSG_PF_REGISTER_RSP_T> reg_rsp;
   reg_rsp->KeepAlive = 30;
@@ -52,8 +40,7 @@ TEST_F(DevPlatform, GoldenTexts) {
   // An empty DevID still has its element.
   const std::string mq_text =
       message(kGetMds, false, "<Content><DevID></DevID><Ingress>in</Ingress></Content>");
-  EXPECT_EQ(pack(record(1101, false, mq)), mq_text);
-  expect_decodes_to(mq_text, mq);
+  expect_golden(1101, false, mq, mq_text);
 
   Body<NET_DEV_MSG_PF_GETMDS_RSP_T> ma;
   std::strcpy(ma->Ip.IpV4, "198.51.100.60");
@@ -62,15 +49,13 @@ TEST_F(DevPlatform, GoldenTexts) {
   const std::string ma_text = message(
       kGetMds, true,
       "<Content><Ip><IpV4>198.51.100.60</IpV4><IpV6>2001:db8::60</IpV6></Ip><Port>8000</Port></Content>");
-  EXPECT_EQ(pack(record(1101, true, ma)), ma_text);
-  expect_decodes_to(ma_text, ma);
+  expect_golden(1101, true, ma, ma_text);
 
   Body<NET_DEV_MSG_PF_KEEPALIVE_T> ka;
   *ka = {1700000000, 60};
   const std::string ka_text =
       message(kKeepalive, true, "<Content><UTCTime>1700000000</UTCTime><KeepAlive>60</KeepAlive></Content>");
-  EXPECT_EQ(pack(record(1102, true, ka)), ka_text);
-  expect_decodes_to(ka_text, ka);
+  expect_golden(1102, true, ka, ka_text);
 }
 
 TEST_F(DevPlatform, EnvelopeOnlyDirections) {

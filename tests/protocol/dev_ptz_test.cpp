@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_ptz.h"
 
 using namespace devtest;
@@ -17,10 +17,7 @@ const char kPtz[] = "POST_NET_DEV_MSG_PTZ_CONTROL";
 const char kSnap[] = "POST_NET_DEV_MSG_MANUL_SNAPPIC";
 const char kUrl[] = "POST_NET_DEV_MSG_MEDIA_URL";
 
-class DevPtz : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
+class DevPtz : public Registered {};
 
 std::string ptz_text(const std::string& head, const std::string& param) {
   return message(kPtz, false, "<Content>" + head + param + "</Content>");

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/device/dev_query.h"
 
 using namespace devtest;
@@ -18,18 +18,7 @@ const char kPic[] = "POST_NET_DEV_MSG_PIC_QUERY";
 const char kLog[] = "POST_NET_DEV_MSG_LOG_QUERY";
 const char kDelete[] = "POST_NET_DEV_MSG_DELETE_FILE";
 
-class DevQuery : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { registered(); }
-};
-
-template <typename T>
-void expect_decodes_to(const std::string& text, Body<T>& want) {
-  Record r = unpack(text);
-  const T* got = content<T>(r);
-  ASSERT_TRUE(got);
-  EXPECT_EQ(std::memcmp(got, want.get(), sizeof(T)), 0) << text;
-}
+class DevQuery : public Registered {};
 
 TEST_F(DevQuery, GoldenRecordQueries) {
   Body<NET_DEV_MSG_RECORD_QUERY_REQ_T> q;
@@ -53,8 +42,7 @@ TEST_F(DevQuery, GoldenRecordQueries) {
                                      "<Items><Item><RecordType>1</RecordType><RecordSize>1048576</RecordSize>"
                                      "<BeginTime>1700000000</BeginTime><EndTime>1700000600</EndTime>"
                                      "<Property>ch1&lt;main&gt;</Property></Item></Items></Content>");
-  EXPECT_EQ(pack(record(1006, true, a)), a_text);
-  expect_decodes_to(a_text, a);
+  expect_golden(1006, true, a, a_text);
 
   Body<NET_DEV_MSG_RECORD_QUERY_V2_RSP_T> v2;
   v2->SessionId = 7;
@@ -66,8 +54,7 @@ TEST_F(DevQuery, GoldenRecordQueries) {
                                       "<Items><Item><RecordType>2</RecordType><RecordSizeL>-1</RecordSizeL>"
                                       "<RecordSizeH>1</RecordSizeH><BeginTime>1700000000</BeginTime>"
                                       "<EndTime>1700000600</EndTime><Property>p</Property></Item></Items></Content>");
-  EXPECT_EQ(pack(record(1017, true, v2)), v2_text);
-  expect_decodes_to(v2_text, v2);
+  expect_golden(1017, true, v2, v2_text);
 }
 
 TEST_F(DevQuery, GoldenPictureLogAndDelete) {
@@ -77,8 +64,7 @@ TEST_F(DevQuery, GoldenPictureLogAndDelete) {
       message(kPic, false,
               "<Content><Cond><BeginTime>100</BeginTime><EndTime>200</EndTime><PictureType>3</PictureType></Cond>"
               "<BeginNo>10</BeginNo><ReqCount>5</ReqCount><SessionId>9</SessionId></Content>");
-  EXPECT_EQ(pack(record(1007, false, pq)), pq_text);
-  expect_decodes_to(pq_text, pq);
+  expect_golden(1007, false, pq, pq_text);
 
   Body<NET_DEV_MSG_PIC_QUERY_RSP_T> pa;
   pa->SessionId = 9;
@@ -92,8 +78,7 @@ TEST_F(DevQuery, GoldenPictureLogAndDelete) {
                                       "<PictureSize>40000</PictureSize><Property>a</Property></Item>"
                                       "<Item><Time>160</Time><PictureType>1</PictureType><PictureSize>0</PictureSize>"
                                       "<Property></Property></Item></Items></Content>");
-  EXPECT_EQ(pack(record(1007, true, pa)), pa_text);
-  expect_decodes_to(pa_text, pa);
+  expect_golden(1007, true, pa, pa_text);
 
   Body<NET_DEV_MSG_LOG_QUERY_REQ_T> lq;
   lq->BeginTime = 1;
@@ -109,8 +94,7 @@ TEST_F(DevQuery, GoldenPictureLogAndDelete) {
               "<Content><Cond><BeginTime>1</BeginTime><EndTime>2</EndTime><MajorType>3</MajorType>"
               "<UserName>admin</UserName><IpAddr><IpV4>192.0.2.9</IpV4><IpV6></IpV6></IpAddr></Cond>"
               "<BeginNo>0</BeginNo><ReqCount>50</ReqCount><SessionId>4</SessionId></Content>");
-  EXPECT_EQ(pack(record(1008, false, lq)), lq_text);
-  expect_decodes_to(lq_text, lq);
+  expect_golden(1008, false, lq, lq_text);
 
   Body<NET_DEV_MSG_LOG_QUERY_RSP_T> la;
   la->SessionId = 4;
@@ -123,8 +107,7 @@ TEST_F(DevQuery, GoldenPictureLogAndDelete) {
               "<Items><Item><Time>1700000000</Time><MajorType>1</MajorType><MinorType>2</MinorType><Args>3</Args>"
               "<Res>0</Res><UserName>op</UserName><IpAddr><IpV4></IpV4><IpV6>2001:db8::9</IpV6></IpAddr></Item>"
               "</Items></Content>");
-  EXPECT_EQ(pack(record(1008, true, la)), la_text);
-  expect_decodes_to(la_text, la);
+  expect_golden(1008, true, la, la_text);
 
   Body<NET_DEV_MSG_DELETE_FILE_T> del;
   *del = {1, 2, 100, 200, "rec\"7\""};
@@ -132,8 +115,7 @@ TEST_F(DevQuery, GoldenPictureLogAndDelete) {
       message(kDelete, false,
               "<Content><FileType>1</FileType><RecordType>2</RecordType><FileDesc><BeginTime>100</BeginTime>"
               "<EndTime>200</EndTime><Property>rec&quot;7&quot;</Property></FileDesc></Content>");
-  EXPECT_EQ(pack(record(1016, false, del)), del_text);
-  expect_decodes_to(del_text, del);
+  expect_golden(1016, false, del, del_text);
   EXPECT_EQ(pack(record(1016, true, del)), message(kDelete, true, "<Content></Content>"));
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "dev_test_util.h"
+#include "codec_test_util.h"
 #include "protocol/core/codec.h"
 #include "protocol/device/dev_decoder.h"
 #include "protocol/device/dev_ptz.h"

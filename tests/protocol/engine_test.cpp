@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_test_util.h"
 #include "protocol/core/codec.h"
 #include "protocol/core/envelope.h"
 
@@ -132,13 +133,7 @@ std::string encode(const PtTable& table, const T& body, bool answer = true) {
   return s;
 }
 
-// The part between <Content> and </Content>.
-std::string content_of(const std::string& text) {
-  size_t a = text.find("<Content>");
-  size_t b = text.rfind("</Content>");
-  if (a == std::string::npos || b == std::string::npos) return "?";
-  return text.substr(a + 9, b - a - 9);
-}
+using pttest::content_of;
 
 template <typename T>
 std::unique_ptr<Rec<T>> decode_text(const PtTable& table, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_test_util.h"
 #include "protocol/device/dev_session.h"
 #include "protocol/device/sys_base.h"
 #include "protocol/device/sys_users.h"
@@ -12,32 +13,18 @@
 
 namespace {
 
-class Pack : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { pt_register_all_messages(); }
+using namespace pttest;
 
-  static MessageRecord record(int id, int gset, int is_response) {
-    MessageRecord r{};
-    r.id = id;
-    r.gset = gset;
-    r.is_response = is_response;
-    r.channel = -1;
-    return r;
-  }
-  static std::string pack(const MessageRecord& r) {
-    std::vector<char> buf(64 * 1024);
-    int n = pt_pack_message(&r, buf.data(), static_cast<int>(buf.size()));
-    EXPECT_GE(n, 0);
-    return n >= 0 ? std::string(buf.data(), static_cast<size_t>(n)) : std::string();
-  }
+class Pack : public Registered {
+ protected:
   static std::string msg(const std::string& attrs, const std::string& children) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Message " + attrs + ">" + children + "</Message>\n";
   }
 };
 
 TEST_F(Pack, CapacityBoundaries) {
-  MessageRecord r = record(1014, PT_GSET_POST, 0);
-  const std::string text = pack(r);
+  MessageRecord r = envelope(1014, PT_GSET_POST, 0);
+  const std::string text = pack_record(r);
   const int len = static_cast<int>(text.size());
   std::vector<char> buf(static_cast<size_t>(len) + 8, '#');
   EXPECT_EQ(pt_pack_message(&r, buf.data(), len), PT_ERR_NO_SPACE);
@@ -49,7 +36,7 @@ TEST_F(Pack, CapacityBoundaries) {
 }
 
 TEST_F(Pack, UnregisteredIdAndSet) {
-  MessageRecord r = record(1002, PT_GSET_GET, 0);
+  MessageRecord r = envelope(1002, PT_GSET_GET, 0);
   char buf[512];
   testing::internal::CaptureStderr();
   EXPECT_EQ(pt_pack_message(&r, buf, sizeof buf), PT_ERR_NO_HANDLER);
@@ -64,10 +51,10 @@ TEST_F(Pack, TextOverFourKilobytes) {
     std::memset(u.PassWord, '<', 15);
     u.LocalRight = -2147483647;
   }
-  MessageRecord r = record(6, PT_GSET_SET, 0);
+  MessageRecord r = envelope(6, PT_GSET_SET, 0);
   r.content = q.get();
   r.content_size = sizeof *q;
-  std::string text = pack(r);
+  std::string text = pack_record(r);
   ASSERT_GT(text.size(), 4096u);
   EXPECT_EQ(text.compare(0, 47, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Message\n"), 0);
   EXPECT_EQ(text.back(), '\n');
@@ -85,7 +72,7 @@ TEST_F(Pack, TextOverFourKilobytes) {
 
 TEST_F(Pack, ShortContentIsRefused) {
   NET_DEV_PARAM_TIME_T t{};
-  MessageRecord r = record(3, PT_GSET_SET, 0);
+  MessageRecord r = envelope(3, PT_GSET_SET, 0);
   r.content = &t;
   r.content_size = sizeof t - 1;
   char buf[1024];
@@ -99,8 +86,8 @@ TEST_F(Pack, ShortContentIsRefused) {
 }
 
 TEST_F(Pack, RequestWithoutContentWritesEmptyContent) {
-  MessageRecord r = record(1000, PT_GSET_POST, 0);
-  EXPECT_EQ(pack(r), msg("Name=\"POST_NET_DEV_MSG_LOGIN\" Type=\"REQ\"", "<Content></Content>").replace(46, 1, "\n"));
+  MessageRecord r = envelope(1000, PT_GSET_POST, 0);
+  EXPECT_EQ(pack_record(r), kHead + "Name=\"POST_NET_DEV_MSG_LOGIN\" Type=\"REQ\"><Content></Content></Message>\n");
 }
 
 struct PreparseCase {
@@ -227,11 +214,9 @@ TEST_F(Pack, NestingDepthCap) {
 TEST_F(Pack, ErrAnswerDecodesToZeroContent) {
   NET_DEV_PARAM_TIME_T t{};
   t.Year = 2024;
-  MessageRecord r = record(1014, PT_GSET_POST, 1);
+  MessageRecord r = envelope(1014, PT_GSET_POST, 1, &t, sizeof t);
   r.err = 5;
-  r.content = &t;
-  r.content_size = sizeof t;
-  std::string text = pack(r);
+  std::string text = pack_record(r);
   EXPECT_NE(text.find("Err=\"5\"><Content></Content>"), std::string::npos);
   int rc = -1;
   MessageRecord* back = pt_unpack_message(text.c_str(), &rc);
@@ -245,9 +230,9 @@ TEST_F(Pack, ErrAnswerDecodesToZeroContent) {
   pt_free_message(back);
 
   // An envelope-only direction attaches nothing.
-  MessageRecord set = record(3, PT_GSET_SET, 1);
+  MessageRecord set = envelope(3, PT_GSET_SET, 1);
   set.err = 5;
-  back = pt_unpack_message(pack(set).c_str(), &rc);
+  back = pt_unpack_message(pack_record(set).c_str(), &rc);
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->err, 5);
   EXPECT_EQ(back->content, nullptr);
@@ -282,11 +267,11 @@ TEST_F(Pack, LogoutAndUserDelShareTheirContent) {
   NET_DEV_PARAM_USER_DEL_T u{};
   std::strcpy(u.UserName, "op");
   std::strcpy(u.PassWord, "pw");
-  MessageRecord a = record(1001, PT_GSET_POST, 0);
-  MessageRecord b = record(9, PT_GSET_SET, 0);
+  MessageRecord a = envelope(1001, PT_GSET_POST, 0);
+  MessageRecord b = envelope(9, PT_GSET_SET, 0);
   a.content = b.content = &u;
   a.content_size = b.content_size = sizeof u;
-  std::string ta = pack(a), tb = pack(b);
+  std::string ta = pack_record(a), tb = pack_record(b);
   EXPECT_EQ(ta.substr(ta.find("<Content>")), tb.substr(tb.find("<Content>")));
   int rc = 0;
   MessageRecord* ra = pt_unpack_message(ta.c_str(), &rc);
@@ -357,16 +342,16 @@ TEST_F(Pack, UserListCounts) {
   // Twenty entries counted: 16 items written, count kept.
   auto q = std::make_unique<NET_DEV_PARAM_USER_QUERY_T>();
   q->UserCount = 20;
-  MessageRecord rec = record(6, PT_GSET_GET, 1);
+  MessageRecord rec = envelope(6, PT_GSET_GET, 1);
   rec.content = q.get();
   rec.content_size = sizeof *q;
-  std::string text = pack(rec);
+  std::string text = pack_record(rec);
   size_t items = 0;
   for (size_t p = text.find("<Item>"); p != std::string::npos; p = text.find("<Item>", p + 1)) items++;
   EXPECT_EQ(items, 16u);
   EXPECT_NE(text.find("<UserCount>20</UserCount><UserInfo><Item>"), std::string::npos);
   q->UserCount = 0;
-  EXPECT_NE(pack(rec).find("<UserCount>0</UserCount><UserInfo /></Content>"), std::string::npos);
+  EXPECT_NE(pack_record(rec).find("<UserCount>0</UserCount><UserInfo /></Content>"), std::string::npos);
 }
 
 TEST_F(Pack, BaseConfigGroupAndReservedByte) {
@@ -389,10 +374,8 @@ TEST_F(Pack, BaseConfigGroupAndReservedByte) {
   pt_free_message(r);
 
   NET_DEV_PARAM_BASECFG_T zero{};
-  MessageRecord rec = record(2, PT_GSET_SET, 0);
-  rec.content = &zero;
-  rec.content_size = sizeof zero;
-  EXPECT_NE(pack(rec).find("<UdpCapStream>0</UdpCapStream><Res>AA==</Res></NvrCfg><InVolume>0</InVolume>"),
+  MessageRecord rec = envelope(2, PT_GSET_SET, 0, &zero, sizeof zero);
+  EXPECT_NE(pack_record(rec).find("<UdpCapStream>0</UdpCapStream><Res>AA==</Res></NvrCfg><InVolume>0</InVolume>"),
             std::string::npos);
 }
 

@@ -4,11 +4,11 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "codec_test_util.h"
 #include "protocol/device/dev_session.h"
 #include "protocol/device/sys_base.h"
 #include "protocol/device/sys_users.h"
@@ -16,62 +16,40 @@
 
 namespace {
 
-class Random {
- public:
-  explicit Random(uint32_t seed) : gen_(seed) {}
-  template <typename T>
-  void number(T& v) {
-    v = static_cast<T>(gen_());
-  }
-  template <size_t N>
-  void text(char (&t)[N]) {
-    std::memset(t, 0, N);
-    size_t len = gen_() % N;  // at most N-1 characters
-    // Printable characters, markup and blanks included.
-    for (size_t i = 0; i < len; i++) t[i] = static_cast<char>(0x20 + gen_() % 0x5f);
-  }
-  template <size_t N>
-  void bytes(uint8_t (&b)[N]) {
-    for (auto& x : b) x = static_cast<uint8_t>(gen_());
-  }
-  uint32_t below(uint32_t n) { return gen_() % n; }
+using namespace pttest;
 
- private:
-  std::mt19937 gen_;
-};
-
-void fill(Random& r, NET_DEV_PARAM_TIME_T& t) {
+void fill(Rng& r, NET_DEV_PARAM_TIME_T& t) {
   r.number(t.Zone), r.number(t.Year), r.number(t.Month), r.number(t.Date), r.number(t.Hour);
   r.number(t.Minute), r.number(t.Second), r.number(t.Day), r.number(t.MilliSec);
 }
-void fill(Random& r, NET_DEV_PARAM_USER_ADD_T& u) {
+void fill(Rng& r, NET_DEV_PARAM_USER_ADD_T& u) {
   r.text(u.UserName), r.text(u.PassWord), r.number(u.LocalRight), r.number(u.RemoteRight), r.number(u.Reserve);
 }
-void fill(Random& r, NET_DEV_PARAM_USER_DEL_T& u) { r.text(u.UserName), r.text(u.PassWord); }
-void fill(Random& r, NET_DEV_PARAM_MODIFY_USER_CFG_T& m) {
+void fill(Rng& r, NET_DEV_PARAM_USER_DEL_T& u) { r.text(u.UserName), r.text(u.PassWord); }
+void fill(Rng& r, NET_DEV_PARAM_MODIFY_USER_CFG_T& m) {
   r.text(m.OldUserName), r.text(m.OldPassWord), r.text(m.NewUserName), r.text(m.NewPassWord);
   r.number(m.LocalRight), r.number(m.RemoteRight), r.number(m.Reserve);
 }
-void fill(Random& r, NET_DEV_PARAM_USER_QUERY_T& q) {
+void fill(Rng& r, NET_DEV_PARAM_USER_QUERY_T& q) {
   // Counts below, at and above the cap, and negative ones.
   static const int32_t counts[] = {0, 1, 5, 15, 16, 17, 1000, -1, INT32_MIN};
   q.UserCount = counts[r.below(std::size(counts))];
   uint32_t used = static_cast<uint32_t>(q.UserCount) < 16 ? static_cast<uint32_t>(q.UserCount) : 16;
   for (uint32_t i = 0; i < used; i++) fill(r, q.UserInfo[i]);
 }
-void fill(Random& r, NET_DEV_PARAM_VERSION_T& v) {
+void fill(Rng& r, NET_DEV_PARAM_VERSION_T& v) {
   r.number(v.DevType), r.text(v.ProductName), r.text(v.SerialNo), r.text(v.SoftwareVer), r.text(v.SoftwareDate);
   r.text(v.DspSoftwareVer), r.text(v.DspSoftwareDate), r.text(v.PanelVer), r.text(v.HardwareVer);
   r.text(v.CompanyName), r.text(v.CompanyAddr);
 }
-void fill(Random& r, NET_DEV_PARAM_BASECFG_T& b) {
+void fill(Rng& r, NET_DEV_PARAM_BASECFG_T& b) {
   r.text(b.DevName), r.number(b.Language), r.number(b.VideoMode), r.number(b.RecordRecycle), r.number(b.VoMode);
   r.number(b.NvrCfg.DevIRId), r.number(b.NvrCfg.StandbyTime), r.number(b.NvrCfg.BootGuide);
   r.number(b.NvrCfg.MainVideoOut), r.number(b.NvrCfg.MainResolution), r.number(b.NvrCfg.AuxEnable);
   r.number(b.NvrCfg.AuxResolution), r.number(b.NvrCfg.UdpCapStream), r.bytes(b.NvrCfg.Res);
   r.number(b.InVolume), r.number(b.OutVolume), r.number(b.GSensorLevel), r.number(b.AudioTipsMask);
 }
-void fill(Random& r, NET_DEV_MSG_LOGIN_REQ_T& l) { fill(r, l.User), r.number(l.KeepAliveTime); }
+void fill(Rng& r, NET_DEV_MSG_LOGIN_REQ_T& l) { fill(r, l.User), r.number(l.KeepAliveTime); }
 
 struct Direction {
   int id;
@@ -82,22 +60,17 @@ struct Direction {
 template <typename T>
 void round_trip(const std::vector<Direction>& directions) {
   pt_register_all_messages();
-  Random r(12345u + sizeof(T));
+  Rng r(12345u + sizeof(T));
   std::vector<char> buf(256 * 1024);
   for (int round = 0; round < 200; round++) {
     auto content = std::make_unique<T>();
     std::memset(static_cast<void*>(content.get()), 0, sizeof(T));
     fill(r, *content);
     for (const Direction& d : directions) {
-      MessageRecord rec{};
-      rec.id = d.id;
-      rec.gset = d.gset;
-      rec.is_response = d.is_response;
+      MessageRecord rec = envelope(d.id, d.gset, d.is_response, content.get(), sizeof(T));
       rec.channel = static_cast<int32_t>(r.below(3)) - 1;
       r.text(rec.session);
       r.text(rec.dev);
-      rec.content = content.get();
-      rec.content_size = sizeof(T);
       int n = pt_pack_message(&rec, buf.data(), static_cast<int>(buf.size()) - 1);
       ASSERT_GT(n, 0);
       buf[static_cast<size_t>(n)] = '\0';

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "protocol/device/sys_alarmhost_platform.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -36,13 +36,11 @@ void fill_sip(Rng& rng, T& s) {
 TEST_F(SysPlatform, RandomRoundTrip) {
   Rng rng(47);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_ALARMHOST_CFG_T a;
-    rng.bytes(&a, sizeof a);
+    auto a = rng.any<NET_DEV_PARAM_ALARMHOST_CFG_T>();
     rng.text(a.Host.Addr);
     expect_round_trip(47, a);
 
-    NET_DEV_PARAM_CMS_CFG_T c;
-    rng.bytes(&c, sizeof c);
+    auto c = rng.any<NET_DEV_PARAM_CMS_CFG_T>();
     rng.text(c.PuId);
     rng.text(c.PuAC);
     rng.text(c.CmsIP.Addr);
@@ -131,9 +129,7 @@ TEST_F(SysPlatform, GoldenAlarmHostAndCentre) {
       "Name=\"SET_NET_DEV_PARAM_ALARMHOST_CFG\" Type=\"REQ\"><Content><Enable>1</Enable>"
       "<Host><Addr>alarm.example.org</Addr></Host><Port>7200</Port><Type>1</Type><Protol>2</Protol>"
       "</Content></Message>\n";
-  EXPECT_EQ(pack_request(47, a), alarm);
-  NET_DEV_PARAM_ALARMHOST_CFG_T a2 = unpack_text<NET_DEV_PARAM_ALARMHOST_CFG_T>(alarm, 47, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&a2, &a, sizeof a));
+  expect_golden_request(47, a, alarm);
 
   NET_DEV_PARAM_CMS_CFG_T c{};
   c.Enable = 1;
@@ -150,9 +146,7 @@ TEST_F(SysPlatform, GoldenAlarmHostAndCentre) {
       "<PuAC>ac</PuAC><CmsIP><Addr>192.0.2.30</Addr></CmsIP><MdsIP><Addr>192.0.2.31</Addr></MdsIP>"
       "<CmsPort>9000</CmsPort><MdsPort>9100</MdsPort><TransProtol>1</TransProtol><State>3</State>"
       "</Content></Message>\n";
-  EXPECT_EQ(pack_answer(48, c), cms);
-  NET_DEV_PARAM_CMS_CFG_T c2 = unpack_text<NET_DEV_PARAM_CMS_CFG_T>(cms, 48, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&c2, &c, sizeof c));
+  expect_golden_answer(48, c, cms);
 }
 
 template <class T>
@@ -202,9 +196,7 @@ TEST_F(SysPlatform, GoldenSipProfiles) {
       "Name=\"GET_NET_DEV_PARAM_GB28181_CFG\" Type=\"RES\" Err=\"0\"><Content>"
       "<DeviceId>34020000001320000001</DeviceId><DevicePwd>sip-pw</DevicePwd>"
       "<ServerId>34020000002000000001</ServerId>" + kSipTail;
-  EXPECT_EQ(pack_answer(49, g), gb);
-  NET_DEV_PARAM_GB28181_CFG_T g2 = unpack_text<NET_DEV_PARAM_GB28181_CFG_T>(gb, 49, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&g2, &g, sizeof g));
+  expect_golden_answer(49, g, gb);
 
   NET_DEV_PARAM_SIP_B_CFG_T b{};
   sample_sip(b);
@@ -213,9 +205,7 @@ TEST_F(SysPlatform, GoldenSipProfiles) {
       "Name=\"SET_NET_DEV_PARAM_SIP_B_CFG\" Type=\"REQ\"><Content>"
       "<DeviceId>34020000001320000001</DeviceId><DevicePwd>sip-pw</DevicePwd>"
       "<ServerId>34020000002000000001</ServerId><Region>east</Region>" + kSipTail;
-  EXPECT_EQ(pack_request(65, b), sipb);
-  NET_DEV_PARAM_SIP_B_CFG_T b2 = unpack_text<NET_DEV_PARAM_SIP_B_CFG_T>(sipb, 65, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&b2, &b, sizeof b));
+  expect_golden_request(65, b, sipb);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/device/sys_ftp_mail.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ class SysFtpMail : public SysCodec {};
 TEST_F(SysFtpMail, RandomRoundTrip) {
   Rng rng(42);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_FTPUPLOAD_CFG_T f;
-    rng.bytes(&f, sizeof f);
+    auto f = rng.any<NET_DEV_PARAM_FTPUPLOAD_CFG_T>();
     rng.text(f.IpAddr.Addr);
     rng.text(f.UserName);
     rng.text(f.PassWord);
@@ -29,8 +28,7 @@ TEST_F(SysFtpMail, RandomRoundTrip) {
     }
     expect_round_trip(42, f);
 
-    NET_DEV_PARAM_SMTP_CFG_T m;
-    rng.bytes(&m, sizeof m);
+    auto m = rng.any<NET_DEV_PARAM_SMTP_CFG_T>();
     rng.text(m.IpAddr.Addr);
     rng.text(m.FromAddr.Addr);
     rng.text(m.FromUserName);
@@ -109,9 +107,7 @@ TEST_F(SysFtpMail, GoldenFtpAnswer) {
       "<PassWord>p&amp;ss</PassWord><DirLevel>2</DirLevel><TopDirMode>1</TopDirMode><SubDirMode>3</SubDirMode>"
       "<EnableAnony>0</EnableAnony><TopCustomDir>site-a</TopCustomDir><SubCustomDir>cam&lt;1&gt;</SubCustomDir>"
       "</Content></Message>\n";
-  EXPECT_EQ(pack_answer(42, f), golden);
-  NET_DEV_PARAM_FTPUPLOAD_CFG_T back = unpack_text<NET_DEV_PARAM_FTPUPLOAD_CFG_T>(golden, 42, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &f, sizeof f));
+  expect_golden_answer(42, f, golden);
 }
 
 TEST_F(SysFtpMail, GoldenMailRequest) {
@@ -130,9 +126,7 @@ TEST_F(SysFtpMail, GoldenMailRequest) {
       "<FromUserName>cam</FromUserName><FromPassWord>mailpw</FromPassWord>"
       "<ToAddr1><Addr>a@example.org</Addr></ToAddr1><ToAddr2><Addr></Addr></ToAddr2>"
       "<ToAddr3><Addr>c@example.org</Addr></ToAddr3></Content></Message>\n";
-  EXPECT_EQ(pack_request(43, m), golden);
-  NET_DEV_PARAM_SMTP_CFG_T back = unpack_text<NET_DEV_PARAM_SMTP_CFG_T>(golden, 43, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &m, sizeof m));
+  expect_golden_request(43, m, golden);
 }
 
 }  // namespace

@@ -5,23 +5,13 @@
 #include <string>
 
 #include "protocol/device/sys_network.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
 using namespace sys_codec;
 
 class SysNetwork : public SysCodec {};
-
-void fill_nic(Rng& rng, NET_DEV_NIC_CFG_T& n) {
-  rng.bytes(&n, sizeof n);
-  rng.ip(n.IPAddr);
-  rng.ip(n.Netmask);
-  rng.ip(n.Gateway);
-  rng.text(n.MACAddr);
-  rng.ip(n.DNS1);
-  rng.ip(n.DNS2);
-}
 
 TEST_F(SysNetwork, RandomRoundTrip) {
   Rng rng(4);
@@ -33,8 +23,7 @@ TEST_F(SysNetwork, RandomRoundTrip) {
     for (unsigned s = 0; s < 2 && s < net.NICCount; s++) fill_nic(rng, net.EthNICs[s]);
     expect_round_trip(4, net);
 
-    NET_DEV_PARAM_SERVICECFG_T svc;
-    rng.bytes(&svc, sizeof svc);
+    auto svc = rng.any<NET_DEV_PARAM_SERVICECFG_T>();
     expect_round_trip(5, svc);
   }
 }
@@ -146,9 +135,7 @@ TEST_F(SysNetwork, GoldenNetAnswer) {
       "<Mtu>220</Mtu><Interface>3</Interface>"
       "<DNS1><IpV4>192.0.2.53</IpV4><IpV6></IpV6></DNS1><DNS2><IpV4></IpV4><IpV6></IpV6></DNS2>"
       "</Item></EthNICs></Content></Message>\n";
-  EXPECT_EQ(pack_answer(4, net), golden);
-  NET_DEV_PARAM_NET_T back = unpack_text<NET_DEV_PARAM_NET_T>(golden, 4, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &net, sizeof net));
+  expect_golden_answer(4, net, golden);
 }
 
 TEST_F(SysNetwork, GoldenServicePortsRequest) {
@@ -156,9 +143,7 @@ TEST_F(SysNetwork, GoldenServicePortsRequest) {
   const std::string golden = std::string(kHead) +
       "Name=\"SET_NET_DEV_PARAM_SERVICECFG\" Type=\"REQ\"><Content><MsgPort>6000</MsgPort>"
       "<RtspPort>554</RtspPort><HttpPort>8080</HttpPort><RtmpPort>1935</RtmpPort></Content></Message>\n";
-  EXPECT_EQ(pack_request(5, s), golden);
-  NET_DEV_PARAM_SERVICECFG_T back = unpack_text<NET_DEV_PARAM_SERVICECFG_T>(golden, 5, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &s, sizeof s));
+  expect_golden_request(5, s, golden);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/device/sys_ntp.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ class SysNtp : public SysCodec {};
 TEST_F(SysNtp, RandomRoundTrip) {
   Rng rng(41);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_NTPCFG_T n;
-    rng.bytes(&n, sizeof n);
+    auto n = rng.any<NET_DEV_PARAM_NTPCFG_T>();
     rng.text(n.NTPServer.Addr);
     expect_round_trip(41, n);
   }
@@ -69,9 +68,7 @@ TEST_F(SysNtp, GoldenSetRequest) {
       "Name=\"SET_NET_DEV_PARAM_NTPCFG\" Type=\"REQ\"><Content><EnableNTP>1</EnableNTP><EnableDST>0</EnableDST>"
       "<NTPServer><Addr>10.0.0.1</Addr></NTPServer><TimeZone>12</TimeZone><UpdateInterval>60</UpdateInterval>"
       "<WebTimeSync>0</WebTimeSync></Content></Message>\n";
-  EXPECT_EQ(pack_request(41, n), golden);
-  NET_DEV_PARAM_NTPCFG_T back = unpack_text<NET_DEV_PARAM_NTPCFG_T>(golden, 41, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &n, sizeof n));
+  expect_golden_request(41, n, golden);
 }
 
 }  // namespace

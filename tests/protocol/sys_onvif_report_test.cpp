@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/device/sys_onvif_report.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -16,11 +16,9 @@ class SysOnvifReport : public SysCodec {};
 TEST_F(SysOnvifReport, RandomRoundTrip) {
   Rng rng(61);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_ONVIF_CFG_T o;
-    rng.bytes(&o, sizeof o);
+    auto o = rng.any<NET_DEV_PARAM_ONVIF_CFG_T>();
     expect_round_trip(61, o);
-    NET_DEV_PARAM_ACTIVE_REPORT_CFG_T r;
-    rng.bytes(&r, sizeof r);
+    auto r = rng.any<NET_DEV_PARAM_ACTIVE_REPORT_CFG_T>();
     rng.text(r.DistHostIp);
     expect_round_trip(62, r);
   }
@@ -75,9 +73,7 @@ TEST_F(SysOnvifReport, GoldenOnvifAnswer) {
       "Name=\"GET_NET_DEV_PARAM_ONVIF_CFG\" Type=\"RES\" Err=\"0\"><Content><OnvifRtspPort>554</OnvifRtspPort>"
       "<OnvifRtspAuth>1</OnvifRtspAuth><OnvifAuth>0</OnvifAuth><OnvifPort>8899</OnvifPort>"
       "<Res>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAB</Res></Content></Message>\n";
-  EXPECT_EQ(pack_answer(61, o), golden);
-  NET_DEV_PARAM_ONVIF_CFG_T back = unpack_text<NET_DEV_PARAM_ONVIF_CFG_T>(golden, 61, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &o, sizeof o));
+  expect_golden_answer(61, o, golden);
 }
 
 TEST_F(SysOnvifReport, GoldenReportRequest) {
@@ -90,9 +86,7 @@ TEST_F(SysOnvifReport, GoldenReportRequest) {
       "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
       "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
       "</Res></Content></Message>\n";
-  EXPECT_EQ(pack_request(62, r), golden);
-  NET_DEV_PARAM_ACTIVE_REPORT_CFG_T back = unpack_text<NET_DEV_PARAM_ACTIVE_REPORT_CFG_T>(golden, 62, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &r, sizeof r));
+  expect_golden_request(62, r, golden);
 }
 
 }  // namespace

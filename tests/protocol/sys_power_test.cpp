@@ -6,7 +6,7 @@
 #include <string>
 
 #include "protocol/device/sys_power.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -17,14 +17,11 @@ class SysPower : public SysCodec {};
 TEST_F(SysPower, RandomRoundTrip) {
   Rng rng(57);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_SPORT_CFG_T s;
-    rng.bytes(&s, sizeof s);
+    auto s = rng.any<NET_DEV_PARAM_SPORT_CFG_T>();
     expect_round_trip(57, s);
-    NET_DEV_PARAM_POWER_CFG_T p;
-    rng.bytes(&p, sizeof p);
+    auto p = rng.any<NET_DEV_PARAM_POWER_CFG_T>();
     expect_round_trip(58, p);
-    NET_DEV_PARAM_AUTO_REBOOT_CFG_T r;
-    rng.bytes(&r, sizeof r);
+    auto r = rng.any<NET_DEV_PARAM_AUTO_REBOOT_CFG_T>();
     expect_round_trip(64, r);
   }
 }
@@ -92,9 +89,7 @@ TEST_F(SysPower, GoldenSportAnswer) {
       "<KeyToneEn>1</KeyToneEn><voMode>2</voMode><nightMode>1</nightMode><recBootup>1</recBootup>"
       "<recSegTime>3</recSegTime><recReduceTime>10</recReduceTime><recThumbTime>4</recThumbTime>"
       "<capWaitTime>2</capWaitTime><capAutoTime>60</capAutoTime><Res>/wA=</Res></Content></Message>\n";
-  EXPECT_EQ(pack_answer(57, s), golden);
-  NET_DEV_PARAM_SPORT_CFG_T back = unpack_text<NET_DEV_PARAM_SPORT_CFG_T>(golden, 57, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &s, sizeof s));
+  expect_golden_answer(57, s, golden);
 }
 
 TEST_F(SysPower, GoldenRebootRequest) {
@@ -105,9 +100,7 @@ TEST_F(SysPower, GoldenRebootRequest) {
   const std::string golden = std::string(kHead) +
       "Name=\"SET_NET_DEV_PARAM_AUTO_REBOOT_C\" Type=\"REQ\"><Content><Enable>1</Enable><Res>AAA=</Res>"
       "<WeekDay>0</WeekDay><Time>10800</Time></Content></Message>\n";
-  EXPECT_EQ(pack_request(64, r), golden);
-  NET_DEV_PARAM_AUTO_REBOOT_CFG_T back = unpack_text<NET_DEV_PARAM_AUTO_REBOOT_CFG_T>(golden, 64, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &r, sizeof r));
+  expect_golden_request(64, r, golden);
 }
 
 }  // namespace

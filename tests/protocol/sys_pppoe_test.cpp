@@ -6,7 +6,7 @@
 #include <string>
 
 #include "protocol/device/sys_pppoe.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -19,15 +19,13 @@ const std::string kZeroIp = "<IpV4></IpV4><IpV6></IpV6>";
 TEST_F(SysPppoe, RandomRoundTrip) {
   Rng rng(38);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_PPPOECFG_T e;
-    rng.bytes(&e, sizeof e);
+    auto e = rng.any<NET_DEV_PARAM_PPPOECFG_T>();
     rng.ip(e.IPAddr);
     rng.text(e.UserName);
     rng.text(e.Passwd);
     expect_round_trip(38, e);
 
-    NET_DEV_PARAM_PPPCFG_T p;
-    rng.bytes(&p, sizeof p);
+    auto p = rng.any<NET_DEV_PARAM_PPPCFG_T>();
     rng.ip(p.RemoteIP);
     rng.ip(p.LocalIP);
     rng.ip(p.LocalNetmask);
@@ -36,8 +34,7 @@ TEST_F(SysPppoe, RandomRoundTrip) {
     rng.text(p.TelNumber);
     expect_round_trip(39, p);
 
-    NET_DEV_PARAM_DIALPARAM_T d;
-    rng.bytes(&d, sizeof d);
+    auto d = rng.any<NET_DEV_PARAM_DIALPARAM_T>();
     rng.text(d.PppdParam.DialNum);
     rng.text(d.PppdParam.UserName);
     rng.text(d.PppdParam.Password);
@@ -142,9 +139,7 @@ TEST_F(SysPppoe, GoldenPppoeAnswer) {
       "Name=\"GET_NET_DEV_PARAM_PPPOECFG\" Type=\"RES\" Err=\"0\"><Content><EnablePPPOE>1</EnablePPPOE>"
       "<NICUsed>0</NICUsed><IPAddr><IpV4>198.51.100.9</IpV4><IpV6></IpV6></IPAddr><UserName>isp-user</UserName>"
       "<Passwd>s3cret</Passwd><Status>2</Status><OnlineTime>3600</OnlineTime></Content></Message>\n";
-  EXPECT_EQ(pack_answer(38, e), golden);
-  NET_DEV_PARAM_PPPOECFG_T back = unpack_text<NET_DEV_PARAM_PPPOECFG_T>(golden, 38, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &e, sizeof e));
+  expect_golden_answer(38, e, golden);
 }
 
 TEST_F(SysPppoe, GoldenPppRequest) {
@@ -168,9 +163,7 @@ TEST_F(SysPppoe, GoldenPppRequest) {
       "<UserName>dial</UserName><PassWord>pw</PassWord><PPPMode>1</PPPMode><Redial>1</Redial>"
       "<RedialMode>0</RedialMode><DataEncrypt>1</DataEncrypt><Mtu>1500</Mtu><TelNumber>*99#</TelNumber>"
       "</Content></Message>\n";
-  EXPECT_EQ(pack_request(39, p), golden);
-  NET_DEV_PARAM_PPPCFG_T back = unpack_text<NET_DEV_PARAM_PPPCFG_T>(golden, 39, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &p, sizeof p));
+  expect_golden_request(39, p, golden);
 }
 
 TEST_F(SysPppoe, GoldenDialAnswer) {
@@ -201,9 +194,7 @@ TEST_F(SysPppoe, GoldenDialAnswer) {
       "</PppdParam><QosParam><MaxBitUL>512</MaxBitUL><MaxBitDL>2048</MaxBitDL><TrafficClass>3</TrafficClass>"
       "<Res>AAAAAAAAAA==</Res></QosParam><UimNumber>8986</UimNumber>"
       "<Res2>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</Res2></Content></Message>\n";
-  EXPECT_EQ(pack_answer(40, d), golden);
-  NET_DEV_PARAM_DIALPARAM_T back = unpack_text<NET_DEV_PARAM_DIALPARAM_T>(golden, 40, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &d, sizeof d));
+  expect_golden_answer(40, d, golden);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "protocol/device/sys_upnp_ddns.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -16,13 +16,11 @@ class SysUpnpDdns : public SysCodec {};
 TEST_F(SysUpnpDdns, RandomRoundTrip) {
   Rng rng(44);
   for (int i = 0; i < 40; i++) {
-    NET_DEV_PARAM_UPNP_CFG_T u;
-    rng.bytes(&u, sizeof u);
+    auto u = rng.any<NET_DEV_PARAM_UPNP_CFG_T>();
     rng.ip(u.IpAddr);
     expect_round_trip(44, u);
 
-    NET_DEV_PARAM_DDNS_CFG_T d;
-    rng.bytes(&d, sizeof d);
+    auto d = rng.any<NET_DEV_PARAM_DDNS_CFG_T>();
     rng.text(d.Account);
     rng.text(d.UserName);
     rng.text(d.PassWord);
@@ -98,9 +96,7 @@ TEST_F(SysUpnpDdns, GoldenUpnpAnswer) {
       "<ExpectRtspPort><Enable>1</Enable><ExtPort>554</ExtPort></ExpectRtspPort>"
       "<ExpectHttpPort><Enable>0</Enable><ExtPort>8080</ExtPort></ExpectHttpPort>"
       "<ExpectRtmpPort><Enable>1</Enable><ExtPort>1935</ExtPort></ExpectRtmpPort></Content></Message>\n";
-  EXPECT_EQ(pack_answer(44, u), golden);
-  NET_DEV_PARAM_UPNP_CFG_T back = unpack_text<NET_DEV_PARAM_UPNP_CFG_T>(golden, 44, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &u, sizeof u));
+  expect_golden_answer(44, u, golden);
 }
 
 TEST_F(SysUpnpDdns, GoldenDdnsRequest) {
@@ -116,9 +112,7 @@ TEST_F(SysUpnpDdns, GoldenDdnsRequest) {
       "Name=\"SET_NET_DEV_PARAM_DDNS_CFG\" Type=\"REQ\"><Content><Account>cam1.example.net</Account>"
       "<UserName>owner</UserName><PassWord>ddnspw</PassWord><Enable>1</Enable><Type>4</Type><Port>80</Port>"
       "<UpdateInterval>600</UpdateInterval></Content></Message>\n";
-  EXPECT_EQ(pack_request(45, d), golden);
-  NET_DEV_PARAM_DDNS_CFG_T back = unpack_text<NET_DEV_PARAM_DDNS_CFG_T>(golden, 45, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &d, sizeof d));
+  expect_golden_request(45, d, golden);
 }
 
 }  // namespace

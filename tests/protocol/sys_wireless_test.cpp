@@ -6,7 +6,7 @@
 #include <string>
 
 #include "protocol/device/sys_wireless.h"
-#include "sys_codec_util.h"
+#include "codec_test_util.h"
 
 namespace {
 
@@ -21,16 +21,6 @@ const std::string kZeroNic =
     "<DNS1><IpV4></IpV4><IpV6></IpV6></DNS1><DNS2><IpV4></IpV4><IpV6></IpV6></DNS2>";
 // Base64 of 64 zero bytes.
 const std::string kZeroKey = repeat('A', 86) + "==";
-
-void fill_nic(Rng& rng, NET_DEV_NIC_CFG_T& n) {
-  rng.bytes(&n, sizeof n);
-  rng.ip(n.IPAddr);
-  rng.ip(n.Netmask);
-  rng.ip(n.Gateway);
-  rng.text(n.MACAddr);
-  rng.ip(n.DNS1);
-  rng.ip(n.DNS2);
-}
 
 TEST_F(SysWireless, RandomRoundTrip) {
   Rng rng(36);
@@ -193,9 +183,7 @@ TEST_F(SysWireless, GoldenSettingsAnswer) {
       "</Wep></Key><WifiLinkMode>1</WifiLinkMode><Res>AAAA</Res><apEssID>cam-ap</apEssID>"
       "<apKeyInfo>AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA==</apKeyInfo>"
       "</Content></Message>\n";
-  EXPECT_EQ(pack_answer(37, w), golden);
-  NET_DEV_PARAM_WIFICFG_T back = unpack_text<NET_DEV_PARAM_WIFICFG_T>(golden, 37, PT_GSET_GET);
-  EXPECT_EQ(0, std::memcmp(&back, &w, sizeof w));
+  expect_golden_answer(37, w, golden);
 }
 
 TEST_F(SysWireless, GoldenAccessPointsRequest) {
@@ -210,9 +198,7 @@ TEST_F(SysWireless, GoldenAccessPointsRequest) {
       "Name=\"SET_NET_DEV_PARAM_WIFI_APSET\" Type=\"REQ\"><Content><Count>1</Count><APs><Item>"
       "<EssId>lab-net</EssId><Security>4</Security><Authentication>0</Authentication>"
       "<EncryptType>2</EncryptType><Quality>-40</Quality><BitRate>54</BitRate></Item></APs></Content></Message>\n";
-  EXPECT_EQ(pack_request(36, a), golden);
-  NET_DEV_PARAM_WIFI_APSET_T back = unpack_text<NET_DEV_PARAM_WIFI_APSET_T>(golden, 36, PT_GSET_SET);
-  EXPECT_EQ(0, std::memcmp(&back, &a, sizeof a));
+  expect_golden_request(36, a, golden);
 }
 
 }  // namespace
