@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -137,15 +138,15 @@ void WriteToFile(const char* line) {
     long pos = std::ftell(f);
     std::fclose(f);
     if (pos > static_cast<long>(s.size_limit)) {
-      // Moved aside under its name and the time; a name already taken
-      // within the same second gets a counter, so no earlier file is lost.
+      // Moved aside under its name and the time. A name already taken (a
+      // second rotation within the same second) is never overwritten: the
+      // rename is skipped and the next write tries again, as after any
+      // failed rename.
       unsigned now = static_cast<unsigned>(std::time(nullptr));
       char target[kPathMax + 32];
       std::snprintf(target, sizeof target, "%s%s.%u", s.dir.c_str(), "debug.log", now);
       struct stat st;
-      for (unsigned k = 1; k < 100 && ::stat(target, &st) == 0; ++k)
-        std::snprintf(target, sizeof target, "%s%s.%u.%u", s.dir.c_str(), "debug.log", now, k);
-      std::rename(s.path.c_str(), target);  // on failure the next write tries again
+      if (::lstat(target, &st) != 0 && errno == ENOENT) std::rename(s.path.c_str(), target);
     }
   }
   mutex->unlock();

@@ -13,6 +13,7 @@ bool CQuorvaneApp::InitInstance() {
   // The log runs from here on, so that a failed language load is recorded.
   log_set_default();
   log_init();
+  m_exitCode = 0;
 
   const char* file = nullptr;
   int id = ReadLanguageId();
@@ -27,6 +28,7 @@ bool CQuorvaneApp::InitInstance() {
   }
   if (!g_optionObject.Load(compat::program_path(file).c_str())) {
     ZK_LOG(LOG_ERR, "load language file failed");
+    m_exitCode = 1;
     return false;
   }
   CQuorvaneDlg dlg;

@@ -10,5 +10,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   theApp.InitInstance();
-  return 0;
+  return theApp.m_exitCode;
 }

@@ -13,7 +13,12 @@ namespace compat {
 namespace {
 std::atomic<int> g_socket_count{0};
 std::mutex g_dir_mutex;
-std::string g_dir_override;
+// Built on first use: program_dir() is called by static initialisers of
+// other files, which may run before this file's own.
+std::string& DirOverride() {
+  static std::string dir;
+  return dir;
+}
 }  // namespace
 
 int socket_startup() {
@@ -66,7 +71,7 @@ LocalTime local_time() {
 std::string program_dir() {
   {
     std::lock_guard<std::mutex> lock(g_dir_mutex);
-    if (!g_dir_override.empty()) return g_dir_override;
+    if (!DirOverride().empty()) return DirOverride();
   }
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
@@ -80,7 +85,7 @@ std::string program_dir() {
 
 void set_program_dir_override(const std::string& dir) {
   std::lock_guard<std::mutex> lock(g_dir_mutex);
-  g_dir_override = dir;
+  DirOverride() = dir;
 }
 
 std::string program_path(const std::string& name) {

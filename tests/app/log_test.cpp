@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <regex>
 #include <thread>
 
@@ -194,16 +195,40 @@ TEST_F(TraceLogTest, RotatesOnlyPastTheLimit) {
   auto aside = [&] {
     int n = 0;
     for (auto& name : ListDir(dir.path))
-      if (std::regex_match(name, std::regex(R"(debug\.log\.\d+(\.\d+)?)"))) ++n;
+      if (std::regex_match(name, std::regex(R"(debug\.log\.\d+)"))) ++n;
     return n;
   };
   EXPECT_EQ(aside(), 1);
   LogTool::WriteToFile("z");  // a new file
   EXPECT_EQ(Slurp(dir / "debug.log"), "z");
-  // Another rotation within the same second keeps the earlier file.
-  s.size_limit = 0;
-  LogTool::WriteToFile("w");
-  EXPECT_EQ(aside(), 2);
+}
+
+TEST_F(TraceLogTest, TakenRotationNameIsNeverOverwritten) {
+  auto& s = LogTool::Settings();
+  s.size_limit = 1;
+  // Every name the next rotations could pick is taken already.
+  const unsigned now = static_cast<unsigned>(time(nullptr));
+  std::vector<std::string> taken;
+  for (unsigned t = now - 2; t <= now + 30; ++t) {
+    taken.push_back(dir / ("debug.log." + std::to_string(t)));
+    Spit(taken.back(), "old " + std::to_string(t));
+  }
+  LogTool::WriteToFile("ab");
+  LogTool::WriteToFile("cd");  // the rename fails: the file keeps growing
+  EXPECT_EQ(Slurp(dir / "debug.log"), "abcd");
+  for (unsigned t = now - 2; t <= now + 30; ++t)
+    EXPECT_EQ(Slurp(dir / ("debug.log." + std::to_string(t))), "old " + std::to_string(t));
+  EXPECT_EQ(ListDir(dir.path).size(), taken.size() + 2);  // plus the lock file
+  // Once a name is free the next write moves the whole file aside.
+  for (auto& p : taken) unlink(p.c_str());
+  LogTool::WriteToFile("ef");
+  struct stat st;
+  EXPECT_NE(stat((dir / "debug.log").c_str(), &st), 0);
+  auto names = ListDir(dir.path);
+  std::string moved;
+  for (auto& n : names)
+    if (n.rfind("debug.log.", 0) == 0) moved = Slurp(dir / n);
+  EXPECT_EQ(moved, "abcdef");
 }
 
 TEST_F(TraceLogTest, TwoProcessesWriteWholeLines) {

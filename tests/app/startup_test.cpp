@@ -61,12 +61,13 @@ class Startup : public ::testing::Test {
     });
     CQuorvaneApp app;
     EXPECT_FALSE(app.InitInstance());
+    exit_code = app.m_exitCode;
   }
 
   static void CloseMain(CDialog& d) { d.EndDialog(IDCANCEL); }
 
   ProgramDir pd;
-  int language_shown = 0, main_shown = 0;
+  int language_shown = 0, main_shown = 0, exit_code = -1;
   std::string main_caption;
   std::string saved_lang_;
   bool had_lang_ = false;
@@ -87,6 +88,7 @@ TEST_F(Startup, FirstRunAsksAndStoresTheLanguage) {
   EXPECT_EQ(preselected, 0);  // Chinese locale
   EXPECT_EQ(language_shown, 1);
   EXPECT_EQ(main_shown, 1);
+  EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(ReadLanguageId(), 1);
   EXPECT_EQ(main_caption, "Network Device Batch Tool V1.0.32");
   // The next start goes straight to the main window.
@@ -108,6 +110,7 @@ TEST_F(Startup, CancelEndsWithNothingWritten) {
         CloseMain);
     EXPECT_EQ(language_shown, 1);
     EXPECT_EQ(main_shown, 0);
+    EXPECT_EQ(exit_code, 0);  // the operator's choice, not a failure
     EXPECT_FALSE(std::filesystem::exists(pd.dir / "Options.ini"));
     EXPECT_FALSE(std::filesystem::exists(pd.dir / "ZK.log") &&
                  Slurp(pd.dir / "ZK.log").find("load language") != std::string::npos);
@@ -152,6 +155,7 @@ TEST_F(Startup, MissingLanguageFileEndsWithTheLogLine) {
   Run([](CDialog& d) { d.EndDialog(IDCANCEL); }, CloseMain);
   EXPECT_EQ(language_shown, 0);
   EXPECT_EQ(main_shown, 0);
+  EXPECT_EQ(exit_code, 1);
   EXPECT_NE(Slurp(pd.dir / "ZK.log").find("err     "), std::string::npos);
   EXPECT_NE(Slurp(pd.dir / "ZK.log").find("load language file failed"), std::string::npos);
   EXPECT_EQ(Slurp(pd.dir / "Options.ini"), ini);
