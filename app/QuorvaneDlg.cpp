@@ -461,29 +461,28 @@ void CQuorvaneDlg::OnBnClickedModeDefault() { CheckDlgButton(IDC_CHK_MODE_ALT, B
 void CQuorvaneDlg::OnBnClickedModeAlt() { CheckDlgButton(IDC_CHK_MODE_DEFAULT, BST_UNCHECKED); }
 
 void CQuorvaneDlg::QueryP2PCfg() {
-  sadp_cb_t cb = {static_cast<DeviceRowSink*>(this), p2p_query_callback};
-  // A query of an earlier cycle would otherwise stay open until the library
-  // stops.
-  if (m_pP2PQuery != nullptr) sadp_query_close(m_pP2PQuery);
-  m_pP2PQuery = sadp_query(SADP_MSG_ID_P2P_CFG, &cb);
-  if (m_pP2PQuery == nullptr) {
-    ZK_LOG(LOG_ERR, "sadp_query for device P2P cfg failure\n");
-    MessageBox(Lang("PromptMsg", "GetDevP2PFailed"), "", MB_OK);
-    return;
-  }
-  SetTimer(kTimerP2P, kWindowMs);
+  OpenStandingQuery(m_pP2PQuery, SADP_MSG_ID_P2P_CFG, p2p_query_callback,
+                    "sadp_query for device P2P cfg failure\n", "GetDevP2PFailed", kTimerP2P);
 }
 
 void CQuorvaneDlg::QueryManufCfg() {
-  sadp_cb_t cb = {static_cast<DeviceRowSink*>(this), manuf_query_callback};
-  if (m_pManufQuery != nullptr) sadp_query_close(m_pManufQuery);
-  m_pManufQuery = sadp_query(J_MB_ManufCfg_Id, &cb);
-  if (m_pManufQuery == nullptr) {
-    ZK_LOG(LOG_ERR, "sadp_query for device Manuf cfg failure\n");
-    MessageBox(Lang("PromptMsg", "GetDevManufFailed"), "", MB_OK);
+  OpenStandingQuery(m_pManufQuery, J_MB_ManufCfg_Id, manuf_query_callback,
+                    "sadp_query for device Manuf cfg failure\n", "GetDevManufFailed", kTimerManuf);
+}
+
+void CQuorvaneDlg::OpenStandingQuery(sadp_req_t*& handle, uint32_t msg_id, sadp_cb_fn cb_fun,
+                                     const char* fail_line, const char* fail_key, UINT_PTR timer) {
+  sadp_cb_t cb = {static_cast<DeviceRowSink*>(this), cb_fun};
+  // A query of an earlier cycle would otherwise stay open until the library
+  // stops.
+  if (handle != nullptr) sadp_query_close(handle);
+  handle = sadp_query(msg_id, &cb);
+  if (handle == nullptr) {
+    ZK_LOG(LOG_ERR, "%s", fail_line);
+    MessageBox(Lang("PromptMsg", fail_key), "", MB_OK);
     return;
   }
-  SetTimer(kTimerManuf, kWindowMs);
+  SetTimer(timer, kWindowMs);
 }
 
 bool CQuorvaneDlg::OpenManufQueryOnce(const char* dev_id) {

@@ -110,6 +110,10 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void OnBnClickedModeAlt();
   void QueryP2PCfg();
   void QueryManufCfg();
+  // Opens the standing query for msg_id in place of an earlier one; on
+  // failure logs fail_line and shows PromptMsg/fail_key, else starts timer.
+  void OpenStandingQuery(sadp_req_t*& handle, uint32_t msg_id, sadp_cb_fn cb_fun,
+                         const char* fail_line, const char* fail_key, UINT_PTR timer);
   // Opens the one-device manufacturing query for `dev_id`; false when it
   // could not be opened. Its answer lands in CachedManufCfg.
   bool OpenManufQueryOnce(const char* dev_id);
