@@ -19,12 +19,12 @@ int __hlio_read(j_watch_t* watch, uint8_t* payload, int len, int seq) {
 }
 
 static void hlio_error(j_watch_t* watch, int err, int is_write) {
-  fprintf(stderr, "Net IO '%p' %s error, Err: '%d', report from hl layer.\n", static_cast<void*>(watch),
+  fprintf(stdout, "Net IO '%p' %s error, Err: '%d', report from hl layer.\n", static_cast<void*>(watch),
           is_write ? "write" : "read", err);
 }
 
 static void hlio_close(j_watch_t* watch, int by_peer) {
-  fprintf(stderr, "Net IO '%p' closed%s, report from hl layer.\n", static_cast<void*>(watch),
+  fprintf(stdout, "Net IO '%p' closed%s, report from hl layer.\n", static_cast<void*>(watch),
           by_peer ? " by peer" : "");
 }
 
@@ -39,12 +39,12 @@ const j_hlio_ops j_hlio_default_ops = {nullptr, __hlio_read, hlio_error, hlio_cl
 
 j_watch_t* j_hlio_new(j_sock_t* sock, const j_frame_ops* frame_ops) {
   if (!(sock->flags & J_SOCK_FLAG_NONBLOCK)) {
-    fprintf(stderr, "Net create io on blocked connection '%p'.\n", static_cast<void*>(sock));
+    fprintf(stdout, "Net create io on blocked connection '%p'.\n", static_cast<void*>(sock));
     return nullptr;
   }
   j_watch_t* watch = j_watch_create(sock);
   if (!watch) {
-    fprintf(stderr, "Net create watch failed.\n");
+    fprintf(stdout, "Net create watch failed.\n");
     return nullptr;
   }
   watch->recv_buf = static_cast<uint8_t*>(__malloc(J_WATCH_RECV_BUF));

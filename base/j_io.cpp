@@ -112,9 +112,9 @@ static j_watch_t* io_accept(j_watch_t* watch, int fd) {
 }
 
 static void io_listen_error(j_watch_t* watch, int err) {
-  fprintf(stderr, "Net Listen IO '%p' error, Err: '%d'.\n", static_cast<void*>(watch), err);
-  fprintf(stderr, "__FATAL_ERROR_EXIT__ AT FILE:%s LINE:%d()!!\n", __FILE__, __LINE__);
-  fflush(stderr);
+  fprintf(stdout, "Net Listen IO '%p' error, Err: '%d'.\n", static_cast<void*>(watch), err);
+  fprintf(stdout, "__FATAL_ERROR_EXIT__ AT FILE:%s LINE:%d()!!\n", __FILE__, __LINE__);
+  fflush(stdout);
   exit(-1);
 }
 

@@ -42,7 +42,7 @@ void j_net_io_unref(j_net_io_t* net_io) {
   BUG_ON(net_io->net);
   if (net_io->mutex) j_mutex_free(net_io->mutex);
   int32_t left = net_io_total.fetch_sub(1) - 1;
-  fprintf(stderr, "Net net_io '%p' finalized, total %d left.\n", static_cast<void*>(net_io), left);
+  fprintf(stdout, "Net net_io '%p' finalized, total %d left.\n", static_cast<void*>(net_io), left);
   __free(net_io, sizeof(j_net_io_t));
 }
 
@@ -57,8 +57,8 @@ void j_net_io_set_reader(j_net_io_t* io, j_net_io_reader_t reader, void* user_da
 static void j_scheduler_slot_release(void* arg) {
   j_scheduler_slot_t* slot = static_cast<j_scheduler_slot_t*>(arg);
   std::atomic_ref<int32_t>(slot->load).fetch_sub(1);
-  fprintf(stderr, "unref scheduler!\n");
-  if (j_refobj_dec(slot->sched) == 0) fprintf(stderr, "free scheduler!!\n");
+  fprintf(stdout, "unref scheduler!\n");
+  if (j_refobj_dec(slot->sched) == 0) fprintf(stdout, "free scheduler!!\n");
 }
 
 static j_scheduler_slot_t* j_scheduler_choose(j_scheduler_t* sched) {

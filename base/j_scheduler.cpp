@@ -47,7 +47,7 @@ loop_sched_t* loop_sched_new(int n) {
     slot->loop = loop;
     int err = 0;
     slot->thread = j_thread_new(__gsource_loop_thread, loop, &err);
-    if (!slot->thread) fprintf(stderr, "Can't start loop thread: %s", strerror(err));
+    if (!slot->thread) fprintf(stdout, "Can't start loop thread: %s", strerror(err));
   }
   return sched;
 }
@@ -82,7 +82,7 @@ void loop_sched_del(loop_sched_t* sched, gsource_t* src) {
     }
   }
   if (!place) {
-    fprintf(stderr, "Can't del nonexistent gsource object in scheduler.");
+    fprintf(stdout, "Can't del nonexistent gsource object in scheduler.");
     return;
   }
   sched->total_weight -= place->weight;

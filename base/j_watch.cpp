@@ -20,7 +20,7 @@ j_watch_t* j_watch_create(j_sock_t* sock) {
   ev->finalize = __watch_finalize;
   watch->send_buf = j_net_buf_alloc(J_WATCH_NET_BUFS);
   if (!watch->send_buf) {
-    fprintf(stderr, "j_watch_create()->j_net_buf_alloc() failed.\n");
+    fprintf(stdout, "j_watch_create()->j_net_buf_alloc() failed.\n");
     j_event_unref(ev);
     return nullptr;
   }
@@ -113,7 +113,7 @@ static int watch_dispatch_locked(j_watch_t* watch, int revents) {
     int err = 0;
     socklen_t len = sizeof err;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) < 0) {
-      fprintf(stderr, "getsockopt() after connect() failed\n");
+      fprintf(stdout, "getsockopt() after connect() failed\n");
       err = errno;
     }
     if (err) {
@@ -154,7 +154,7 @@ int j_watch_send(j_watch_t* watch, void* packet) {
   uint8_t buf[J_NET_BUF_SIZE];
   int n = watch->io_ops->format(watch, packet, buf, sizeof buf);
   if (n < 1) {
-    fprintf(stderr, "Net format packet failed while sending, drop.\n");
+    fprintf(stdout, "Net format packet failed while sending, drop.\n");
     return n;
   }
   j_net_buf_t* ring = watch->send_buf;
@@ -164,13 +164,13 @@ int j_watch_send(j_watch_t* watch, void* packet) {
   j_mutex_unlock(ring->mutex);
   if (r == 0) return 0;
   if (r < 0) {
-    fprintf(stderr, "Net watch '%p' send failed.\n", static_cast<void*>(watch));
+    fprintf(stdout, "Net watch '%p' send failed.\n", static_cast<void*>(watch));
     if (watch->base.loop) j_event_detach(&watch->base, watch->base.loop);
     __watch_error(watch, r, 1);
     return r;
   }
   if (queued && !watch->pending_write) {
-    fprintf(stderr, "!!!!!!!!!!!!!!!!now pending writting!!!\n");
+    fprintf(stdout, "!!!!!!!!!!!!!!!!now pending writting!!!\n");
     std::atomic_ref<int32_t>(watch->base.events).fetch_or(EV_WRITE, std::memory_order_acq_rel);
     if (watch->base.loop) j_event_modify(&watch->base, watch->base.loop);
     watch->pending_write = 1;

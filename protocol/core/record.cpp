@@ -32,7 +32,8 @@ static void drop_content(MessageRecord* rec) {
 int pt_attach_payload(MessageRecord* rec, const void* src, uint32_t size) {
   drop_content(rec);
   if (!src) return 0;
-  void* copy = pt_alloc_hook(size ? size : 1);
+  // The block is freed with `size`, so it is allocated with `size` too.
+  void* copy = pt_alloc_hook(size);
   if (!copy) return -1;
   if (size) std::memcpy(copy, src, size);
   rec->content = copy;

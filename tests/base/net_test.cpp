@@ -273,11 +273,11 @@ TEST_F(NetIoFixture, RefusedConnectIsReportedOnce) {
   int dead = listen_loopback();
   int port = port_of(dead);
   close(dead);
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   j_net_io_t* io = connect_io(port, nullptr);
   bool closed = wait_until([&] { return probe.closed_count() == 1; });
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  const std::string log = testing::internal::GetCapturedStderr();
+  const std::string log = testing::internal::GetCapturedStdout();
   ASSERT_TRUE(closed);
   // Reported as a write-side error with the negated code.
   EXPECT_NE(log.find("write error, Err: '" + std::to_string(-ECONNREFUSED) + "'"), std::string::npos) << log;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "base/base.h"
@@ -72,9 +73,16 @@ TEST(NetSched, RemovalTakesTheNewestPlacementOnly) {
   EXPECT_EQ(s->placed->next, nullptr);
 
   gsource_t* stranger = new_source();
-  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
   loop_sched_del(s, stranger);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Can't del nonexistent gsource object in scheduler.");
+  // Loop threads of earlier tests may print their own lines meanwhile: look
+  // for the message, once, without a line end of its own.
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string msg = "Can't del nonexistent gsource object in scheduler.";
+  const size_t at = out.find(msg);
+  ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(msg, at + 1), std::string::npos) << out;
+  EXPECT_TRUE(at + msg.size() == out.size() || out[at + msg.size()] != '\n') << out;
   EXPECT_EQ(s->total_weight, 3);
 
   loop_sched_del(s, a);

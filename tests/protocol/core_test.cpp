@@ -115,6 +115,11 @@ TEST(Record, HooksSeeEverySizeAndContentIsReplaced) {
   EXPECT_EQ(pt_attach_payload(r, nullptr, 99), 0);
   EXPECT_EQ(r->content, nullptr);
   EXPECT_EQ(r->content_size, 0u);
+  // An empty content is allocated and freed with the same size, 0.
+  EXPECT_EQ(pt_attach_payload(r, &a, 0), 0);
+  EXPECT_NE(r->content, nullptr);
+  EXPECT_EQ(r->content_size, 0u);
+  EXPECT_EQ(g_live, sizeof(MessageRecord));
   pt_free_message(r);
   EXPECT_EQ(g_live, 0u);
   pt_alloc_hook = pt_default_malloc;
