@@ -372,7 +372,9 @@ void __tr_up_rsp_cb(void* user, const uint8_t* msg, int err) {
   uint32_t v = rd32(msg + DATA_HDR);
   if (id == up->base_id + 1) {
     if (v == 0) {
-      up->phase.store(1);
+      // A repeated acceptance does not reopen an upload its file ended.
+      int waiting = 0;
+      up->phase.compare_exchange_strong(waiting, 1);
       progress(up, 1);
     } else {
       progress(up, int(v));
@@ -526,12 +528,12 @@ uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 
 
 // Size of the item that starts with `head` (kinds 1-4, 6), 0 when the head
 // is not one (bad magic, or too short).
-size_t item_size(int kind, const uint8_t* head, size_t have) {
+size_t item_size(int kind, const uint8_t* head, size_t have, uint32_t no) {
   switch (kind) {
     case 1:
       if (have < 36) return 0;
       if (le16(head) != 0x55AA) {
-        VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", __func__, 0, le16(head));
+        VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", __func__, int(no), le16(head));
         return 0;
       }
       return size_t(le32(head + 4)) + 36;
@@ -619,6 +621,13 @@ void deliver(vmx_stream_t* s, int kind, const uint8_t* item, size_t size) {
     f.data = const_cast<uint8_t*>(item + 32);
     VMX_LOG_D("completion frame no:%d, type:%d, size:%d\n", f.no, type, int(size));
   }
+  // The payload the header names lies inside the item, whatever its head
+  // claims.
+  const uint8_t* end = item + size;
+  auto* d = static_cast<const uint8_t*>(f.data);
+  if (d > end) d = end;
+  f.data = const_cast<uint8_t*>(d);
+  if (f.size > size_t(end - d)) f.size = uint32_t(end - d);
   stream_event(s, VMX_STREAM_DATA, 0, 0, &f);
 }
 
@@ -647,7 +656,7 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
     s->state.store(0);
   }
   s->ttl = int(no);
-  size_t size = item_size(kind, data, dlen);
+  size_t size = item_size(kind, data, dlen, no);
   if (size == 0 || size < (kind == 1 ? 36u : kind == 4 || kind == 2 ? 32u : 8u)) return;
   if (size > VMX_EXPORT_ITEM_MAX) {
     VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);

@@ -218,7 +218,9 @@ void default_msg_engine_func(void* job, void* user) {
       j_list_t *pos, *n;
       j_list_for_each_safe(pos, n, &reqs->head) {
         vmx_req_t* r = j_list_entry(pos, vmx_req_t, link);
-        if (r->seq == msg->seq) {
+        // The number alone is not enough: another device could answer with
+        // a number it guessed and end a request that is not its own.
+        if (r->seq == msg->seq && (!conn || r->conn == conn)) {
           j_list_del(&r->link);
           found = r;
           break;

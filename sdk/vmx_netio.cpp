@@ -81,8 +81,7 @@ int __dns_parse_a(dnscc_t* qdn, dnscc_t* pkt, dnscc_t* cur, dnscc_t* end, void**
   struct dns_rr rr;
   dns_initparse(&p, qdn, pkt, cur, end);
   p.dnsp_qtyp = static_cast<enum dns_type>(0);
-  int r;
-  while ((r = dns_nextrr(&p, &rr)) > 0) {
+  while (dns_nextrr(&p, &rr) > 0) {
     if (rr.dnsrr_typ == DNS_T_A && rr.dnsrr_dsz == 4) {
       char text[16];
       snprintf(text, sizeof text, "%d.%d.%d.%d", rr.dnsrr_dptr[0], rr.dnsrr_dptr[1], rr.dnsrr_dptr[2],
@@ -96,7 +95,7 @@ int __dns_parse_a(dnscc_t* qdn, dnscc_t* pkt, dnscc_t* cur, dnscc_t* end, void**
     if (rr.dnsrr_typ == DNS_T_AAAA) continue;
     printf("parse error dnsrr_typ:%d\n", int(rr.dnsrr_typ));
   }
-  return r < 0 ? DNS_E_PROTOCOL : DNS_E_NODATA;
+  return DNS_E_NODATA;  // no usable A record (a broken answer has none either)
 }
 
 void __dns_a_cb(struct dns_ctx* ctx, void* result, void* data) {

@@ -335,6 +335,36 @@ TEST_F(NetRequest, TimeoutThenLateAnswerDropped) {
   EXPECT_EQ(1u, a.size());
 }
 
+TEST_F(NetRequest, AnswerFromAnotherDeviceDoesNotEndTheRequest) {
+  sim::CtlScript silent;
+  silent.action = sim::CtlAction::Silence;
+  dev.script("GET_NET_DEV_PARAM_TIME", silent);
+  open_logged_in();
+  sim::CtlServer other;
+  ASSERT_TRUE(other.start());
+  EventLog other_events;
+  vmx_conn_cb_t ob{&other_events, EventLog::conn_cb};
+  vmx_conn_t* oc = jcu_net_login(&ob, "admin", "secret", "127.0.0.1", other.port(), kTimeout);
+  ASSERT_NE(nullptr, oc);
+  ASSERT_TRUE(other_events.wait(VMX_EVENT_OPEN, 3000));
+
+  EventLog a;
+  vmx_cb_t block{0, &a, EventLog::req_cb};
+  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+  ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_TIME", 1, 2000));
+  uint32_t seq = dev.frames_named("GET_NET_DEV_PARAM_TIME")[0].seq;
+  // The other device answers with that number: the request stays pending
+  // and ends by its own time-out.
+  other.send_answer_all(seq, "GET_NET_DEV_PARAM_TIME", 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(0u, a.size());
+  RecordedEvent e;
+  ASSERT_TRUE(a.wait(3, (kTimeout + 2) * 1000, &e));
+  EXPECT_EQ(1, e.err);
+  vmx_net_dev_close(oc);
+  other.stop();
+}
+
 TEST_F(NetRequest, ClosingEndsPendingRequestsBeforeItReturns) {
   sim::CtlScript silent;
   silent.action = sim::CtlAction::Silence;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "media/media.h"
 #include "sdk/vmx_internal.h"
 #include "sdk/vmx_test_seams.h"
 #include "sim/ctl_data_server.h"
@@ -329,6 +330,22 @@ TEST_F(NetData, TruncatedFileEndsTheUploadOnce) {
   EXPECT_EQ(reads, file.reads.load());  // no more reads after the end
 }
 
+TEST_F(NetData, EndedUploadStaysEndedWhenTheDeviceAcceptsAgain) {
+  file.data = random_bytes(20000, 7);
+  file.announced = 30000;
+  sim::DataScript sc;
+  sc.repeat_accept_after_ms = 300;
+  dev.set_script(sc);
+  upload();
+  ASSERT_TRUE(progress.wait(-1, 3000));
+  int reads = file.reads.load();
+  ASSERT_TRUE(wait_until([&] { return progress.count(1) == 2; }, 3000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(1u, progress.count(-1));
+  EXPECT_EQ(reads, file.reads.load());
+  EXPECT_EQ(3u, dev.session(0).chunk_sizes.size());
+}
+
 TEST_F(NetData, ShortFirmwareFillsTheHeadFieldWithWhatWasRead) {
   file.data = "tiny";
   upload();
@@ -449,6 +466,58 @@ TEST_F(NetExport, OversizedOrInconsistentItemsAreRefused) {
     EXPECT_EQ(0u, local.count(VMX_STREAM_DATA));
     tarn_cu_net_export_param_close(s);
     settle();
+  }
+}
+
+// A platform frame (kind 2) names its payload by offset and size in its
+// head; the size handed on never reaches past the item, in one packet or
+// gathered from two.
+TEST_F(NetExport, FrameHeaderPayloadStaysInsideItsItem) {
+  std::string item(64, '\0');
+  for (size_t i = 32; i < item.size(); ++i) item[i] = char(i);
+  auto put_le32 = [&](size_t at, uint32_t v) {
+    for (int b = 0; b < 4; ++b) item[at + size_t(b)] = char(v >> (8 * b));
+  };
+  put_le32(20, 0x7FFFFFFF);  // payload size far beyond the item
+  put_le32(24, 64);          // item size
+  put_le32(28, 40);          // payload offset
+  for (size_t packet : {size_t(64), size_t(40)}) {
+    SCOPED_TRACE(packet);
+    sim::DataScript sc;
+    sc.export_file = item;
+    sc.export_raw = true;
+    sc.export_kind = 2;
+    sc.export_packet = packet;
+    dev.set_script(sc);
+    struct Seen {
+      std::mutex mu;
+      int frames = 0;
+      uint32_t size = 0;
+      std::string payload;
+    } seen;
+    vmx_stream_cb_t block{&seen, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
+                            if (ev->id != VMX_STREAM_DATA) return;
+                            auto* c = static_cast<Seen*>(b->user);
+                            auto* f = static_cast<frm_hdr_t*>(ev->data);
+                            std::lock_guard<std::mutex> g(c->mu);
+                            ++c->frames;
+                            c->size = f->size;
+                            c->payload.assign(static_cast<const char*>(f->data), std::min<uint32_t>(f->size, 64));
+                          }};
+    vmx_stream_t* s = vmx_stream_new(url, &block);
+    ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
+    ASSERT_TRUE(wait_until(
+        [&] {
+          std::lock_guard<std::mutex> g(seen.mu);
+          return seen.frames > 0;
+        },
+        3000));
+    tarn_cu_net_export_param_close(s);
+    settle();
+    std::lock_guard<std::mutex> g(seen.mu);
+    EXPECT_EQ(1, seen.frames);
+    EXPECT_EQ(24u, seen.size);
+    EXPECT_EQ(item.substr(40), seen.payload);
   }
 }
 

@@ -169,6 +169,9 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
         std::string body = be32s(v);
         body.resize(script_.accept_body_bytes, '\0');
         send_locked(cid, data_msg(uint16_t(m.id + 1), 1, 0, ++out_seq_, body), script_.open_delay_ms);
+        if (script_.repeat_accept_after_ms >= 0)
+          send_locked(cid, data_msg(uint16_t(m.id + 1), 1, 0, ++out_seq_, body),
+                      script_.open_delay_ms + script_.repeat_accept_after_ms);
       }
       if (v == 0 && script_.close_after_bytes == 0) close_locked(cid, script_.open_delay_ms + 1);
       return;
@@ -193,10 +196,11 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
 
 void DataServer::send_export(int cid) {
   const DataScript& sc = script_;
-  std::string item = be32s(sc.export_magic) +
-                     be32s(sc.export_size_field >= 0 ? uint32_t(sc.export_size_field)
-                                                     : uint32_t(sc.export_file.size())) +
-                     sc.export_file;
+  std::string item = sc.export_raw ? sc.export_file
+                                    : be32s(sc.export_magic) +
+                                          be32s(sc.export_size_field >= 0 ? uint32_t(sc.export_size_field)
+                                                                          : uint32_t(sc.export_file.size())) +
+                                          sc.export_file;
   uint32_t no = sc.export_first_no;
   size_t pos = 0;
   int index = 0;

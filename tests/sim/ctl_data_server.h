@@ -55,6 +55,8 @@ struct DataScript {
   uint8_t export_kind = 6;
   bool export_end = true;
   uint32_t export_first_no = 1;
+  bool export_raw = false;           // export_file is the whole item (no magic and size head)
+  int repeat_accept_after_ms = -1;   // uploads: accept a second time that long after the first
 };
 
 class DataServer : public CtlTcpServer {
