@@ -628,14 +628,14 @@ class CDialog : public CWnd {
   // True once EndDialog has been called in the current run.
   bool HasEnded() const { return m_ended; }
   // The dialog's template (set in the constructor).
-  struct ControlSpec {
+  struct ControlDef {
     Ctl kind;
     int id;
     std::string text;
     CRect rect;
     uint32_t style;
   };
-  const std::vector<ControlSpec>& Controls() const { return m_specs; }
+  const std::vector<ControlDef>& Controls() const { return m_defs; }
   // Internal: marks the window and its controls as gone.
   void DetachWindow();
 
@@ -653,8 +653,8 @@ class CDialog : public CWnd {
   CWnd* m_pParentWnd;
   std::string m_caption;
   int m_width = 300, m_height = 200;
-  std::vector<ControlSpec> m_specs;
-  std::vector<std::unique_ptr<CWnd>> m_wrappers;  // one per spec, same order
+  std::vector<ControlDef> m_defs;
+  std::vector<std::unique_ptr<CWnd>> m_wrappers;  // one per control definition, same order
   bool m_modal = false;
   bool m_ended = false;
   int m_result = -1;

@@ -235,9 +235,9 @@ QWidget* MakeControl(const std::shared_ptr<WndImpl>& sp, const std::string& text
       QObject::connect(b, &QRadioButton::clicked, b, [impl, b] {
         b->setChecked(true);
         if (impl->dialog)
-          for (const auto& spec : impl->dialog->Controls()) {
-            if (spec.kind != Ctl::RadioButton || spec.id == impl->id) continue;
-            CWnd* other = impl->dialog->GetDlgItem(spec.id);
+          for (const auto& def : impl->dialog->Controls()) {
+            if (def.kind != Ctl::RadioButton || def.id == impl->id) continue;
+            CWnd* other = impl->dialog->GetDlgItem(def.id);
             if (other && other->impl()->radio_group == impl->radio_group)
               if (auto* ob = qobject_cast<QRadioButton*>(other->impl()->widget.data())) ob->setChecked(false);
           }

@@ -151,7 +151,7 @@ bool DoOnWidget(const std::shared_ptr<WndImpl>& impl, F fn) {
   return true;
 }
 
-// Builds the Qt widget of a control spec inside `parent`.
+// Builds the Qt widget of a control definition inside `parent`.
 QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& text,
                      const CRect& rect, QWidget* parent);
 // Watches a widget (and its children) for keys and mouse buttons and hands

@@ -692,7 +692,7 @@ void CDialog::DefineDialog(const std::string& caption, int width, int height) {
 
 void CDialog::DefineControl(Ctl kind, int id, const std::string& text, int x, int y, int width,
                             int height, uint32_t style) {
-  m_specs.push_back(ControlSpec{kind, id, text, CRect{x, y, x + width, y + height}, style});
+  m_defs.push_back(ControlDef{kind, id, text, CRect{x, y, x + width, y + height}, style});
   auto w = MakeWrapper(kind);
   auto impl = std::make_shared<WndImpl>();
   impl->owner = w.get();
@@ -724,23 +724,23 @@ void CDialog::BuildWindow(bool child, CWnd* parent) {
   // Radio groups: a radio button marked kGroup starts a group; the radio
   // buttons after it belong to it, whatever other controls lie between.
   int group = 0;
-  for (size_t i = 0; i < m_specs.size(); ++i) {
-    auto& spec = m_specs[i];
+  for (size_t i = 0; i < m_defs.size(); ++i) {
+    auto& def = m_defs[i];
     auto& impl = m_wrappers[i]->impl();
-    if (spec.kind == Ctl::RadioButton) {
-      if (spec.style & kGroup) ++group;
+    if (def.kind == Ctl::RadioButton) {
+      if (def.style & kGroup) ++group;
       impl->radio_group = group;
     }
-    QWidget* cw = detail::MakeControl(impl, spec.text, spec.rect, w);
+    QWidget* cw = detail::MakeControl(impl, def.text, def.rect, w);
     impl->widget = cw;
-    if (spec.style & kHidden) cw->hide();
-    if (spec.style & kDisabled) cw->setEnabled(false);
+    if (def.style & kHidden) cw->hide();
+    if (def.style & kDisabled) cw->setEnabled(false);
     detail::Watch(cw, impl.get());
     impl->created = true;
   }
   // Frames stay behind the controls they surround.
-  for (size_t i = 0; i < m_specs.size(); ++i)
-    if (m_specs[i].kind == Ctl::GroupBox && m_wrappers[i]->impl()->widget)
+  for (size_t i = 0; i < m_defs.size(); ++i)
+    if (m_defs[i].kind == Ctl::GroupBox && m_wrappers[i]->impl()->widget)
       m_wrappers[i]->impl()->widget->lower();
   detail::Watch(w, m_impl.get());
   m_impl->parent = parent;
@@ -870,11 +870,11 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
       return TRUE;
     }
   }
-  for (size_t i = 0; i < m_specs.size(); ++i) {
-    if (m_specs[i].kind == Ctl::PushButton && (m_specs[i].style & kDefault)) {
+  for (size_t i = 0; i < m_defs.size(); ++i) {
+    if (m_defs[i].kind == Ctl::PushButton && (m_defs[i].style & kDefault)) {
       auto& impl = m_wrappers[i]->impl();
       if (impl->widget && impl->widget->isEnabled() && !impl->widget->isHidden())
-        OnCommand(static_cast<UINT>(m_specs[i].id), BN_CLICKED);
+        OnCommand(static_cast<UINT>(m_defs[i].id), BN_CLICKED);
       return TRUE;
     }
   }
@@ -883,8 +883,8 @@ BOOL CDialog::PreTranslateMessage(MSG* msg) {
 }
 
 CWnd* CDialog::ControlWrapper(int id) const {
-  for (size_t i = 0; i < m_specs.size(); ++i)
-    if (m_specs[i].id == id) return m_wrappers[i].get();
+  for (size_t i = 0; i < m_defs.size(); ++i)
+    if (m_defs[i].id == id) return m_wrappers[i].get();
   return nullptr;
 }
 
@@ -953,16 +953,16 @@ UINT CDialog::IsDlgButtonChecked(int id) const {
 }
 
 void CDialog::CheckRadioButton(int first, int last, int check) {
-  for (size_t i = 0; i < m_specs.size(); ++i) {
-    int id = m_specs[i].id;
+  for (size_t i = 0; i < m_defs.size(); ++i) {
+    int id = m_defs[i].id;
     if (id < first || id > last) continue;
     if (auto* b = dynamic_cast<CButton*>(m_wrappers[i].get())) b->SetCheck(id == check ? 1 : 0);
   }
 }
 
 int CDialog::GetCheckedRadioButton(int first, int last) const {
-  for (size_t i = 0; i < m_specs.size(); ++i) {
-    int id = m_specs[i].id;
+  for (size_t i = 0; i < m_defs.size(); ++i) {
+    int id = m_defs[i].id;
     if (id < first || id > last) continue;
     if (auto* b = dynamic_cast<CButton*>(m_wrappers[i].get()))
       if (b->GetCheck()) return id;
@@ -1025,18 +1025,18 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
   if (!DxItem(dx, id)) return;
   CDialog* d = dx->m_pDlgWnd;
   // The group starting at id.
-  const auto& specs = d->Controls();
+  const auto& defs = d->Controls();
   size_t start = 0;
-  while (start < specs.size() && specs[start].id != id) ++start;
+  while (start < defs.size() && defs[start].id != id) ++start;
   std::vector<int> ids;
   int group = -1;
-  for (size_t i = start; i < specs.size(); ++i) {
-    if (specs[i].kind != Ctl::RadioButton) continue;
-    CWnd* w = d->GetDlgItem(specs[i].id);
+  for (size_t i = start; i < defs.size(); ++i) {
+    if (defs[i].kind != Ctl::RadioButton) continue;
+    CWnd* w = d->GetDlgItem(defs[i].id);
     if (!w) break;
     if (group < 0) group = w->impl()->radio_group;
     if (w->impl()->radio_group != group) break;
-    ids.push_back(specs[i].id);
+    ids.push_back(defs[i].id);
   }
   if (dx->m_bSaveAndValidate) {
     value = -1;
