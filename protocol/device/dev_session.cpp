@@ -18,6 +18,10 @@ PT_TABLE(kNetDevMsgLoginRsp, NET_DEV_PARAM_USER_ADD_T,
 PT_TABLE(kNetDevMsgKeepaliveRsp, NET_DEV_PARAM_TIME_T,
          PT_WHOLE("TimeEx", kNetDevParamTime));
 
+PT_DEV_MARSHALLERS(net_dev_msg_login_req, kNetDevMsgLoginReq);
+PT_DEV_MARSHALLERS(net_dev_msg_login_rsp, kNetDevMsgLoginRsp);
+PT_DEV_MARSHALLERS(net_dev_msg_keepalive_rsp, kNetDevMsgKeepaliveRsp);
+
 PT_CALLBACKS(post_net_dev_msg_login, &kNetDevMsgLoginReq, &kNetDevMsgLoginRsp);
 PT_CALLBACKS(post_net_dev_msg_keepalive, nullptr, &kNetDevMsgKeepaliveRsp);
 PT_DECLARE_CALLBACKS(set_net_dev_param_user_del);  // shared with the SET of the user-deleting parameter

@@ -111,6 +111,24 @@ TEST_F(DevControl, GoldenStateReports) {
        "<Item><Volume>1000</Volume><FreeSpace>500</FreeSpace><State>1</State></Item>" +
            repeat("<Item><Volume>0</Volume><FreeSpace>0</FreeSpace><State>0</State></Item>", 15) +
            "</States></DiskState></States></Content>"},
+      {"report 4: the other single number directly under States",
+       [](auto& s) {
+         s.StateType = 4;
+         s.States.IrisCalState = -3;
+       },
+       "<Content><StateType>4</StateType><States><IrisCalState>-3</IrisCalState></States></Content>"},
+      {"report 7: the sport camera, WLEDState and three reserved bytes",
+       [](auto& s) {
+         s.StateType = 7;
+         s.States.SportState.BatCapacity = 80;
+         s.States.SportState.BatCharging = 1;
+         s.States.SportState.RecMode = 2;
+         s.States.SportState.RecState = 1;
+         s.States.SportState.WLEDState = 255;
+       },
+       "<Content><StateType>7</StateType><States><SportState><BatCapacity>80</BatCapacity>"
+       "<BatCharging>1</BatCharging><RecMode>2</RecMode><RecState>1</RecState><WLEDState>255</WLEDState>"
+       "<Res>AAAA</Res></SportState></States></Content>"},
       {"out of range: StateType and an empty States", [](auto& s) { s.StateType = 9; },
        "<Content><StateType>9</StateType><States /></Content>"},
   };

@@ -10,6 +10,8 @@
 #include "protocol/core/codec.h"
 #include "protocol/device/dev_decoder.h"
 #include "protocol/device/dev_ptz.h"
+#include "protocol/device/dev_session.h"
+#include "protocol/device/sys_base.h"
 
 using namespace devtest;
 
@@ -114,6 +116,79 @@ TEST(DevRegistry, NamedMarshallersCodeTheIntermediateRecord) {
   ASSERT_NE(text, nullptr);
   EXPECT_NE(std::string(text).find("<Content><DivNo>3</DivNo><DispChann>0</DispChann></Content>"), std::string::npos);
   std::free(text);
+}
+
+// The session messages' own marshallers: the login request with its User
+// group, the user record under UserInfo and the time under TimeEx.
+template <typename T>
+std::string encode_with(int (*enc)(EnvelopeHeader*, mxml_node_t*), Intermediate<T>& rec) {
+  mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, "?xml version=\"1.0\" encoding=\"UTF-8\"?");
+  EXPECT_EQ(enc(&rec.hdr, tree), 0);
+  int len = 0;
+  char* text = pt_save_xml_alloc(tree, &len);
+  mxmlDelete(tree);
+  if (!text) return std::string();
+  std::string s(text, static_cast<size_t>(len));
+  std::free(text);
+  return s;
+}
+
+template <typename T>
+void decode_with(int (*dec)(EnvelopeHeader*, mxml_node_t*), const std::string& text, Intermediate<T>& out) {
+  mxml_node_t* parsed = mxmlLoadString(nullptr, text.c_str(), MXML_OPAQUE_CALLBACK);
+  ASSERT_NE(parsed, nullptr);
+  EXPECT_EQ(dec(&out.hdr, parsed), 0);
+  mxmlDelete(parsed);
+}
+
+template <typename T>
+Intermediate<T> blank(const char* name, int is_response) {
+  Intermediate<T> rec;
+  std::memset(static_cast<void*>(&rec), 0, sizeof rec);
+  std::strcpy(rec.hdr.name, name);
+  rec.hdr.is_response = is_response;
+  rec.hdr.channel = -1;
+  return rec;
+}
+
+TEST(DevRegistry, SessionMarshallersCodeTheirGroups) {
+  auto login = blank<NET_DEV_MSG_LOGIN_REQ_T>("POST_NET_DEV_MSG_LOGIN", 0);
+  std::strcpy(login.body.User.UserName, "admin");
+  login.body.KeepAliveTime = 30;
+  std::string text = encode_with(net_dev_msg_login_req_encode, login);
+  EXPECT_NE(text.find("<Content><User><UserName>admin</UserName><PassWord></PassWord></User>"
+                      "<KeepAliveTime>30</KeepAliveTime></Content>"),
+            std::string::npos);
+  auto login_back = blank<NET_DEV_MSG_LOGIN_REQ_T>("", 0);
+  decode_with(net_dev_msg_login_req_decode, text, login_back);
+  EXPECT_EQ(std::memcmp(&login_back.body, &login.body, sizeof login.body), 0);
+
+  auto user = blank<NET_DEV_PARAM_USER_ADD_T>("POST_NET_DEV_MSG_LOGIN", 1);
+  std::strcpy(user.body.UserName, "op");
+  user.body.LocalRight = -1;
+  user.body.RemoteRight = 7;
+  text = encode_with(net_dev_msg_login_rsp_encode, user);
+  EXPECT_NE(text.find("<Content><UserInfo><UserName>op</UserName><PassWord></PassWord><LocalRight>-1</LocalRight>"
+                      "<RemoteRight>7</RemoteRight><Reserve>0</Reserve></UserInfo></Content>"),
+            std::string::npos);
+  auto user_back = blank<NET_DEV_PARAM_USER_ADD_T>("", 0);
+  decode_with(net_dev_msg_login_rsp_decode, text, user_back);
+  EXPECT_EQ(user_back.hdr.is_response, 1);
+  EXPECT_EQ(std::memcmp(&user_back.body, &user.body, sizeof user.body), 0);
+
+  auto time = blank<NET_DEV_PARAM_TIME_T>("POST_NET_DEV_MSG_KEEPALIVE", 1);
+  time.body.Zone = 8;
+  time.body.Year = 2024;
+  time.body.Month = 2;
+  time.body.MilliSec = 250;
+  text = encode_with(net_dev_msg_keepalive_rsp_encode, time);
+  EXPECT_NE(text.find("<Content><TimeEx><Zone>8</Zone><Year>2024</Year><Month>2</Month><Date>0</Date>"
+                      "<Hour>0</Hour><Minute>0</Minute><Second>0</Second><Day>0</Day><MilliSec>250</MilliSec>"
+                      "</TimeEx></Content>"),
+            std::string::npos);
+  auto time_back = blank<NET_DEV_PARAM_TIME_T>("", 0);
+  decode_with(net_dev_msg_keepalive_rsp_decode, text, time_back);
+  EXPECT_EQ(std::memcmp(&time_back.body, &time.body, sizeof time.body), 0);
 }
 
 }  // namespace
