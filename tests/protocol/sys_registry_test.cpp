@@ -66,6 +66,18 @@ TEST_F(SysRegistry, EverySystemKindAsGetAndSet) {
   }
 }
 
+// The SET of the user-deleting parameter and the logout message are bound to
+// one callback pair; the GET of the same id has a pair of its own.
+TEST_F(SysRegistry, UserDelSetSharesItsPairWithLogout) {
+  const RegistryEntry* set = pt_registry_find_id(9, PT_GSET_SET);
+  const RegistryEntry* get = pt_registry_find_id(9, PT_GSET_GET);
+  const RegistryEntry* logout = pt_registry_find_id(1001, PT_GSET_POST);
+  ASSERT_TRUE(set && get && logout);
+  EXPECT_EQ(set->encode, logout->encode);
+  EXPECT_EQ(set->decode, logout->decode);
+  EXPECT_NE(get->encode, set->encode);
+}
+
 // A GET request and a SET answer are the envelope alone: the content a record
 // carries is not written, and decoding attaches none.
 TEST_F(SysRegistry, EnvelopeOnlyDirections) {
