@@ -3,6 +3,7 @@
 #include "protocol/device/sys_alarmhost_platform.h"
 
 #include "protocol/core/codec.h"
+#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // "Type" is an element of Content, apart from the Type attribute of Message.
@@ -72,6 +73,13 @@ PT_PARAM_CALLBACKS(net_dev_param_alarmhost_cfg, kNetDevParamAlarmHostCfg);
 PT_PARAM_CALLBACKS(net_dev_param_cms_cfg, kNetDevParamCmsCfg);
 PT_PARAM_CALLBACKS(net_dev_param_gb28181_cfg, kNetDevParamGb28181Cfg);
 PT_PARAM_CALLBACKS(net_dev_param_sip_b_cfg, kNetDevParamSipBCfg);
+
+// The content encoder and decoder of each struct, shared by its GET answer
+// and SET request.
+PT_DEV_MARSHALLERS(net_dev_param_alarmhost_cfg, kNetDevParamAlarmHostCfg);
+PT_DEV_MARSHALLERS(net_dev_param_cms_cfg, kNetDevParamCmsCfg);
+PT_DEV_MARSHALLERS(net_dev_param_gb28181_cfg, kNetDevParamGb28181Cfg);
+PT_DEV_MARSHALLERS(net_dev_param_sip_b_cfg, kNetDevParamSipBCfg);
 
 void pt_register_sys_alarmhost_platform() {
   PT_REGISTER_PARAM(NET_DEV_PARAM_ALARMHOST_CFG, 47, net_dev_param_alarmhost_cfg);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "protocol/device/dev_marshal.h"
 #include "protocol/device/sys_ftp_mail.h"
 
 struct NET_DEV_PARAM_ALARMHOST_CFG_T {
@@ -91,3 +92,10 @@ struct NET_DEV_PARAM_SIP_B_CFG_T {
   char Block[32];
 };
 static_assert(sizeof(NET_DEV_PARAM_SIP_B_CFG_T) == 724);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_alarmhost_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_cms_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_gb28181_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_sip_b_cfg);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "protocol/device/dev_marshal.h"
+
 struct PtTable;
 
 struct NET_DEV_PARAM_VERSION_T {
@@ -58,3 +60,9 @@ struct NET_DEV_PARAM_TIME_T {
 };
 
 extern const PtTable kNetDevParamTime;  // Zone, Year, ... MilliSec
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_version);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_basecfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_time);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "protocol/device/dev_marshal.h"
+
 struct PtTable;
 
 // A host name, an address or a mail address, carried in one Addr child.
@@ -40,3 +42,8 @@ struct NET_DEV_PARAM_SMTP_CFG_T {
   NET_DEV_ADDR_T ToAddr3;
 };
 static_assert(sizeof(NET_DEV_PARAM_SMTP_CFG_T) == 1332);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_ftpupload_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_smtp_cfg);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "protocol/device/dev_common.h"
+#include "protocol/device/dev_marshal.h"
 
 struct PtTable;
 
@@ -39,3 +40,8 @@ struct NET_DEV_PARAM_SERVICECFG_T {
   uint16_t RtmpPort;
 };
 static_assert(sizeof(NET_DEV_PARAM_SERVICECFG_T) == 8);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_net);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_servicecfg);

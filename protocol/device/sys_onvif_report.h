@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "protocol/device/dev_marshal.h"
+
 struct NET_DEV_PARAM_ONVIF_CFG_T {
   uint16_t OnvifRtspPort;
   uint16_t OnvifRtspAuth;
@@ -18,3 +20,8 @@ struct NET_DEV_PARAM_ACTIVE_REPORT_CFG_T {
   uint8_t Res[126];
 };
 static_assert(sizeof(NET_DEV_PARAM_ACTIVE_REPORT_CFG_T) == 256);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_onvif_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_active_report_cfg);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "protocol/device/dev_marshal.h"
+
 struct NET_DEV_PARAM_SPORT_CFG_T {
   uint8_t ShutDownTime;
   uint8_t KeyToneEn;
@@ -32,3 +34,9 @@ struct NET_DEV_PARAM_AUTO_REBOOT_CFG_T {
   int32_t Time;
 };
 static_assert(sizeof(NET_DEV_PARAM_AUTO_REBOOT_CFG_T) == 8);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_sport_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_power_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_auto_reboot_cfg);

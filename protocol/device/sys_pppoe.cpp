@@ -3,6 +3,7 @@
 #include "protocol/device/sys_pppoe.h"
 
 #include "protocol/core/codec.h"
+#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 PT_TABLE(kNetDevParamPppoeCfg, NET_DEV_PARAM_PPPOECFG_T,
@@ -61,6 +62,12 @@ PT_TABLE(kNetDevParamDialParam, NET_DEV_PARAM_DIALPARAM_T,
 PT_PARAM_CALLBACKS(net_dev_param_pppoecfg, kNetDevParamPppoeCfg);
 PT_PARAM_CALLBACKS(net_dev_param_pppcfg, kNetDevParamPppCfg);
 PT_PARAM_CALLBACKS(net_dev_param_dialparam, kNetDevParamDialParam);
+
+// The content encoder and decoder of each struct, shared by its GET answer
+// and SET request.
+PT_DEV_MARSHALLERS(net_dev_param_pppoecfg, kNetDevParamPppoeCfg);
+PT_DEV_MARSHALLERS(net_dev_param_pppcfg, kNetDevParamPppCfg);
+PT_DEV_MARSHALLERS(net_dev_param_dialparam, kNetDevParamDialParam);
 
 void pt_register_sys_pppoe() {
   PT_REGISTER_PARAM(NET_DEV_PARAM_PPPOECFG, 38, net_dev_param_pppoecfg);

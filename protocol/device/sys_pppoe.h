@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "protocol/device/dev_common.h"
+#include "protocol/device/dev_marshal.h"
 
 struct NET_DEV_PARAM_PPPOECFG_T {
   int32_t EnablePPPOE;
@@ -65,3 +66,9 @@ struct NET_DEV_PARAM_DIALPARAM_T {
   uint8_t Res2[24];
 };
 static_assert(sizeof(NET_DEV_PARAM_DIALPARAM_T) == 352);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_pppoecfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_pppcfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_dialparam);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "protocol/device/dev_common.h"
+#include "protocol/device/dev_marshal.h"
 
 struct NET_DEV_UPNP_PORT_T {
   uint16_t Enable;
@@ -34,3 +35,8 @@ struct NET_DEV_PARAM_DDNS_CFG_T {
   uint16_t UpdateInterval;
 };
 static_assert(sizeof(NET_DEV_PARAM_DDNS_CFG_T) == 88);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_upnp_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_ddns_cfg);

@@ -2,6 +2,7 @@
 #include "protocol/device/sys_users.h"
 
 #include "protocol/core/codec.h"
+#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 PT_TABLE(kNetDevParamUserAdd, NET_DEV_PARAM_USER_ADD_T,
@@ -33,6 +34,13 @@ PT_PARAM_CALLBACKS(net_dev_param_modify_user_cfg, kNetDevParamModifyUserCfg);
 PT_PARAM_CALLBACKS(net_dev_param_user_add, kNetDevParamUserAdd);
 // The SET pair also serves the logout message.
 PT_PARAM_CALLBACKS(net_dev_param_user_del, kNetDevParamUserDel);
+
+// The content encoder and decoder of each struct, shared by its GET answer
+// and SET request.
+PT_DEV_MARSHALLERS(net_dev_param_user_query, kNetDevParamUserQuery);
+PT_DEV_MARSHALLERS(net_dev_param_modify_user_cfg, kNetDevParamModifyUserCfg);
+PT_DEV_MARSHALLERS(net_dev_param_user_add, kNetDevParamUserAdd);
+PT_DEV_MARSHALLERS(net_dev_param_user_del, kNetDevParamUserDel);
 
 void pt_register_sys_users() {
   PT_REGISTER_PARAM(NET_DEV_PARAM_USER_QUERY, 6, net_dev_param_user_query);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "protocol/device/dev_marshal.h"
+
 struct PtTable;
 
 struct NET_DEV_PARAM_USER_ADD_T {
@@ -36,3 +38,10 @@ struct NET_DEV_PARAM_USER_QUERY_T {
 
 extern const PtTable kNetDevParamUserAdd;  // UserName, PassWord, LocalRight, RemoteRight, Reserve
 extern const PtTable kNetDevParamUserDel;  // UserName, PassWord
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_user_query);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_modify_user_cfg);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_user_add);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_user_del);

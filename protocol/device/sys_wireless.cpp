@@ -3,6 +3,7 @@
 #include "protocol/device/sys_wireless.h"
 
 #include "protocol/core/codec.h"
+#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // One access point; its network name is "EssId" here, "EssID" in the
@@ -60,6 +61,11 @@ PT_TABLE(kNetDevParamWifiCfg, NET_DEV_PARAM_WIFICFG_T,
 
 PT_PARAM_CALLBACKS(net_dev_param_wifi_apset, kNetDevParamWifiApSet);
 PT_PARAM_CALLBACKS(net_dev_param_wificfg, kNetDevParamWifiCfg);
+
+// The content encoder and decoder of each struct, shared by its GET answer
+// and SET request.
+PT_DEV_MARSHALLERS(net_dev_param_wifi_apset, kNetDevParamWifiApSet);
+PT_DEV_MARSHALLERS(net_dev_param_wificfg, kNetDevParamWifiCfg);
 
 void pt_register_sys_wireless() {
   PT_REGISTER_PARAM(NET_DEV_PARAM_WIFI_APSET, 36, net_dev_param_wifi_apset);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "protocol/device/dev_marshal.h"
 #include "protocol/device/sys_network.h"
 
 struct NET_DEV_WIFI_AP_T {
@@ -62,3 +63,8 @@ struct NET_DEV_PARAM_WIFICFG_T {
   uint8_t apKeyInfo[64];
 };
 static_assert(sizeof(NET_DEV_PARAM_WIFICFG_T) == 680);
+
+// Content encoder and decoder of each message struct above (an intermediate
+// record: the envelope header directly followed by the struct).
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_wifi_apset);
+PT_DEV_DECLARE_MARSHALLERS(net_dev_param_wificfg);
