@@ -937,34 +937,36 @@ HTREEITEM CTreeCtrl::GetSelectedItem() const {
                                                        [](QTreeWidget* t) { return TH(t->currentItem()); });
 }
 
+// An item handle is only followed while its tree exists: the items go with
+// the tree's widget when the dialog closes.
 std::string CTreeCtrl::GetItemText(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return {};
-  return detail::Call<std::string>([item]() -> std::string { return ss(TI(item)->text(0)); },
-                                   std::string());
+  if (!item || Special(item)) return {};
+  return detail::CallOnWidget<QTreeWidget>(m_impl, std::string(),
+                                           [item](QTreeWidget*) { return ss(TI(item)->text(0)); });
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, const std::string& text) {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  detail::Do([item, text] { TI(item)->setText(0, qs(text)); });
-  return TRUE;
+  if (!item || Special(item)) return FALSE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item, text](QTreeWidget*) { TI(item)->setText(0, qs(text)); });
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  detail::Do([item, data] { TI(item)->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(data)); });
-  return TRUE;
+  if (!item || Special(item)) return FALSE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item, data](QTreeWidget*) {
+    TI(item)->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+  });
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return 0;
-  return detail::Call<DWORD_PTR>(
-      [item]() -> DWORD_PTR { return static_cast<DWORD_PTR>(TI(item)->data(0, Qt::UserRole).toULongLong()); },
-      0);
+  if (!item || Special(item)) return 0;
+  return detail::CallOnWidget<QTreeWidget, DWORD_PTR>(m_impl, 0, [item](QTreeWidget*) -> DWORD_PTR {
+    return static_cast<DWORD_PTR>(TI(item)->data(0, Qt::UserRole).toULongLong());
+  });
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  detail::Do([item, code] {
+  if (!item || Special(item)) return FALSE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item, code](QTreeWidget*) {
     auto* i = TI(item);
     if (code == TVE_EXPAND)
       i->setExpanded(true);
@@ -973,7 +975,6 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
     else if (code == TVE_TOGGLE)
       i->setExpanded(!i->isExpanded());
   });
-  return TRUE;
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const {
@@ -983,10 +984,11 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
-  if (!m_impl || !item) return nullptr;
+  if (!item) return nullptr;
   if (item == TVI_ROOT) return GetRootItem();
-  return detail::Call<HTREEITEM>(
-      [item]() -> HTREEITEM { return TI(item)->childCount() ? TH(TI(item)->child(0)) : nullptr; }, nullptr);
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(m_impl, nullptr, [item](QTreeWidget*) -> HTREEITEM {
+    return TI(item)->childCount() ? TH(TI(item)->child(0)) : nullptr;
+  });
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
@@ -1000,13 +1002,15 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return nullptr;
-  return detail::Call<HTREEITEM>([item]() -> HTREEITEM { return TH(TI(item)->parent()); }, nullptr);
+  if (!item || Special(item)) return nullptr;
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(m_impl, nullptr,
+                                                       [item](QTreeWidget*) { return TH(TI(item)->parent()); });
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  return detail::Call<BOOL>([item]() -> BOOL { return TI(item)->childCount() > 0; }, FALSE);
+  if (!item || Special(item)) return FALSE;
+  return detail::CallOnWidget<QTreeWidget>(m_impl, FALSE,
+                                           [item](QTreeWidget*) -> BOOL { return TI(item)->childCount() > 0; });
 }
 
 UINT CTreeCtrl::GetCount() const {

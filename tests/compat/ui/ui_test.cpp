@@ -669,6 +669,34 @@ TEST_F(UiTest, ControlRectangleMapsBackToTheTemplate) {
   dlg.DoModal();
 }
 
+TEST_F(UiTest, TreeItemHandlesAreNotFollowedOnceTheDialogIsGone) {
+  TestDlg dlg;
+  CTreeCtrl* tree = nullptr;
+  HTREEITEM root = nullptr, leaf = nullptr;
+  uit::SetModalHook([&](CDialog& d) {
+    tree = static_cast<CTreeCtrl*>(dlg.GetDlgItem(TestDlg::kTree));
+    root = tree->InsertItem("Device");
+    leaf = tree->InsertItem("Time", root);
+    tree->SetItemData(leaf, 9);
+    EXPECT_EQ(tree->GetItemText(leaf), "Time");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(leaf, nullptr);
+  // The items went with the window: a kept handle gives the failure values
+  // instead of a read of a freed item.
+  EXPECT_EQ(tree->GetItemText(leaf), "");
+  EXPECT_EQ(tree->GetItemData(leaf), 0u);
+  EXPECT_EQ(tree->GetParentItem(leaf), nullptr);
+  EXPECT_EQ(tree->GetChildItem(root), nullptr);
+  EXPECT_FALSE(tree->ItemHasChildren(root));
+  tree->SetItemText(leaf, "x");
+  tree->SetItemData(leaf, 1);
+  tree->Expand(root, TVE_EXPAND);
+  EXPECT_EQ(tree->GetItemText(leaf), "");
+}
+
 class AboutHost : public CDialog {
  public:
   AboutHost() : CDialog(102) { DefineDialog("Main", 200, 100); }
