@@ -563,21 +563,15 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms, void*) {
 BOOL CWnd::KillTimer(UINT_PTR id) {
   if (!m_impl) return FALSE;
   auto impl = m_impl;
-  if (!IsGuiThread()) {
-    detail::Post([impl, id] {
-      auto it = impl->timers.find(id);
-      if (it != impl->timers.end()) {
+  return detail::Change<BOOL>(
+      [impl, id]() -> BOOL {
+        auto it = impl->timers.find(id);
+        if (it == impl->timers.end()) return FALSE;
         if (it->second) delete it->second.data();
         impl->timers.erase(it);
-      }
-    });
-    return TRUE;
-  }
-  auto it = impl->timers.find(id);
-  if (it == impl->timers.end()) return FALSE;
-  if (it->second) delete it->second.data();
-  impl->timers.erase(it);
-  return TRUE;
+        return TRUE;
+      },
+      TRUE);
 }
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
@@ -757,7 +751,6 @@ INT_PTR CDialog::DoModal() {
   detail::ModalStack().push_back(this);
   OnInitDialog();
   if (!m_ended && m_impl->widget) {
-    QPointer<QWidget> guard = d;
     QTimer::singleShot(0, d, [this] {
       auto& hook = detail::Test().modal_hook;
       if (hook && !m_ended) {
