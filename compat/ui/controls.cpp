@@ -152,6 +152,12 @@ const COLORREF kPalette[] = {
 };
 constexpr int kPaletteSize = static_cast<int>(sizeof(kPalette) / sizeof(kPalette[0]));
 
+// Cell and heading alignment of a report list column format.
+Qt::Alignment ColumnAlignment(int fmt) {
+  Qt::Alignment a = fmt == LVCFMT_CENTER ? Qt::AlignHCenter : fmt == LVCFMT_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+  return a | Qt::AlignVCenter;
+}
+
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 QIcon Swatch(COLORREF c) {
@@ -432,14 +438,8 @@ void RequestListSync(const std::shared_ptr<WndImpl>& impl) {
     if (impl->list.sync_queued) return;
     impl->list.sync_queued = true;
   }
-  Post([impl] {
-    bool queued;
-    {
-      std::lock_guard<std::mutex> lk(impl->list.mu);
-      queued = impl->list.sync_queued;
-    }
-    if (queued) SyncList(impl.get());
-  });
+  // Input on the list may have flushed it before this runs.
+  Post([impl] { FlushListSync(impl.get()); });
 }
 
 void FlushListSync(WndImpl* impl) {
@@ -475,10 +475,7 @@ void SyncList(WndImpl* impl) {
       t->setHorizontalHeaderItem(c, h);
     }
     if (h->text() != qs(cols[c].heading)) h->setText(qs(cols[c].heading));
-    Qt::Alignment a = cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter
-                      : cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight
-                                                    : Qt::AlignLeft;
-    h->setTextAlignment(a | Qt::AlignVCenter);
+    h->setTextAlignment(ColumnAlignment(cols[c].fmt));
     if (t->columnWidth(c) != cols[c].width) t->setColumnWidth(c, cols[c].width);
   }
   int nrow = static_cast<int>(rows.size());
@@ -490,10 +487,7 @@ void SyncList(WndImpl* impl) {
       auto* it = t->item(r, c);
       if (!it) {
         it = new QTableWidgetItem(text);
-        Qt::Alignment a = cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter
-                          : cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight
-                                                        : Qt::AlignLeft;
-        it->setTextAlignment(a | Qt::AlignVCenter);
+        it->setTextAlignment(ColumnAlignment(cols[c].fmt));
         t->setItem(r, c, it);
       } else if (it->text() != text) {
         it->setText(text);
