@@ -879,7 +879,11 @@ UINT CListCtrl::GetItemState(int row, UINT mask) const {
 }
 
 BOOL CListCtrl::EnsureVisible(int row, BOOL) {
-  return detail::DoOnWidget<QTableWidget>(m_impl, [row](QTableWidget* t) {
+  return detail::DoOnWidget<QTableWidget>(m_impl, [row](QTableWidget* t, WndImpl* impl) {
+    // A row inserted just before is not in the widget yet, and the scroll
+    // range follows new rows only once the view is laid out.
+    detail::FlushListSync(impl);
+    t->doItemsLayout();
     if (row >= 0 && row < t->rowCount() && t->columnCount() > 0) t->scrollToItem(t->item(row, 0));
   });
 }

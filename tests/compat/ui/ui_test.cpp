@@ -7,7 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include <QScrollBar>
+#include <QTableWidget>
+
 #include "compat/ui/afx.h"
+#include "compat/ui/detail.h"  // the list widget, for its scroll position
 #include "compat/ui/testing.h"
 
 namespace ui = compat::ui;
@@ -695,6 +699,21 @@ TEST_F(UiTest, TreeItemHandlesAreNotFollowedOnceTheDialogIsGone) {
   tree->SetItemData(leaf, 1);
   tree->Expand(root, TVE_EXPAND);
   EXPECT_EQ(tree->GetItemText(leaf), "");
+}
+
+TEST_F(UiTest, EnsureVisibleReachesARowInsertedJustBefore) {
+  TestDlg dlg;
+  int scrolled = -1;
+  uit::SetModalHook([&](CDialog& d) {
+    for (int i = 4; i < 60; ++i) dlg.m_list.InsertItem(i, "SN" + std::to_string(i));
+    dlg.m_list.EnsureVisible(59);
+    auto* t = qobject_cast<QTableWidget*>(dlg.m_list.impl()->widget.data());
+    ASSERT_NE(t, nullptr);
+    scrolled = t->verticalScrollBar()->value();
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  EXPECT_GT(scrolled, 0);
 }
 
 class AboutHost : public CDialog {
