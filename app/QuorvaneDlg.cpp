@@ -38,12 +38,6 @@ constexpr UINT kUiTimerMs = 1000;
 
 std::string Lang(const char* section, const char* key) { return g_optionObject.GetString(section, key); }
 
-// Every "X" of a text replaced by `value`.
-std::string ReplaceX(std::string text, const std::string& value) {
-  for (size_t p = 0; (p = text.find('X', p)) != std::string::npos; p += value.size()) text.replace(p, 1, value);
-  return text;
-}
-
 void CopyField(char* field, size_t size, const std::string& text) {
   std::memset(field, 0, size);
   std::memcpy(field, text.data(), std::min(text.size(), size - 1));
@@ -416,7 +410,7 @@ void CQuorvaneDlg::EndSearchWindow() {
     SyncDeviceRows();
     count = table.count();
   }
-  SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("MainWnd", "SearchResult"), "X", std::to_string(count)));
   SetDlgItemText(IDC_BTN_SEARCH, Lang("MainWnd", "BeginSearch"));
   if (count == 0) return;
   ZK_LOG(LOG_DEBUG, "GET_SYSSTATUS: Start...\n");
@@ -443,7 +437,7 @@ void CQuorvaneDlg::OnBnClickedStopSearch() {
     SyncDeviceRows();
     count = TheDeviceTable().count();
   }
-  SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("MainWnd", "SearchResult"), "X", std::to_string(count)));
   ZK_LOG(LOG_DEBUG, "Search %d Device\n", count);
 }
 
