@@ -395,15 +395,14 @@ void CQuorvaneDlg::OnBnClickedBeginSearch() {
   EndSearchWindow();
 }
 
-void CQuorvaneDlg::EndSearchWindow() {
-  DeviceTable& table = TheDeviceTable();
-  m_bSearchRunning = false;
+int CQuorvaneDlg::CloseSearchQuery() {
   KillTimer(kTimerSearch);
   if (m_pSearchQuery != nullptr) {
     sadp_query_close(m_pSearchQuery);
     m_pSearchQuery = nullptr;
   }
   m_bSearching = false;
+  DeviceTable& table = TheDeviceTable();
   int count;
   {
     std::lock_guard<std::mutex> g(table.mutex());
@@ -411,6 +410,12 @@ void CQuorvaneDlg::EndSearchWindow() {
     count = table.count();
   }
   SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("MainWnd", "SearchResult"), "X", std::to_string(count)));
+  return count;
+}
+
+void CQuorvaneDlg::EndSearchWindow() {
+  m_bSearchRunning = false;
+  int count = CloseSearchQuery();
   SetDlgItemText(IDC_BTN_SEARCH, Lang("MainWnd", "BeginSearch"));
   if (count == 0) return;
   ZK_LOG(LOG_DEBUG, "GET_SYSSTATUS: Start...\n");
@@ -425,19 +430,7 @@ void CQuorvaneDlg::EndSearchWindow() {
 }
 
 void CQuorvaneDlg::OnBnClickedStopSearch() {
-  KillTimer(kTimerSearch);
-  if (m_pSearchQuery != nullptr) {
-    sadp_query_close(m_pSearchQuery);
-    m_pSearchQuery = nullptr;
-  }
-  m_bSearching = false;
-  int count;
-  {
-    std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
-    SyncDeviceRows();
-    count = TheDeviceTable().count();
-  }
-  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("MainWnd", "SearchResult"), "X", std::to_string(count)));
+  int count = CloseSearchQuery();
   ZK_LOG(LOG_DEBUG, "Search %d Device\n", count);
 }
 

@@ -152,6 +152,9 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
  private:
   // The stop branch of button 1003 (also the end of timer 1's window).
   void EndSearchWindow();
+  // Stops the search window's timer and query, lists the rows found and
+  // shows their count; returns it.
+  int CloseSearchQuery();
   void SyncDeviceRows();  // device-table lock held
   void ReinsertAllRows();  // device-table lock held
   void StoreSelection();
