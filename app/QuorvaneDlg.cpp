@@ -496,9 +496,8 @@ RunTimeWords CQuorvaneDlg::Words() const {
                       Lang("MainWnd", "Second")};
 }
 
-int CQuorvaneDlg::InsertDevListItem(const DeviceEntry& e, uint32_t run_time) {
-  DeviceRowTexts t = DeviceRow(e, Words());
-  t.col[8] = FormatRunTime(run_time, Words(), true);
+int CQuorvaneDlg::InsertDevListItem(const DeviceEntry& e, const RunTimeWords& words) {
+  DeviceRowTexts t = DeviceRow(e, words);
   int row = m_DevList.InsertItem(m_DevList.GetItemCount(), t.col[0]);
   for (int c = 1; c <= 8; ++c) m_DevList.SetItemText(row, c, t.col[c]);
   return 0;
@@ -506,14 +505,17 @@ int CQuorvaneDlg::InsertDevListItem(const DeviceEntry& e, uint32_t run_time) {
 
 void CQuorvaneDlg::SyncDeviceRows() {
   DeviceTable& table = TheDeviceTable();
-  for (int i = m_DevList.GetItemCount(); i < table.count(); ++i)
-    InsertDevListItem(table.entry(i), table.entry(i).status.run_time);
+  int i = m_DevList.GetItemCount();
+  if (i >= table.count()) return;
+  const RunTimeWords words = Words();
+  for (; i < table.count(); ++i) InsertDevListItem(table.entry(i), words);
 }
 
 void CQuorvaneDlg::ReinsertAllRows() {
   DeviceTable& table = TheDeviceTable();
   m_DevList.DeleteAllItems();
-  for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), table.entry(i).status.run_time);
+  const RunTimeWords words = Words();
+  for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), words);
 }
 
 LRESULT CQuorvaneDlg::OnDeviceRows(WPARAM gen, LPARAM) {

@@ -122,7 +122,8 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   // Device list.
   void InitCaptions();
   void InitDeviceList();
-  int InsertDevListItem(const DeviceEntry& e, uint32_t run_time);
+  // Appends the row of an entry (its stored run time in column 8).
+  int InsertDevListItem(const DeviceEntry& e, const RunTimeWords& words);
   void ShowRunTime();
   void ShowP2PIds();
   void ShowResLimit();
