@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/AppLog.h"
+#include "app/ModelTable.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ std::string FormatRunTime(uint32_t seconds, const RunTimeWords& w, bool trailing
   return buf;
 }
 
-uint32_t Ipv4SortKey(const std::string& text) {
-  int a, b, c, d;
-  if (std::sscanf(text.c_str(), "%d.%d.%d.%d", &a, &b, &c, &d) != 4) return 0xFFFFFFFFu;
-  return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(c) << 8) |
-         static_cast<uint32_t>(d);
-}
+uint32_t Ipv4SortKey(const std::string& text) { return ParseIPv4(text.c_str()); }
 
 void ManufCfgToHost(uint8_t* rec, size_t len) {
   static const size_t k32[] = {112, 156, 160, 164, 416, 420, 424, 820};
