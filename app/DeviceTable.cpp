@@ -135,13 +135,11 @@ void DeviceTable::ClearLocked() {
   full_logged_ = false;
 }
 
-int DeviceTable::FindLocked(const char* id) const {
+int DeviceTable::FindDeviceIndex(const char* id) const {
   for (int i = 0; i < count_; ++i)
     if (std::strncmp(entries_[i].dev.dev_id, id, sizeof(entries_[i].dev.dev_id)) == 0) return i;
   return -1;
 }
-
-int DeviceTable::FindDeviceIndex(const char* id) const { return FindLocked(id); }
 
 int DeviceTable::IsDuplicateDevice(const NET_DEV_SADPINFO& rec) const {
   if (rec.dev_type == 0) return 1;
@@ -223,7 +221,7 @@ AddResult DeviceTable::AddDevice(const char* src_id, const void* payload, size_t
 
 int DeviceTable::StoreRunTime(const char* src_id, uint32_t run_time) {
   std::lock_guard<std::mutex> g(mu_);
-  int i = FindLocked(src_id);
+  int i = FindDeviceIndex(src_id);
   if (i < 0) return -1;
   entries_[i].status.run_time = run_time;
   return 0;
@@ -231,7 +229,7 @@ int DeviceTable::StoreRunTime(const char* src_id, uint32_t run_time) {
 
 int DeviceTable::StoreP2P(const char* src_id, const void* data) {
   std::lock_guard<std::mutex> g(mu_);
-  int i = FindLocked(src_id);
+  int i = FindDeviceIndex(src_id);
   if (i < 0) return -1;
   std::memcpy(entries_[i].p2p, data, kP2PCfgSize);
   return 0;
@@ -239,7 +237,7 @@ int DeviceTable::StoreP2P(const char* src_id, const void* data) {
 
 int DeviceTable::StoreManuf(const char* src_id, const void* data) {
   std::lock_guard<std::mutex> g(mu_);
-  int i = FindLocked(src_id);
+  int i = FindDeviceIndex(src_id);
   if (i < 0) return -1;
   std::memcpy(entries_[i].manuf, data, kManufCfgSize);
   return 0;
