@@ -177,6 +177,10 @@ QIcon IconOf(HICON icon);
 // Runs the PreTranslateMessage walk for a message aimed at `target`.
 bool WalkPreTranslate(WndImpl* target, MSG* msg);
 
+// Virtual key of a Qt key (0 for keys a dialog does not see), and back.
+WPARAM VirtualKey(int key);
+int QtKey(UINT vk);
+
 // Modal dialogs currently running, innermost last.
 std::vector<CDialog*>& ModalStack();
 QWidget* ModalParentWidget();
