@@ -418,9 +418,8 @@ void SetControlText(WndImpl* impl, const std::string& text) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->setText(qs(text));
   if (auto* c = qobject_cast<QComboBox*>(w)) {
     int i = c->findText(qs(text));
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     c->setCurrentIndex(i);
-    impl->quiet--;
     return;
   }
   if (impl->kind == Ctl::IPAddress) {
@@ -570,11 +569,10 @@ int CComboBox::InsertString(int index, const std::string& text) {
         int at = index < 0 ? c->count() : index;
         if (at > c->count()) return CB_ERR;
         int cur = c->currentIndex();
-        impl->quiet++;
+        detail::Quiet quiet(impl);
         c->insertItem(at, qs(text));
         // A first entry does not become the selection by itself.
         if (cur < 0) c->setCurrentIndex(-1);
-        impl->quiet--;
         return at;
       });
 }
@@ -582,18 +580,16 @@ int CComboBox::InsertString(int index, const std::string& text) {
 int CComboBox::DeleteString(int index) {
   return detail::ChangeOnWidget<QComboBox>(m_impl, CB_ERR, 0, [index](QComboBox* c, WndImpl* impl) -> int {
     if (index < 0 || index >= c->count()) return CB_ERR;
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     c->removeItem(index);
-    impl->quiet--;
     return c->count();
   });
 }
 
 void CComboBox::ResetContent() {
   detail::DoOnWidget<QComboBox>(m_impl, [](QComboBox* c, WndImpl* impl) {
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     c->clear();
-    impl->quiet--;
   });
 }
 
@@ -605,9 +601,8 @@ int CComboBox::SetCurSel(int index) {
   return detail::ChangeOnWidget<QComboBox>(
       m_impl, CB_ERR, index < 0 ? CB_ERR : index, [index](QComboBox* c, WndImpl* impl) -> int {
         bool ok = index >= 0 && index < c->count();
-        impl->quiet++;
+        detail::Quiet quiet(impl);
         c->setCurrentIndex(ok ? index : -1);
-        impl->quiet--;
         return ok ? index : CB_ERR;
       });
 }
@@ -903,7 +898,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
       m_impl, nullptr, [text, parent, after](QTreeWidget* t, WndImpl* impl) -> HTREEITEM {
         QTreeWidgetItem* p = (!parent || parent == TVI_ROOT) ? t->invisibleRootItem() : TI(parent);
         auto* item = new QTreeWidgetItem(QStringList(qs(text)));
-        impl->quiet++;
+        detail::Quiet quiet(impl);
         if (after == TVI_FIRST) {
           p->insertChild(0, item);
         } else if (!after || after == TVI_LAST || Special(after)) {
@@ -912,7 +907,6 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
           int idx = p->indexOfChild(TI(after));
           p->insertChild(idx < 0 ? p->childCount() : idx + 1, item);
         }
-        impl->quiet--;
         return TH(item);
       });
 }
@@ -1028,9 +1022,8 @@ UINT CTreeCtrl::GetCount() const {
 int CTabCtrl::InsertItem(int index, const std::string& text) {
   return detail::ChangeOnWidget<QTabBar>(m_impl, -1, index < 0 ? 0 : index,
                                          [index, text](QTabBar* b, WndImpl* impl) {
-                                           impl->quiet++;
+                                           detail::Quiet quiet(impl);
                                            int at = b->insertTab(index < 0 ? b->count() : index, qs(text));
-                                           impl->quiet--;
                                            return at;
                                          });
 }
@@ -1038,18 +1031,16 @@ int CTabCtrl::InsertItem(int index, const std::string& text) {
 BOOL CTabCtrl::DeleteItem(int index) {
   return detail::ChangeOnWidget<QTabBar>(m_impl, FALSE, TRUE, [index](QTabBar* b, WndImpl* impl) -> BOOL {
     if (index < 0 || index >= b->count()) return FALSE;
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     b->removeTab(index);
-    impl->quiet--;
     return TRUE;
   });
 }
 
 BOOL CTabCtrl::DeleteAllItems() {
   return detail::DoOnWidget<QTabBar>(m_impl, [](QTabBar* b, WndImpl* impl) {
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     while (b->count()) b->removeTab(0);
-    impl->quiet--;
   });
 }
 
@@ -1065,9 +1056,8 @@ int CTabCtrl::SetCurSel(int index) {
   return detail::ChangeOnWidget<QTabBar>(m_impl, -1, -1, [index](QTabBar* b, WndImpl* impl) -> int {
     int old = b->currentIndex();
     if (index < 0 || index >= b->count()) return -1;
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     b->setCurrentIndex(index);
-    impl->quiet--;
     return old;
   });
 }

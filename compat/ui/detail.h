@@ -73,6 +73,19 @@ struct WndImpl {
   int quiet = 0;
 };
 
+// Marks, for its lifetime, a change the layer makes to a control itself
+// (WndImpl::quiet), so that no notification is sent for it.
+class Quiet {
+ public:
+  explicit Quiet(WndImpl* impl) : impl_(impl) { ++impl_->quiet; }
+  ~Quiet() { --impl_->quiet; }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  WndImpl* impl_;
+};
+
 // The GUI thread's dispatcher: runs queued functions in order.
 void Post(std::function<void()> fn);
 

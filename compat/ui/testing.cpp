@@ -142,9 +142,10 @@ void SelectCombo(CWnd& dlg, int id, int index) {
   auto* c = qobject_cast<QComboBox*>(Widget(dlg, id));
   if (!c || !c->isEnabled() || index < 0 || index >= c->count()) return;
   detail::WndImpl* impl = Item(dlg, id);
-  impl->quiet++;
-  c->setCurrentIndex(index);
-  impl->quiet--;
+  {
+    detail::Quiet quiet(impl);
+    c->setCurrentIndex(index);
+  }
   emit c->activated(index);
 }
 
