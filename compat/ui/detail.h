@@ -172,7 +172,7 @@ QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& te
 void Watch(QWidget* w, WndImpl* impl);
 // Brings the list widget in line with the rows on our side (GUI thread).
 // Changes are coalesced: one queued sync per batch of changes; input on the
-// list and the test hooks flush a pending sync first.
+// list, EnsureVisible and the test hooks flush a pending sync first.
 void SyncList(WndImpl* impl);
 void FlushListSync(WndImpl* impl);
 void RequestListSync(const std::shared_ptr<WndImpl>& impl);
