@@ -800,12 +800,11 @@ int CListCtrl::GetItemCount() const {
   return static_cast<int>(L.rows.size());
 }
 
+// The item data is not shown: no sync of the widget.
 BOOL CListCtrl::SetItemData(int row, DWORD_PTR data) {
-  if (!m_impl) return FALSE;
-  std::lock_guard<std::mutex> lk(m_impl->list.mu);
-  auto& rows = m_impl->list.rows;
-  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return FALSE;
-  rows[row].data = data;
+  LIST_LOCK;
+  if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return FALSE;
+  L.rows[row].data = data;
   return TRUE;
 }
 
