@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/AppLog.h"
+#include "app/ModelTable.h"
 
 namespace {
 
@@ -76,12 +77,7 @@ std::string FormatRunTime(uint32_t seconds, const RunTimeWords& w, bool trailing
   return buf;
 }
 
-uint32_t Ipv4SortKey(const std::string& text) {
-  int a, b, c, d;
-  if (std::sscanf(text.c_str(), "%d.%d.%d.%d", &a, &b, &c, &d) != 4) return 0xFFFFFFFFu;
-  return (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 16) | (static_cast<uint32_t>(c) << 8) |
-         static_cast<uint32_t>(d);
-}
+uint32_t Ipv4SortKey(const std::string& text) { return ParseIPv4(text.c_str()); }
 
 void ManufCfgToHost(uint8_t* rec, size_t len) {
   static const size_t k32[] = {112, 156, 160, 164, 416, 420, 424, 820};
@@ -139,13 +135,11 @@ void DeviceTable::ClearLocked() {
   full_logged_ = false;
 }
 
-int DeviceTable::FindLocked(const char* id) const {
+int DeviceTable::FindDeviceIndex(const char* id) const {
   for (int i = 0; i < count_; ++i)
     if (std::strncmp(entries_[i].dev.dev_id, id, sizeof(entries_[i].dev.dev_id)) == 0) return i;
   return -1;
 }
-
-int DeviceTable::FindDeviceIndex(const char* id) const { return FindLocked(id); }
 
 int DeviceTable::IsDuplicateDevice(const NET_DEV_SADPINFO& rec) const {
   if (rec.dev_type == 0) return 1;
@@ -227,7 +221,7 @@ AddResult DeviceTable::AddDevice(const char* src_id, const void* payload, size_t
 
 int DeviceTable::StoreRunTime(const char* src_id, uint32_t run_time) {
   std::lock_guard<std::mutex> g(mu_);
-  int i = FindLocked(src_id);
+  int i = FindDeviceIndex(src_id);
   if (i < 0) return -1;
   entries_[i].status.run_time = run_time;
   return 0;
@@ -235,7 +229,7 @@ int DeviceTable::StoreRunTime(const char* src_id, uint32_t run_time) {
 
 int DeviceTable::StoreP2P(const char* src_id, const void* data) {
   std::lock_guard<std::mutex> g(mu_);
-  int i = FindLocked(src_id);
+  int i = FindDeviceIndex(src_id);
   if (i < 0) return -1;
   std::memcpy(entries_[i].p2p, data, kP2PCfgSize);
   return 0;
@@ -243,7 +237,7 @@ int DeviceTable::StoreP2P(const char* src_id, const void* data) {
 
 int DeviceTable::StoreManuf(const char* src_id, const void* data) {
   std::lock_guard<std::mutex> g(mu_);
-  int i = FindLocked(src_id);
+  int i = FindDeviceIndex(src_id);
   if (i < 0) return -1;
   std::memcpy(entries_[i].manuf, data, kManufCfgSize);
   return 0;

@@ -173,8 +173,6 @@ class DeviceTable {
   int StoreManuf(const char* src_id, const void* data);
 
  private:
-  int FindLocked(const char* id) const;
-
   mutable std::mutex mu_;
   DeviceEntry* entries_;  // kMaxDevices entries, about 730 KB
   int count_ = 0;

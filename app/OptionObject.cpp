@@ -2,7 +2,6 @@
 
 #include <tinyxml.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +60,6 @@ namespace {
 
 // "%d": leading blanks, a sign, digits; no digits gives 0.
 int ReadInt(const char* s) {
-  errno = 0;
   char* end = nullptr;
   long long v = std::strtoll(s, &end, 10);
   if (end == s) return 0;

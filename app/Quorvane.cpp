@@ -15,17 +15,13 @@ bool CQuorvaneApp::InitInstance() {
   log_init();
   m_exitCode = 0;
 
-  const char* file = nullptr;
   int id = ReadLanguageId();
-  if (id == 0) {
-    file = "Language/CHS.xml";
-  } else if (id == 1) {
-    file = "Language/ENU.xml";
-  } else {
+  if (id != 0 && id != 1) {
     CLanguageDlg dlg;
     if (dlg.DoModal() != IDOK) return false;
-    file = dlg.m_selected == 0 ? "Language/CHS.xml" : "Language/ENU.xml";
+    id = dlg.m_selected;
   }
+  const char* file = id == 0 ? "Language/CHS.xml" : "Language/ENU.xml";
   if (!g_optionObject.Load(compat::program_path(file).c_str())) {
     ZK_LOG(LOG_ERR, "load language file failed");
     m_exitCode = 1;

@@ -38,12 +38,6 @@ constexpr UINT kUiTimerMs = 1000;
 
 std::string Lang(const char* section, const char* key) { return g_optionObject.GetString(section, key); }
 
-// Every "X" of a text replaced by `value`.
-std::string ReplaceX(std::string text, const std::string& value) {
-  for (size_t p = 0; (p = text.find('X', p)) != std::string::npos; p += value.size()) text.replace(p, 1, value);
-  return text;
-}
-
 void CopyField(char* field, size_t size, const std::string& text) {
   std::memset(field, 0, size);
   std::memcpy(field, text.data(), std::min(text.size(), size - 1));
@@ -401,22 +395,27 @@ void CQuorvaneDlg::OnBnClickedBeginSearch() {
   EndSearchWindow();
 }
 
-void CQuorvaneDlg::EndSearchWindow() {
-  DeviceTable& table = TheDeviceTable();
-  m_bSearchRunning = false;
+int CQuorvaneDlg::CloseSearchQuery() {
   KillTimer(kTimerSearch);
   if (m_pSearchQuery != nullptr) {
     sadp_query_close(m_pSearchQuery);
     m_pSearchQuery = nullptr;
   }
   m_bSearching = false;
+  DeviceTable& table = TheDeviceTable();
   int count;
   {
     std::lock_guard<std::mutex> g(table.mutex());
     SyncDeviceRows();
     count = table.count();
   }
-  SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("MainWnd", "SearchResult"), "X", std::to_string(count)));
+  return count;
+}
+
+void CQuorvaneDlg::EndSearchWindow() {
+  m_bSearchRunning = false;
+  int count = CloseSearchQuery();
   SetDlgItemText(IDC_BTN_SEARCH, Lang("MainWnd", "BeginSearch"));
   if (count == 0) return;
   ZK_LOG(LOG_DEBUG, "GET_SYSSTATUS: Start...\n");
@@ -431,19 +430,7 @@ void CQuorvaneDlg::EndSearchWindow() {
 }
 
 void CQuorvaneDlg::OnBnClickedStopSearch() {
-  KillTimer(kTimerSearch);
-  if (m_pSearchQuery != nullptr) {
-    sadp_query_close(m_pSearchQuery);
-    m_pSearchQuery = nullptr;
-  }
-  m_bSearching = false;
-  int count;
-  {
-    std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
-    SyncDeviceRows();
-    count = TheDeviceTable().count();
-  }
-  SetDlgItemText(IDC_STATIC_SEARCH, ReplaceX(Lang("MainWnd", "SearchResult"), std::to_string(count)));
+  int count = CloseSearchQuery();
   ZK_LOG(LOG_DEBUG, "Search %d Device\n", count);
 }
 
@@ -509,9 +496,8 @@ RunTimeWords CQuorvaneDlg::Words() const {
                       Lang("MainWnd", "Second")};
 }
 
-int CQuorvaneDlg::InsertDevListItem(const DeviceEntry& e, uint32_t run_time) {
-  DeviceRowTexts t = DeviceRow(e, Words());
-  t.col[8] = FormatRunTime(run_time, Words(), true);
+int CQuorvaneDlg::InsertDevListItem(const DeviceEntry& e, const RunTimeWords& words) {
+  DeviceRowTexts t = DeviceRow(e, words);
   int row = m_DevList.InsertItem(m_DevList.GetItemCount(), t.col[0]);
   for (int c = 1; c <= 8; ++c) m_DevList.SetItemText(row, c, t.col[c]);
   return 0;
@@ -519,14 +505,17 @@ int CQuorvaneDlg::InsertDevListItem(const DeviceEntry& e, uint32_t run_time) {
 
 void CQuorvaneDlg::SyncDeviceRows() {
   DeviceTable& table = TheDeviceTable();
-  for (int i = m_DevList.GetItemCount(); i < table.count(); ++i)
-    InsertDevListItem(table.entry(i), table.entry(i).status.run_time);
+  int i = m_DevList.GetItemCount();
+  if (i >= table.count()) return;
+  const RunTimeWords words = Words();
+  for (; i < table.count(); ++i) InsertDevListItem(table.entry(i), words);
 }
 
 void CQuorvaneDlg::ReinsertAllRows() {
   DeviceTable& table = TheDeviceTable();
   m_DevList.DeleteAllItems();
-  for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), table.entry(i).status.run_time);
+  const RunTimeWords words = Words();
+  for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), words);
 }
 
 LRESULT CQuorvaneDlg::OnDeviceRows(WPARAM gen, LPARAM) {

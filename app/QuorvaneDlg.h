@@ -122,7 +122,8 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   // Device list.
   void InitCaptions();
   void InitDeviceList();
-  int InsertDevListItem(const DeviceEntry& e, uint32_t run_time);
+  // Appends the row of an entry (its stored run time in column 8).
+  int InsertDevListItem(const DeviceEntry& e, const RunTimeWords& words);
   void ShowRunTime();
   void ShowP2PIds();
   void ShowResLimit();
@@ -152,6 +153,9 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
  private:
   // The stop branch of button 1003 (also the end of timer 1's window).
   void EndSearchWindow();
+  // Stops the search window's timer and query, lists the rows found and
+  // shows their count; returns it.
+  int CloseSearchQuery();
   void SyncDeviceRows();  // device-table lock held
   void ReinsertAllRows();  // device-table lock held
   void StoreSelection();

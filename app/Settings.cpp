@@ -41,15 +41,25 @@ std::string DefaultDevicePassword() {
   return compat::profile_get_string(kSettingsSection, "DefaultDevicePassword", "", OptionsIniPath());
 }
 
-std::string SaltedSha256Hex(const std::string& salt_hex, const std::string& text) {
+namespace {
+
+// SHA-256 of the salt's bytes followed by text; false for a malformed salt.
+bool SaltedSha256(const std::string& salt_hex, const std::string& text, uint8_t (&digest)[SHA256_DIGEST_LENGTH]) {
   std::vector<uint8_t> salt;
-  if (!FromHex(salt_hex, salt)) return {};
+  if (!FromHex(salt_hex, salt)) return false;
   SHA2_CTX ctx;
   SHA256Init(&ctx);
   SHA256Update(&ctx, salt.data(), salt.size());
   SHA256Update(&ctx, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  uint8_t digest[SHA256_DIGEST_LENGTH];
   SHA256Final(digest, &ctx);
+  return true;
+}
+
+}  // namespace
+
+std::string SaltedSha256Hex(const std::string& salt_hex, const std::string& text) {
+  uint8_t digest[SHA256_DIGEST_LENGTH];
+  if (!SaltedSha256(salt_hex, text, digest)) return {};
   static const char* kHex = "0123456789abcdef";
   std::string out;
   for (uint8_t b : digest) {
@@ -63,9 +73,10 @@ bool CheckFactoryAccessCode(const std::string& typed) {
   std::string path = OptionsIniPath();
   std::string salt = compat::profile_get_string(kSettingsSection, "FactoryAccessSalt", "", path);
   std::string want_hex = compat::profile_get_string(kSettingsSection, "FactoryAccessHash", "", path);
-  std::vector<uint8_t> want, got;
+  std::vector<uint8_t> want;
+  uint8_t got[SHA256_DIGEST_LENGTH];
   if (salt.empty() || !FromHex(want_hex, want) || want.size() != SHA256_DIGEST_LENGTH) return false;
-  if (!FromHex(SaltedSha256Hex(salt, typed), got) || got.size() != want.size()) return false;
+  if (!SaltedSha256(salt, typed, got)) return false;
   uint8_t diff = 0;
   for (size_t i = 0; i < want.size(); ++i) diff |= static_cast<uint8_t>(want[i] ^ got[i]);
   return diff == 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -108,6 +109,11 @@ int profile_get_int(const std::string& section, const std::string& key, int def,
 
 bool profile_write_string(const std::string& section, const std::string& key, const std::string& value,
                           const std::string& path) {
+  // Read, change and replace run as one step for the threads of this
+  // process: two writers would otherwise share the temporary file and lose
+  // each other's keys.
+  static std::mutex write_mu;
+  std::lock_guard<std::mutex> lock(write_mu);
   std::vector<std::string> lines;
   ReadLines(path, lines);
   const std::string entry = key + "=" + value;
@@ -155,7 +161,9 @@ bool profile_write_string(const std::string& section, const std::string& key, co
     }
     off += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+  bool written = ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;  // closed also when fsync failed
+  if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }

@@ -152,6 +152,12 @@ const COLORREF kPalette[] = {
 };
 constexpr int kPaletteSize = static_cast<int>(sizeof(kPalette) / sizeof(kPalette[0]));
 
+// Cell and heading alignment of a report list column format.
+Qt::Alignment ColumnAlignment(int fmt) {
+  Qt::Alignment a = fmt == LVCFMT_CENTER ? Qt::AlignHCenter : fmt == LVCFMT_RIGHT ? Qt::AlignRight : Qt::AlignLeft;
+  return a | Qt::AlignVCenter;
+}
+
 QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 QIcon Swatch(COLORREF c) {
@@ -412,9 +418,8 @@ void SetControlText(WndImpl* impl, const std::string& text) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->setText(qs(text));
   if (auto* c = qobject_cast<QComboBox*>(w)) {
     int i = c->findText(qs(text));
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     c->setCurrentIndex(i);
-    impl->quiet--;
     return;
   }
   if (impl->kind == Ctl::IPAddress) {
@@ -432,14 +437,8 @@ void RequestListSync(const std::shared_ptr<WndImpl>& impl) {
     if (impl->list.sync_queued) return;
     impl->list.sync_queued = true;
   }
-  Post([impl] {
-    bool queued;
-    {
-      std::lock_guard<std::mutex> lk(impl->list.mu);
-      queued = impl->list.sync_queued;
-    }
-    if (queued) SyncList(impl.get());
-  });
+  // Input on the list may have flushed it before this runs.
+  Post([impl] { FlushListSync(impl.get()); });
 }
 
 void FlushListSync(WndImpl* impl) {
@@ -475,10 +474,7 @@ void SyncList(WndImpl* impl) {
       t->setHorizontalHeaderItem(c, h);
     }
     if (h->text() != qs(cols[c].heading)) h->setText(qs(cols[c].heading));
-    Qt::Alignment a = cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter
-                      : cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight
-                                                    : Qt::AlignLeft;
-    h->setTextAlignment(a | Qt::AlignVCenter);
+    h->setTextAlignment(ColumnAlignment(cols[c].fmt));
     if (t->columnWidth(c) != cols[c].width) t->setColumnWidth(c, cols[c].width);
   }
   int nrow = static_cast<int>(rows.size());
@@ -490,10 +486,7 @@ void SyncList(WndImpl* impl) {
       auto* it = t->item(r, c);
       if (!it) {
         it = new QTableWidgetItem(text);
-        Qt::Alignment a = cols[c].fmt == LVCFMT_CENTER ? Qt::AlignHCenter
-                          : cols[c].fmt == LVCFMT_RIGHT ? Qt::AlignRight
-                                                        : Qt::AlignLeft;
-        it->setTextAlignment(a | Qt::AlignVCenter);
+        it->setTextAlignment(ColumnAlignment(cols[c].fmt));
         t->setItem(r, c, it);
       } else if (it->text() != text) {
         it->setText(text);
@@ -576,11 +569,10 @@ int CComboBox::InsertString(int index, const std::string& text) {
         int at = index < 0 ? c->count() : index;
         if (at > c->count()) return CB_ERR;
         int cur = c->currentIndex();
-        impl->quiet++;
+        detail::Quiet quiet(impl);
         c->insertItem(at, qs(text));
         // A first entry does not become the selection by itself.
         if (cur < 0) c->setCurrentIndex(-1);
-        impl->quiet--;
         return at;
       });
 }
@@ -588,18 +580,16 @@ int CComboBox::InsertString(int index, const std::string& text) {
 int CComboBox::DeleteString(int index) {
   return detail::ChangeOnWidget<QComboBox>(m_impl, CB_ERR, 0, [index](QComboBox* c, WndImpl* impl) -> int {
     if (index < 0 || index >= c->count()) return CB_ERR;
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     c->removeItem(index);
-    impl->quiet--;
     return c->count();
   });
 }
 
 void CComboBox::ResetContent() {
   detail::DoOnWidget<QComboBox>(m_impl, [](QComboBox* c, WndImpl* impl) {
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     c->clear();
-    impl->quiet--;
   });
 }
 
@@ -611,9 +601,8 @@ int CComboBox::SetCurSel(int index) {
   return detail::ChangeOnWidget<QComboBox>(
       m_impl, CB_ERR, index < 0 ? CB_ERR : index, [index](QComboBox* c, WndImpl* impl) -> int {
         bool ok = index >= 0 && index < c->count();
-        impl->quiet++;
+        detail::Quiet quiet(impl);
         c->setCurrentIndex(ok ? index : -1);
-        impl->quiet--;
         return ok ? index : CB_ERR;
       });
 }
@@ -811,12 +800,11 @@ int CListCtrl::GetItemCount() const {
   return static_cast<int>(L.rows.size());
 }
 
+// The item data is not shown: no sync of the widget.
 BOOL CListCtrl::SetItemData(int row, DWORD_PTR data) {
-  if (!m_impl) return FALSE;
-  std::lock_guard<std::mutex> lk(m_impl->list.mu);
-  auto& rows = m_impl->list.rows;
-  if (row < 0 || static_cast<size_t>(row) >= rows.size()) return FALSE;
-  rows[row].data = data;
+  LIST_LOCK;
+  if (row < 0 || static_cast<size_t>(row) >= L.rows.size()) return FALSE;
+  L.rows[row].data = data;
   return TRUE;
 }
 
@@ -885,7 +873,11 @@ UINT CListCtrl::GetItemState(int row, UINT mask) const {
 }
 
 BOOL CListCtrl::EnsureVisible(int row, BOOL) {
-  return detail::DoOnWidget<QTableWidget>(m_impl, [row](QTableWidget* t) {
+  return detail::DoOnWidget<QTableWidget>(m_impl, [row](QTableWidget* t, WndImpl* impl) {
+    // A row inserted just before is not in the widget yet, and the scroll
+    // range follows new rows only once the view is laid out.
+    detail::FlushListSync(impl);
+    t->doItemsLayout();
     if (row >= 0 && row < t->rowCount() && t->columnCount() > 0) t->scrollToItem(t->item(row, 0));
   });
 }
@@ -905,7 +897,7 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
       m_impl, nullptr, [text, parent, after](QTreeWidget* t, WndImpl* impl) -> HTREEITEM {
         QTreeWidgetItem* p = (!parent || parent == TVI_ROOT) ? t->invisibleRootItem() : TI(parent);
         auto* item = new QTreeWidgetItem(QStringList(qs(text)));
-        impl->quiet++;
+        detail::Quiet quiet(impl);
         if (after == TVI_FIRST) {
           p->insertChild(0, item);
         } else if (!after || after == TVI_LAST || Special(after)) {
@@ -914,7 +906,6 @@ HTREEITEM CTreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREE
           int idx = p->indexOfChild(TI(after));
           p->insertChild(idx < 0 ? p->childCount() : idx + 1, item);
         }
-        impl->quiet--;
         return TH(item);
       });
 }
@@ -937,34 +928,36 @@ HTREEITEM CTreeCtrl::GetSelectedItem() const {
                                                        [](QTreeWidget* t) { return TH(t->currentItem()); });
 }
 
+// An item handle is only followed while its tree exists: the items go with
+// the tree's widget when the dialog closes.
 std::string CTreeCtrl::GetItemText(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return {};
-  return detail::Call<std::string>([item]() -> std::string { return ss(TI(item)->text(0)); },
-                                   std::string());
+  if (!item || Special(item)) return {};
+  return detail::CallOnWidget<QTreeWidget>(m_impl, std::string(),
+                                           [item](QTreeWidget*) { return ss(TI(item)->text(0)); });
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM item, const std::string& text) {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  detail::Do([item, text] { TI(item)->setText(0, qs(text)); });
-  return TRUE;
+  if (!item || Special(item)) return FALSE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item, text](QTreeWidget*) { TI(item)->setText(0, qs(text)); });
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM item, DWORD_PTR data) {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  detail::Do([item, data] { TI(item)->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(data)); });
-  return TRUE;
+  if (!item || Special(item)) return FALSE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item, data](QTreeWidget*) {
+    TI(item)->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(data));
+  });
 }
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return 0;
-  return detail::Call<DWORD_PTR>(
-      [item]() -> DWORD_PTR { return static_cast<DWORD_PTR>(TI(item)->data(0, Qt::UserRole).toULongLong()); },
-      0);
+  if (!item || Special(item)) return 0;
+  return detail::CallOnWidget<QTreeWidget, DWORD_PTR>(m_impl, 0, [item](QTreeWidget*) -> DWORD_PTR {
+    return static_cast<DWORD_PTR>(TI(item)->data(0, Qt::UserRole).toULongLong());
+  });
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  detail::Do([item, code] {
+  if (!item || Special(item)) return FALSE;
+  return detail::DoOnWidget<QTreeWidget>(m_impl, [item, code](QTreeWidget*) {
     auto* i = TI(item);
     if (code == TVE_EXPAND)
       i->setExpanded(true);
@@ -973,7 +966,6 @@ BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code) {
     else if (code == TVE_TOGGLE)
       i->setExpanded(!i->isExpanded());
   });
-  return TRUE;
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const {
@@ -983,10 +975,11 @@ HTREEITEM CTreeCtrl::GetRootItem() const {
 }
 
 HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const {
-  if (!m_impl || !item) return nullptr;
+  if (!item) return nullptr;
   if (item == TVI_ROOT) return GetRootItem();
-  return detail::Call<HTREEITEM>(
-      [item]() -> HTREEITEM { return TI(item)->childCount() ? TH(TI(item)->child(0)) : nullptr; }, nullptr);
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(m_impl, nullptr, [item](QTreeWidget*) -> HTREEITEM {
+    return TI(item)->childCount() ? TH(TI(item)->child(0)) : nullptr;
+  });
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
@@ -1000,13 +993,15 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
 }
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return nullptr;
-  return detail::Call<HTREEITEM>([item]() -> HTREEITEM { return TH(TI(item)->parent()); }, nullptr);
+  if (!item || Special(item)) return nullptr;
+  return detail::CallOnWidget<QTreeWidget, HTREEITEM>(m_impl, nullptr,
+                                                       [item](QTreeWidget*) { return TH(TI(item)->parent()); });
 }
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
-  if (!m_impl || !item || Special(item)) return FALSE;
-  return detail::Call<BOOL>([item]() -> BOOL { return TI(item)->childCount() > 0; }, FALSE);
+  if (!item || Special(item)) return FALSE;
+  return detail::CallOnWidget<QTreeWidget>(m_impl, FALSE,
+                                           [item](QTreeWidget*) -> BOOL { return TI(item)->childCount() > 0; });
 }
 
 UINT CTreeCtrl::GetCount() const {
@@ -1026,9 +1021,8 @@ UINT CTreeCtrl::GetCount() const {
 int CTabCtrl::InsertItem(int index, const std::string& text) {
   return detail::ChangeOnWidget<QTabBar>(m_impl, -1, index < 0 ? 0 : index,
                                          [index, text](QTabBar* b, WndImpl* impl) {
-                                           impl->quiet++;
+                                           detail::Quiet quiet(impl);
                                            int at = b->insertTab(index < 0 ? b->count() : index, qs(text));
-                                           impl->quiet--;
                                            return at;
                                          });
 }
@@ -1036,18 +1030,16 @@ int CTabCtrl::InsertItem(int index, const std::string& text) {
 BOOL CTabCtrl::DeleteItem(int index) {
   return detail::ChangeOnWidget<QTabBar>(m_impl, FALSE, TRUE, [index](QTabBar* b, WndImpl* impl) -> BOOL {
     if (index < 0 || index >= b->count()) return FALSE;
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     b->removeTab(index);
-    impl->quiet--;
     return TRUE;
   });
 }
 
 BOOL CTabCtrl::DeleteAllItems() {
   return detail::DoOnWidget<QTabBar>(m_impl, [](QTabBar* b, WndImpl* impl) {
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     while (b->count()) b->removeTab(0);
-    impl->quiet--;
   });
 }
 
@@ -1063,9 +1055,8 @@ int CTabCtrl::SetCurSel(int index) {
   return detail::ChangeOnWidget<QTabBar>(m_impl, -1, -1, [index](QTabBar* b, WndImpl* impl) -> int {
     int old = b->currentIndex();
     if (index < 0 || index >= b->count()) return -1;
-    impl->quiet++;
+    detail::Quiet quiet(impl);
     b->setCurrentIndex(index);
-    impl->quiet--;
     return old;
   });
 }

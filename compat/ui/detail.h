@@ -73,6 +73,19 @@ struct WndImpl {
   int quiet = 0;
 };
 
+// Marks, for its lifetime, a change the layer makes to a control itself
+// (WndImpl::quiet), so that no notification is sent for it.
+class Quiet {
+ public:
+  explicit Quiet(WndImpl* impl) : impl_(impl) { ++impl_->quiet; }
+  ~Quiet() { --impl_->quiet; }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  WndImpl* impl_;
+};
+
 // The GUI thread's dispatcher: runs queued functions in order.
 void Post(std::function<void()> fn);
 
@@ -159,7 +172,7 @@ QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& te
 void Watch(QWidget* w, WndImpl* impl);
 // Brings the list widget in line with the rows on our side (GUI thread).
 // Changes are coalesced: one queued sync per batch of changes; input on the
-// list and the test hooks flush a pending sync first.
+// list, EnsureVisible and the test hooks flush a pending sync first.
 void SyncList(WndImpl* impl);
 void FlushListSync(WndImpl* impl);
 void RequestListSync(const std::shared_ptr<WndImpl>& impl);
@@ -176,6 +189,10 @@ QIcon IconOf(HICON icon);
 
 // Runs the PreTranslateMessage walk for a message aimed at `target`.
 bool WalkPreTranslate(WndImpl* target, MSG* msg);
+
+// Virtual key of a Qt key (0 for keys a dialog does not see), and back.
+WPARAM VirtualKey(int key);
+int QtKey(UINT vk);
 
 // Modal dialogs currently running, innermost last.
 std::vector<CDialog*>& ModalStack();

@@ -56,26 +56,7 @@ void Mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button
 }
 
 void Key(QWidget* target, QEvent::Type type, UINT vk) {
-  int key = 0;
-  switch (vk) {
-    case VK_RETURN: key = Qt::Key_Return; break;
-    case VK_ESCAPE: key = Qt::Key_Escape; break;
-    case VK_TAB: key = Qt::Key_Tab; break;
-    case VK_SPACE: key = Qt::Key_Space; break;
-    case VK_LEFT: key = Qt::Key_Left; break;
-    case VK_RIGHT: key = Qt::Key_Right; break;
-    case VK_UP: key = Qt::Key_Up; break;
-    case VK_DOWN: key = Qt::Key_Down; break;
-    case VK_HOME: key = Qt::Key_Home; break;
-    case VK_END: key = Qt::Key_End; break;
-    case VK_PRIOR: key = Qt::Key_PageUp; break;
-    case VK_NEXT: key = Qt::Key_PageDown; break;
-    case VK_DELETE: key = Qt::Key_Delete; break;
-    case VK_BACK: key = Qt::Key_Backspace; break;
-    case VK_F1: key = Qt::Key_F1; break;
-    default: key = static_cast<int>(vk); break;
-  }
-  QKeyEvent ev(type, key, Qt::NoModifier);
+  QKeyEvent ev(type, detail::QtKey(vk), Qt::NoModifier);
   ev.setTimestamp(NextStamp());
   QApplication::sendEvent(target, &ev);
 }
@@ -161,9 +142,10 @@ void SelectCombo(CWnd& dlg, int id, int index) {
   auto* c = qobject_cast<QComboBox*>(Widget(dlg, id));
   if (!c || !c->isEnabled() || index < 0 || index >= c->count()) return;
   detail::WndImpl* impl = Item(dlg, id);
-  impl->quiet++;
-  c->setCurrentIndex(index);
-  impl->quiet--;
+  {
+    detail::Quiet quiet(impl);
+    c->setCurrentIndex(index);
+  }
   emit c->activated(index);
 }
 

@@ -60,6 +60,18 @@ std::string g_app_name = "Kestrune";
 std::mutex g_icon_mu;
 std::map<UINT, std::string> g_icons;
 
+// The keys a dialog sees as virtual keys; digits and letters are their own
+// numbers on both sides.
+const struct {
+  int qt;
+  UINT vk;
+} kKeys[] = {{Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},  {Qt::Key_Escape, VK_ESCAPE},
+             {Qt::Key_Tab, VK_TAB},       {Qt::Key_Space, VK_SPACE},   {Qt::Key_Left, VK_LEFT},
+             {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Up, VK_UP},         {Qt::Key_Down, VK_DOWN},
+             {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT}, {Qt::Key_Home, VK_HOME},
+             {Qt::Key_End, VK_END},       {Qt::Key_Delete, VK_DELETE}, {Qt::Key_Backspace, VK_BACK},
+             {Qt::Key_F1, VK_F1}};
+
 // Keys and mouse buttons reach PreTranslateMessage through this filter. An
 // event that a child ignores travels on to its parents; only its first
 // receiver counts.
@@ -106,31 +118,6 @@ class InputFilter : public QObject {
     QPoint gp = QCursor::pos();
     m.pt = CPoint{gp.x(), gp.y()};
     return WalkPreTranslate(impl, &m);
-  }
-
-  static WPARAM VirtualKey(int key) {
-    switch (key) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter: return VK_RETURN;
-      case Qt::Key_Escape: return VK_ESCAPE;
-      case Qt::Key_Tab: return VK_TAB;
-      case Qt::Key_Space: return VK_SPACE;
-      case Qt::Key_Left: return VK_LEFT;
-      case Qt::Key_Right: return VK_RIGHT;
-      case Qt::Key_Up: return VK_UP;
-      case Qt::Key_Down: return VK_DOWN;
-      case Qt::Key_PageUp: return VK_PRIOR;
-      case Qt::Key_PageDown: return VK_NEXT;
-      case Qt::Key_Home: return VK_HOME;
-      case Qt::Key_End: return VK_END;
-      case Qt::Key_Delete: return VK_DELETE;
-      case Qt::Key_Backspace: return VK_BACK;
-      case Qt::Key_F1: return VK_F1;
-      default:
-        if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<WPARAM>(key);
-        if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<WPARAM>(key);
-        return 0;
-    }
   }
 
  private:
@@ -284,6 +271,20 @@ QWidget* ModalParentWidget() {
 TestState& Test() {
   static TestState t;
   return t;
+}
+
+WPARAM VirtualKey(int key) {
+  for (const auto& k : kKeys)
+    if (k.qt == key) return k.vk;
+  if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+    return static_cast<WPARAM>(key);
+  return 0;
+}
+
+int QtKey(UINT vk) {
+  for (const auto& k : kKeys)
+    if (k.vk == vk) return k.qt;
+  return static_cast<int>(vk);
 }
 
 }  // namespace detail
@@ -563,21 +564,15 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms, void*) {
 BOOL CWnd::KillTimer(UINT_PTR id) {
   if (!m_impl) return FALSE;
   auto impl = m_impl;
-  if (!IsGuiThread()) {
-    detail::Post([impl, id] {
-      auto it = impl->timers.find(id);
-      if (it != impl->timers.end()) {
+  return detail::Change<BOOL>(
+      [impl, id]() -> BOOL {
+        auto it = impl->timers.find(id);
+        if (it == impl->timers.end()) return FALSE;
         if (it->second) delete it->second.data();
         impl->timers.erase(it);
-      }
-    });
-    return TRUE;
-  }
-  auto it = impl->timers.find(id);
-  if (it == impl->timers.end()) return FALSE;
-  if (it->second) delete it->second.data();
-  impl->timers.erase(it);
-  return TRUE;
+        return TRUE;
+      },
+      TRUE);
 }
 
 int CWnd::MessageBox(const std::string& text, const std::string& caption, UINT type) {
@@ -757,7 +752,6 @@ INT_PTR CDialog::DoModal() {
   detail::ModalStack().push_back(this);
   OnInitDialog();
   if (!m_ended && m_impl->widget) {
-    QPointer<QWidget> guard = d;
     QTimer::singleShot(0, d, [this] {
       auto& hook = detail::Test().modal_hook;
       if (hook && !m_ended) {

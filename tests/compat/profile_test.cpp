@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "compat/locale.h"
 
@@ -58,6 +60,28 @@ TEST(Profile, WriteCreatesFileAndSectionAndReplacesKeys) {
   EXPECT_EQ(Slurp(ini), "[A]\nx=1\n\n[SystemSettings]\nPassword=pw\nLanguageID=1\nNew=v\n\n[B]\ny=2\n\n[C]\nz=3\n");
   // An unwritable place reports failure.
   EXPECT_FALSE(compat::profile_write_string("S", "k", "v", d.path + "/no/such/dir/x.ini"));
+}
+
+TEST(Profile, WritersOnSeveralThreadsKeepEveryKey) {
+  TempDir d;
+  std::string ini = d.path + "/Options.ini";
+  constexpr int kThreads = 4, kKeys = 25;
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kThreads, 0);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < kKeys; ++k) {
+        std::string key = "K" + std::to_string(t) + "_" + std::to_string(k);
+        if (!compat::profile_write_string("S", key, std::to_string(k), ini)) ++failures[t];
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(failures[t], 0) << "thread " << t;
+    for (int k = 0; k < kKeys; ++k)
+      EXPECT_EQ(compat::profile_get_int("S", "K" + std::to_string(t) + "_" + std::to_string(k), -1, ini), k)
+          << t << "/" << k;
+  }
 }
 
 TEST(Locale, ChineseLocalesMapTo2052) {

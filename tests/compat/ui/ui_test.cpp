@@ -7,7 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include <QScrollBar>
+#include <QTableWidget>
+
 #include "compat/ui/afx.h"
+#include "compat/ui/detail.h"  // the list widget, for its scroll position
 #include "compat/ui/testing.h"
 
 namespace ui = compat::ui;
@@ -667,6 +671,49 @@ TEST_F(UiTest, ControlRectangleMapsBackToTheTemplate) {
     d.EndDialog(IDOK);
   });
   dlg.DoModal();
+}
+
+TEST_F(UiTest, TreeItemHandlesAreNotFollowedOnceTheDialogIsGone) {
+  TestDlg dlg;
+  CTreeCtrl* tree = nullptr;
+  HTREEITEM root = nullptr, leaf = nullptr;
+  uit::SetModalHook([&](CDialog& d) {
+    tree = static_cast<CTreeCtrl*>(dlg.GetDlgItem(TestDlg::kTree));
+    root = tree->InsertItem("Device");
+    leaf = tree->InsertItem("Time", root);
+    tree->SetItemData(leaf, 9);
+    EXPECT_EQ(tree->GetItemText(leaf), "Time");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  ASSERT_NE(tree, nullptr);
+  ASSERT_NE(leaf, nullptr);
+  // The items went with the window: a kept handle gives the failure values
+  // instead of a read of a freed item.
+  EXPECT_EQ(tree->GetItemText(leaf), "");
+  EXPECT_EQ(tree->GetItemData(leaf), 0u);
+  EXPECT_EQ(tree->GetParentItem(leaf), nullptr);
+  EXPECT_EQ(tree->GetChildItem(root), nullptr);
+  EXPECT_FALSE(tree->ItemHasChildren(root));
+  tree->SetItemText(leaf, "x");
+  tree->SetItemData(leaf, 1);
+  tree->Expand(root, TVE_EXPAND);
+  EXPECT_EQ(tree->GetItemText(leaf), "");
+}
+
+TEST_F(UiTest, EnsureVisibleReachesARowInsertedJustBefore) {
+  TestDlg dlg;
+  int scrolled = -1;
+  uit::SetModalHook([&](CDialog& d) {
+    for (int i = 4; i < 60; ++i) dlg.m_list.InsertItem(i, "SN" + std::to_string(i));
+    dlg.m_list.EnsureVisible(59);
+    auto* t = qobject_cast<QTableWidget*>(dlg.m_list.impl()->widget.data());
+    ASSERT_NE(t, nullptr);
+    scrolled = t->verticalScrollBar()->value();
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+  EXPECT_GT(scrolled, 0);
 }
 
 class AboutHost : public CDialog {
