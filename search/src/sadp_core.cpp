@@ -161,12 +161,9 @@ void counter_unref(Counter* c) {
 void unlink_req(sadp_req_t* r) {
   r->prev->next = r->next;
   r->next->prev = r->prev;
+  // Poisoned: a use after unlinking faults at an address that tells why.
   r->next = reinterpret_cast<sadp_req_t*>(0x100100);
   r->prev = reinterpret_cast<sadp_req_t*>(0x200200);
-}
-
-bool is_linked(const sadp_req_t* r) {
-  return r->next != reinterpret_cast<sadp_req_t*>(0x100100) && r->next != nullptr;
 }
 
 void finish_req(sadp_req_t* r, int outcome, int32_t status) {
@@ -836,7 +833,7 @@ int sadp_query_close(sadp_req_t* req) {
     // twice, or one the library already dropped, is left alone.
     bool present = false;
     for (sadp_req_t* r = ctx->list->head.next; r != &ctx->list->head && !present; r = r->next) present = r == req;
-    if (!present || !is_linked(req)) return -1;
+    if (!present) return -1;
     unlink_req(req);
   }
   req_unref(req);
