@@ -7,7 +7,9 @@
 // number of queries and requests, sadp_cu_uninit(). Callbacks run on the
 // library's receive thread (answers) and on its timer thread (time-outs, with
 // the request-list lock held): a callback must not call back into the library
-// except sadp_query_dev from an answer callback.
+// except sadp_query_dev from an answer callback. sadp_cu_uninit may run while
+// other threads make calls: each call returns, -1 once the stop has begun, a
+// waiting request with SADP_OUTCOME_STOPPED.
 //
 // All diagnostics are plain lines on standard output. With the environment
 // variable KESTRUNE_SEARCH_DEBUG set, every accepted answer is also logged with

@@ -27,26 +27,14 @@
 #include "sim/ctl_data_server.h"
 #include "sim/ctl_server.h"
 #include "sim/ctl_wire.h"
+#include "tests/sdk/test_util.h"
+#include "tests/sdk/upload_fleet.h"
 
 namespace {
 
 constexpr int kDevices = 300;
 constexpr size_t kFile = 1 << 20;
 constexpr int kFloorMs = int(kFile / 8192) * 20;
-
-uint64_t now_ms() {
-  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count());
-}
-
-long proc_status(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + strlen(key));
-  return -1;
-}
 
 std::string make_file() {
   std::string d(kFile, '\0');
@@ -83,22 +71,6 @@ struct Result {
   _exit(0);
 }
 
-struct Slot {
-  const std::string* file;
-  std::atomic<int> failed{0};
-};
-int64_t size_cb(vmx_file_cb_t* b) { return int64_t(static_cast<Slot*>(b->user)->file->size()); }
-int read_cb(vmx_file_cb_t* b, int64_t off, void* buf, int* len) {
-  const std::string& d = *static_cast<Slot*>(b->user)->file;
-  int n = int(std::min<int64_t>(*len, int64_t(d.size()) - off));
-  if (n < 0) n = 0;
-  memcpy(buf, d.data() + off, size_t(n));
-  *len = n;
-  return 0;
-}
-void progress_cb(vmx_progress_cb_t* b, int v) {
-  if (v < 0) static_cast<Slot*>(b->user)->failed = v;
-}
 std::atomic<int> g_open{0}, g_open_err{0}, g_close{0};
 void conn_cb(vmx_conn_cb_t*, vmx_event_t* ev) {
   if (ev->id == VMX_EVENT_OPEN) {
@@ -127,31 +99,22 @@ void scale_run() {
   vmx_conn_cb_t block{nullptr, conn_cb};
   for (int i = 0; i < kDevices; ++i)
     conns.push_back(jcu_net_login(&block, "admin", "secret", "127.0.0.1", m.ctl_port, 3));
-  uint64_t end = now_ms() + 20000;
-  while (g_open.load() < kDevices && now_ms() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  wait_until([] { return g_open.load() >= kDevices; }, 20000);
   std::string file = make_file();
   char url[256];
   vmx_net_url_make(nullptr, url, sizeof url, "127.0.0.1", m.data_port, 0, 0, 0, 0, 0);
-  std::vector<std::unique_ptr<Slot>> slots;
-  std::vector<vmx_upload_handle_t*> ups;
+  UploadFleet fleet;
   rusage ru0{}, ru1{};
   getrusage(RUSAGE_SELF, &ru0);
   uint64_t t0 = now_ms();
-  for (int i = 0; i < kDevices; ++i) {
-    slots.push_back(std::make_unique<Slot>());
-    slots.back()->file = &file;
-    vmx_file_cb_t fb{slots.back().get(), size_cb, read_cb};
-    vmx_progress_cb_t pb{slots.back().get(), progress_cb};
-    ups.push_back(tarn_cu_net_upg_open(url, &fb, &pb));
-  }
+  fleet.open(url, file, kDevices);
   Result r{};
   bool got = read(p[0], &r, sizeof r) == sizeof r;
   getrusage(RUSAGE_SELF, &ru1);
   uint64_t t1 = got ? r.done_ms : now_ms();
   int failed = 0;
-  for (auto& s : slots) failed += s->failed.load() != 0;
-  double cpu = double(ru1.ru_utime.tv_sec - ru0.ru_utime.tv_sec + ru1.ru_stime.tv_sec - ru0.ru_stime.tv_sec) +
-               double(ru1.ru_utime.tv_usec - ru0.ru_utime.tv_usec + ru1.ru_stime.tv_usec - ru0.ru_stime.tv_usec) / 1e6;
+  for (auto& s : fleet.slots) failed += s->failed.load() != 0;
+  double cpu = cpu_seconds(ru0, ru1);
   printf("scale: %d devices logged in (%d refused), %d uploads of %zu bytes\n", g_open.load(), g_open_err.load(),
          kDevices, kFile);
   printf("scale: complete %s, byte-identical %d/%d, failed %d, sessions lost %d\n",
@@ -160,7 +123,7 @@ void scale_run() {
          double(t1 - t0) / kFloorMs);
   printf("scale: client cpu %.2f s (%.2f cores), peak rss %ld kB, threads %ld\n", cpu, cpu * 1000 / double(t1 - t0),
          proc_status("VmHWM:"), proc_status("Threads:"));
-  for (auto* u : ups) tarn_cu_net_upg_close(u);
+  fleet.close_all();
   for (auto* c : conns) vmx_net_dev_close(c);
   int st = 0;
   waitpid(pid, &st, 0);

@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <pthread.h>
 #include <poll.h>
+#include <shared_mutex>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -101,6 +102,11 @@ struct sadp_ctx_t {
 std::atomic<int> g_transport{kTransportRaw};
 std::atomic<bool> g_started{false};
 std::mutex g_api_mu;  // start and stop
+// Held shared by every call that uses the running context, exclusively
+// while g_ctx changes: a stop waits for the calls under way, and no call finds
+// a context that is being freed. A waiting request lets go of it before it
+// waits.
+std::shared_mutex g_use_mu;
 ReqList* g_list = nullptr;
 Counter* g_counter = nullptr;
 sadp_ctx_t* g_ctx = nullptr;
@@ -119,6 +125,16 @@ std::mutex g_filter_mu;
 std::vector<std::string> g_filter;
 
 bool g_debug = std::getenv("KESTRUNE_SEARCH_DEBUG") != nullptr;
+
+// A hold on the running context for one call; owns no lock when the library
+// is not running. A stop clears g_started first, so that calls made from then
+// on take no hold and cannot keep it from its exclusive lock.
+std::shared_lock<std::shared_mutex> use_running() {
+  if (!g_started.load()) return {};
+  std::shared_lock<std::shared_mutex> use(g_use_mu);
+  if (!g_started.load()) use.unlock();
+  return use;
+}
 
 uint32_t now_s() {
   uint64_t elapsed = compat::monotonic_ms() - g_clock_start_ms.load();
@@ -145,12 +161,9 @@ void counter_unref(Counter* c) {
 void unlink_req(sadp_req_t* r) {
   r->prev->next = r->next;
   r->next->prev = r->prev;
+  // Poisoned: a use after unlinking faults at an address that tells why.
   r->next = reinterpret_cast<sadp_req_t*>(0x100100);
   r->prev = reinterpret_cast<sadp_req_t*>(0x200200);
-}
-
-bool is_linked(const sadp_req_t* r) {
-  return r->next != reinterpret_cast<sadp_req_t*>(0x100100) && r->next != nullptr;
 }
 
 void finish_req(sadp_req_t* r, int outcome, int32_t status) {
@@ -755,10 +768,13 @@ int sadp_cu_init(void) {
     std::fflush(stdout);
     return -1;
   }
-  g_ctx = ctx;
+  {
+    std::unique_lock<std::shared_mutex> use(g_use_mu);
+    g_ctx = ctx;
+    g_started.store(true);
+  }
   std::printf("%s success!\n", "sadp_cu_init");
   std::fflush(stdout);
-  g_started.store(true);
   return 0;
 }
 
@@ -766,7 +782,13 @@ int sadp_cu_uninit(void) {
   std::lock_guard<std::mutex> lock(g_api_mu);
   if (!g_started.load()) return 0;
   g_started.store(false);
-  sadp_ctx_t* ctx = g_ctx;
+  sadp_ctx_t* ctx = nullptr;
+  {
+    // Once this is held no call uses the context: those under way have ended.
+    std::unique_lock<std::shared_mutex> use(g_use_mu);
+    ctx = g_ctx;
+    g_ctx = nullptr;
+  }
   ctx_stop_threads(ctx);
   {
     std::lock_guard<std::mutex> list_lock(ctx->list->mu);
@@ -782,7 +804,6 @@ int sadp_cu_uninit(void) {
   counter_unref(ctx->counter);
   list_unref(ctx->list);
   ctx_free(ctx);
-  g_ctx = nullptr;
   list_unref(g_list);
   counter_unref(g_counter);
   g_list = nullptr;
@@ -793,7 +814,8 @@ int sadp_cu_uninit(void) {
 }
 
 sadp_req_t* sadp_query(uint32_t msg_id, const sadp_cb_t* cb) {
-  if (!g_started.load()) return nullptr;
+  auto use = use_running();
+  if (!use) return nullptr;
   uint32_t req_no = 0;
   sadp_req_t* r = req_create(msg_id, kKindStanding, kStandingSeconds, cb, false, &req_no);
   if (r == nullptr) return nullptr;
@@ -802,7 +824,8 @@ sadp_req_t* sadp_query(uint32_t msg_id, const sadp_cb_t* cb) {
 }
 
 int sadp_query_close(sadp_req_t* req) {
-  if (req == nullptr || !g_started.load()) return -1;
+  auto use = use_running();
+  if (req == nullptr || !use) return -1;
   sadp_ctx_t* ctx = g_ctx;
   {
     std::lock_guard<std::mutex> lock(ctx->list->mu);
@@ -810,7 +833,7 @@ int sadp_query_close(sadp_req_t* req) {
     // twice, or one the library already dropped, is left alone.
     bool present = false;
     for (sadp_req_t* r = ctx->list->head.next; r != &ctx->list->head && !present; r = r->next) present = r == req;
-    if (!present || !is_linked(req)) return -1;
+    if (!present) return -1;
     unlink_req(req);
   }
   req_unref(req);
@@ -818,7 +841,8 @@ int sadp_query_close(sadp_req_t* req) {
 }
 
 int sadp_query_dev(const char* dst_id, uint32_t msg_id, const sadp_cb_t* cb) {
-  if (!g_started.load() || dst_id == nullptr) return -1;
+  auto use = use_running();
+  if (!use || dst_id == nullptr) return -1;
   uint32_t req_no = 0;
   if (req_create(msg_id, kKindOneShot, kQueryDevSeconds, cb, false, &req_no) == nullptr) return -1;
   send_req(g_ctx, msg_id, req_no, sadp::kTypeQuery, dst_id, nullptr, nullptr, nullptr, 0);
@@ -829,7 +853,8 @@ int sadp_request_ex(const void* payload, int timeout_s, uint32_t msg_id, const c
                     const char* password, uint32_t payload_len, int wait, int* outcome, int32_t* status) {
   if (outcome != nullptr) *outcome = SADP_OUTCOME_NOT_WAITED;
   if (status != nullptr) *status = 0;
-  if (!g_started.load() || dst_id == nullptr) return -1;
+  auto use = use_running();
+  if (!use || dst_id == nullptr) return -1;
   sadp_ctx_t* ctx = g_ctx;
   if (size_t(payload_len) > payload_limit(ctx->transport) || (payload == nullptr && payload_len != 0)) {
     std::printf("sadp_request: payload size %u refused\n", payload_len);
@@ -840,6 +865,8 @@ int sadp_request_ex(const void* payload, int timeout_s, uint32_t msg_id, const c
   sadp_req_t* r = req_create(msg_id, kKindOneShot, interval, nullptr, wait != 0, &req_no);
   if (r == nullptr) return -1;
   send_req(ctx, msg_id, req_no, sadp::kTypeData, dst_id, user, password, payload, payload_len);
+  // The request holds its own reference: a stop may come while it waits.
+  use.unlock();
   if (wait != 0) {
     int out;
     int32_t st;

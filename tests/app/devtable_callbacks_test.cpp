@@ -34,20 +34,27 @@ sadp_rsp_t Rsp(uint32_t id, const std::string& src, std::vector<uint8_t>& payloa
   return r;
 }
 
+// Feeds the chain's callback the device-information answer of a device with
+// this id and serial, under the user value `user`; returns the callback's result.
+int AnswerDevice(void* user, const std::string& id, const std::string& serial) {
+  Device d;
+  d.id = id;
+  d.serial = serial;
+  auto w = devtable_wire::Encode(d);
+  sadp_rsp_t r = Rsp(SADP_MSG_ID_DEV_INFO, d.id, w);
+  return query_callback_fun(&user, &r);
+}
+
 class ChainCallbacks : public ::testing::Test {
  protected:
   void SetUp() override {
     devtable_log::Restart();
     TheDeviceTable().Clear();
-    Device a;
-    a.id = "KSSIM-1#v1";
-    a.serial = "KS1";
-    auto w = devtable_wire::Encode(a);
-    sadp_rsp_t r = Rsp(SADP_MSG_ID_DEV_INFO, a.id, w);
-    void* user = static_cast<DeviceRowSink*>(&sink);
-    ASSERT_EQ(query_callback_fun(&user, &r), 0);
+    ASSERT_EQ(AnswerDevice(window(), "KSSIM-1#v1", "KS1"), 0);
     ASSERT_EQ(sink.gens.size(), 1u);
   }
+  // The user value of the window's own searches.
+  void* window() { return static_cast<DeviceRowSink*>(&sink); }
   DeviceEntry Entry() {
     std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
     return TheDeviceTable().entry(0);
@@ -57,28 +64,13 @@ class ChainCallbacks : public ::testing::Test {
 
 TEST_F(ChainCallbacks, DeviceAnswersPostRowsOnlyWhenAdded) {
   unsigned gen = sink.gens[0];
-  Device a;
-  a.id = "KSSIM-1#v1";
-  a.serial = "KS1";
-  auto w = devtable_wire::Encode(a);
-  sadp_rsp_t r = Rsp(SADP_MSG_ID_DEV_INFO, a.id, w);
-  void* user = static_cast<DeviceRowSink*>(&sink);
-  EXPECT_EQ(query_callback_fun(&user, &r), 0);  // the same device again
+  EXPECT_EQ(AnswerDevice(window(), "KSSIM-1#v1", "KS1"), 0);  // the same device again
   EXPECT_EQ(sink.gens.size(), 1u);
-  a.serial = "KS2";
-  a.id = "KSSIM-2#v1";
-  w = devtable_wire::Encode(a);
-  r = Rsp(SADP_MSG_ID_DEV_INFO, a.id, w);
-  EXPECT_EQ(query_callback_fun(&user, &r), 0);
+  EXPECT_EQ(AnswerDevice(window(), "KSSIM-2#v1", "KS2"), 0);
   ASSERT_EQ(sink.gens.size(), 2u);
   EXPECT_EQ(sink.gens[1], gen);
   // Without a window (null user value) the device is still stored.
-  a.serial = "KS3";
-  a.id = "KSSIM-3#v1";
-  w = devtable_wire::Encode(a);
-  r = Rsp(SADP_MSG_ID_DEV_INFO, a.id, w);
-  void* none = nullptr;
-  EXPECT_EQ(query_callback_fun(&none, &r), 0);
+  EXPECT_EQ(AnswerDevice(nullptr, "KSSIM-3#v1", "KS3"), 0);
   std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
   EXPECT_EQ(TheDeviceTable().count(), 3);
 }
@@ -205,13 +197,7 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
 // stored, and the text is never called as a window.
 TEST_F(ChainCallbacks, DeviceInfoOnTheOneDeviceQueryPostsNothing) {
   char wanted[64] = "KSSIM-1#v1";
-  Device b;
-  b.id = "KSSIM-4#v1";
-  b.serial = "KS4";
-  auto w = devtable_wire::Encode(b);
-  sadp_rsp_t r = Rsp(SADP_MSG_ID_DEV_INFO, b.id, w);
-  void* user = wanted;
-  EXPECT_EQ(query_callback_fun(&user, &r), 0);
+  EXPECT_EQ(AnswerDevice(wanted, "KSSIM-4#v1", "KS4"), 0);
   EXPECT_EQ(sink.gens.size(), 1u);
   {
     std::lock_guard<std::mutex> g(TheDeviceTable().mutex());

@@ -359,18 +359,24 @@ TEST_F(NetData, ShortFirmwareFillsTheHeadFieldWithWhatWasRead) {
 // ---------------------------------------------------------------------------
 class NetExport : public NetData {
  protected:
-  void TearDown() override {
-    if (st) tarn_cu_net_export_param_close(st);
-    settle();
-    NetData::TearDown();
-  }
-  void run_export() {
-    vmx_stream_cb_t block{&events, EventLog::stream_cb};
-    st = vmx_stream_new(url, &block);
-    ASSERT_EQ(0, tarn_cu_net_export_param_open(st, url));
-  }
-  vmx_stream_t* st = nullptr;
-  EventLog events;
+  // An export of the device's file into a recorder of its own; closed at the
+  // end of its scope, after which a callback under way may still finish.
+  struct Export {
+    explicit Export(const char* url) {
+      vmx_stream_cb_t block{&events, EventLog::stream_cb};
+      st = vmx_stream_new(url, &block);
+      open_rc = tarn_cu_net_export_param_open(st, url);
+    }
+    ~Export() {
+      tarn_cu_net_export_param_close(st);
+      settle();
+    }
+    Export(const Export&) = delete;
+    Export& operator=(const Export&) = delete;
+    EventLog events;
+    vmx_stream_t* st = nullptr;
+    int open_rc = -1;
+  };
 };
 
 TEST_F(NetExport, FileArrivesByteIdentical) {
@@ -384,20 +390,16 @@ TEST_F(NetExport, FileArrivesByteIdentical) {
     sc.export_file = random_bytes(c.file, unsigned(c.file));
     sc.export_packet = c.packet;
     dev.set_script(sc);
-    EventLog local;
-    vmx_stream_cb_t block{&local, EventLog::stream_cb};
-    vmx_stream_t* s = vmx_stream_new(url, &block);
-    ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
-    ASSERT_TRUE(local.wait(VMX_STREAM_CLOSE, 5000));
-    auto all = local.all();
+    Export x(url);
+    ASSERT_EQ(0, x.open_rc);
+    ASSERT_TRUE(x.events.wait(VMX_STREAM_CLOSE, 5000));
+    auto all = x.events.all();
     ASSERT_EQ(3u, all.size());
     EXPECT_EQ(VMX_STREAM_OPEN, all[0].id);
     EXPECT_EQ(VMX_STREAM_DATA, all[1].id);
     EXPECT_EQ(int(c.file), all[1].size);
     EXPECT_TRUE(sc.export_file == all[1].data);
     EXPECT_EQ(0, all[2].err);
-    tarn_cu_net_export_param_close(s);
-    settle();
   }
   // The opening request: URL, 5, the property, the five numbers of the URL.
   auto sessions = dev.sessions();
@@ -419,9 +421,10 @@ TEST_F(NetExport, PicturesReassembleLikeParameterFiles) {
   sc.export_kind = 3;
   sc.export_magic = 0x000055AA;
   dev.set_script(sc);
-  run_export();
+  Export x(url);
+  ASSERT_EQ(0, x.open_rc);
   RecordedEvent e;
-  ASSERT_TRUE(events.wait(VMX_STREAM_DATA, 3000, &e));
+  ASSERT_TRUE(x.events.wait(VMX_STREAM_DATA, 3000, &e));
   EXPECT_EQ(5000, e.size);
   EXPECT_TRUE(sc.export_file == e.data);
 }
@@ -432,11 +435,12 @@ TEST_F(NetExport, GapInPacketNumbersDropsTheItem) {
   sc.export_packet = 1000;
   sc.export_gap_after = 0;
   dev.set_script(sc);
-  run_export();
+  Export x(url);
+  ASSERT_EQ(0, x.open_rc);
   RecordedEvent e;
-  ASSERT_TRUE(events.wait(VMX_STREAM_CLOSE, 5000, &e));
+  ASSERT_TRUE(x.events.wait(VMX_STREAM_CLOSE, 5000, &e));
   EXPECT_EQ(0, e.err);
-  EXPECT_EQ(0u, events.count(VMX_STREAM_DATA));
+  EXPECT_EQ(0u, x.events.count(VMX_STREAM_DATA));
 }
 
 TEST_F(NetExport, OversizedOrInconsistentItemsAreRefused) {
@@ -458,14 +462,10 @@ TEST_F(NetExport, OversizedOrInconsistentItemsAreRefused) {
     sc.export_size_field = c.size_field;
     sc.export_magic = c.magic;
     dev.set_script(sc);
-    EventLog local;
-    vmx_stream_cb_t block{&local, EventLog::stream_cb};
-    vmx_stream_t* s = vmx_stream_new(url, &block);
-    ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
-    ASSERT_TRUE(local.wait(VMX_STREAM_CLOSE, 5000));
-    EXPECT_EQ(0u, local.count(VMX_STREAM_DATA));
-    tarn_cu_net_export_param_close(s);
-    settle();
+    Export x(url);
+    ASSERT_EQ(0, x.open_rc);
+    ASSERT_TRUE(x.events.wait(VMX_STREAM_CLOSE, 5000));
+    EXPECT_EQ(0u, x.events.count(VMX_STREAM_DATA));
   }
 }
 
@@ -526,23 +526,21 @@ TEST_F(NetExport, RefusalAndChannelErrorsCloseTheStream) {
   sc.open = sim::DataScript::Open::Refuse;
   sc.refuse_code = 6;
   dev.set_script(sc);
-  run_export();
   RecordedEvent e;
-  ASSERT_TRUE(events.wait(VMX_STREAM_CLOSE, 3000, &e));
-  EXPECT_EQ(6, e.err);
-  EXPECT_EQ(0u, events.count(VMX_STREAM_OPEN));
-  tarn_cu_net_export_param_close(st);
-  st = nullptr;
+  {
+    Export x(url);
+    ASSERT_EQ(0, x.open_rc);
+    ASSERT_TRUE(x.events.wait(VMX_STREAM_CLOSE, 3000, &e));
+    EXPECT_EQ(6, e.err);
+    EXPECT_EQ(0u, x.events.count(VMX_STREAM_OPEN));
+  }
 
   sc.open = sim::DataScript::Open::Close;
   dev.set_script(sc);
-  EventLog local;
-  vmx_stream_cb_t block{&local, EventLog::stream_cb};
-  vmx_stream_t* s = vmx_stream_new(url, &block);
-  ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
-  ASSERT_TRUE(local.wait(VMX_STREAM_CLOSE, 3000, &e));
+  Export x(url);
+  ASSERT_EQ(0, x.open_rc);
+  ASSERT_TRUE(x.events.wait(VMX_STREAM_CLOSE, 3000, &e));
   EXPECT_EQ(-1, e.err);
-  tarn_cu_net_export_param_close(s);
 }
 
 TEST_F(NetExport, CloseFromInsideTheCallbackIsSafe) {

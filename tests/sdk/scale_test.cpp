@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <random>
 
 #include "sdk/vmx_internal.h"
@@ -14,46 +11,13 @@
 #include "sim/ctl_data_server.h"
 #include "sim/ctl_server.h"
 #include "test_util.h"
+#include "upload_fleet.h"
 
 namespace {
 
 constexpr int kDevices = 300;
 constexpr size_t kFile = 1 << 20;
 constexpr int kFloorMs = int(kFile / 8192) * 20;  // 128 ticks of 20 ms
-
-struct Shared {
-  std::string data;
-};
-
-struct Slot {
-  Shared* file;
-  std::atomic<int> accepted{0};
-  std::atomic<int> failed{0};
-  std::atomic<uint64_t> accepted_ms{0};
-};
-
-int64_t size_cb(vmx_file_cb_t* b) { return int64_t(static_cast<Slot*>(b->user)->file->data.size()); }
-int read_cb(vmx_file_cb_t* b, int64_t off, void* buf, int* len) {
-  const std::string& d = static_cast<Slot*>(b->user)->file->data;
-  int n = int(std::min<int64_t>(*len, int64_t(d.size()) - off));
-  if (n < 0) n = 0;
-  memcpy(buf, d.data() + off, size_t(n));
-  *len = n;
-  return 0;
-}
-void progress_cb(vmx_progress_cb_t* b, int v) {
-  auto* s = static_cast<Slot*>(b->user);
-  if (v == 1 && s->accepted.exchange(1) == 0) s->accepted_ms = now_ms();
-  if (v < 0) s->failed = v;
-}
-
-long proc_status(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + strlen(key));
-  return -1;
-}
 
 TEST(SlowScale, ThreeHundredDevicesLogInKeepAliveAndUpload) {
   sim::CtlServer ctl;
@@ -69,31 +33,23 @@ TEST(SlowScale, ThreeHundredDevicesLogInKeepAliveAndUpload) {
   for (auto& e : events.all()) EXPECT_EQ(0, e.err);
   for (auto* c : conns) EXPECT_EQ(USERlOGIN, vmx_test_conn_state(c));
 
-  Shared file;
-  file.data.resize(kFile);
+  std::string file(kFile, '\0');
   std::mt19937 rng(42);
-  for (auto& ch : file.data) ch = char(rng());
-  std::vector<std::unique_ptr<Slot>> slots;
-  std::vector<vmx_upload_handle_t*> ups;
+  for (auto& ch : file) ch = char(rng());
+  UploadFleet fleet;
   char url[256];
   vmx_net_url_make(nullptr, url, sizeof url, "127.0.0.1", data.port(), 0, 0, 0, 0, 0);
   size_t ka_before = ctl.count("POST_NET_DEV_MSG_KEEPALIVE");
   rusage ru0{};
   getrusage(RUSAGE_SELF, &ru0);
   uint64_t t0 = now_ms();
-  for (int i = 0; i < kDevices; ++i) {
-    slots.push_back(std::make_unique<Slot>());
-    slots.back()->file = &file;
-    vmx_file_cb_t fb{slots.back().get(), size_cb, read_cb};
-    vmx_progress_cb_t pb{slots.back().get(), progress_cb};
-    ups.push_back(tarn_cu_net_upg_open(url, &fb, &pb));
-  }
+  fleet.open(url, file, kDevices);
   ASSERT_TRUE(data.wait_complete(kDevices, 30000));
   uint64_t t1 = now_ms();
   rusage ru1{};
   getrusage(RUSAGE_SELF, &ru1);
   uint64_t first_accept = UINT64_MAX;
-  for (auto& s : slots) {
+  for (auto& s : fleet.slots) {
     EXPECT_EQ(0, s->failed.load());
     first_accept = std::min<uint64_t>(first_accept, s->accepted_ms.load());
   }
@@ -101,7 +57,7 @@ TEST(SlowScale, ThreeHundredDevicesLogInKeepAliveAndUpload) {
   ASSERT_EQ(size_t(kDevices), sessions.size());
   uint64_t last_chunk = 0;
   for (auto& s : sessions) {
-    EXPECT_TRUE(s.file == file.data);
+    EXPECT_TRUE(s.file == file);
     EXPECT_EQ(128u, s.chunk_sizes.size());
     if (!s.chunk_times.empty()) last_chunk = std::max(last_chunk, s.chunk_times.back());
   }
@@ -111,14 +67,13 @@ TEST(SlowScale, ThreeHundredDevicesLogInKeepAliveAndUpload) {
   size_t ka = ctl.count("POST_NET_DEV_MSG_KEEPALIVE") - ka_before;
   EXPECT_EQ(0u, events.count(VMX_EVENT_CLOSE));
   EXPECT_GE(ka, size_t(kDevices) * (run_ms / 1000 > 1 ? run_ms / 1000 - 1 : 0));
-  double cpu = double(ru1.ru_utime.tv_sec - ru0.ru_utime.tv_sec + ru1.ru_stime.tv_sec - ru0.ru_stime.tv_sec) +
-               double(ru1.ru_utime.tv_usec - ru0.ru_utime.tv_usec + ru1.ru_stime.tv_usec - ru0.ru_stime.tv_usec) / 1e6;
+  double cpu = cpu_seconds(ru0, ru1);
   printf("scale: %d uploads of %zu bytes: whole run %llu ms (floor %d ms, ratio %.3f), acceptance to last chunk "
          "%llu ms, cpu %.2f s (client and simulator), peak rss %ld kB, threads %ld, keepalives %zu\n",
          kDevices, kFile, (unsigned long long)run_ms, kFloorMs, double(run_ms) / kFloorMs,
          (unsigned long long)(last_chunk - first_accept), cpu, proc_status("VmHWM:"), proc_status("Threads:"), ka);
   EXPECT_LE(double(last_chunk - first_accept), 1.2 * kFloorMs);
-  for (auto* u : ups) tarn_cu_net_upg_close(u);
+  fleet.close_all();
   for (auto* c : conns) vmx_net_dev_close(c);
 }
 

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <thread>
 #include <unistd.h>
@@ -33,6 +34,17 @@ std::set<std::string> sources(const std::vector<Answer>& answers) {
   std::set<std::string> s;
   for (const auto& a : answers) s.insert(a.src_id);
   return s;
+}
+
+// Polls `pred` until it holds; false after `timeout`.
+template <typename Pred>
+bool wait_for(Pred pred, std::chrono::milliseconds timeout) {
+  auto end = Clock::now() + timeout;
+  while (!pred()) {
+    if (Clock::now() > end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
 }
 
 // Lets answers that are still under way arrive.
@@ -501,6 +513,54 @@ TEST_F(SearchNetLib, StopWakesAWaitingRequest) {
   waiter.join();
   EXPECT_EQ(outcome.load(), SADP_OUTCOME_STOPPED);
   EXPECT_LT(Clock::now() - t0, 2s);
+}
+
+TEST_F(SearchNetLib, StopWhileRequestsAreBeingMadeEndsEachOfThem) {
+  // Requests made on other threads while the library stops: every call
+  // returns, refused once the stop has begun, a waiting one as stopped, and
+  // none touches the context being freed.
+  auto devices = numbered(1);
+  devices[0].scenario.silent = true;
+  start_sim(devices);
+  struct State {
+    std::atomic<bool> go{false};
+    std::atomic<int> running{0};
+    std::atomic<int> sent{0};
+    std::atomic<int> not_stopped{0};
+  };
+  const std::string dst = devices[0].id.device_id;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
+    start_lib(Transport::Udp, 0);
+    auto st = std::make_shared<State>();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+      st->running++;
+      // Thread 0 waits on each request (its time-out lies far beyond the
+      // test, so only the stop ends it); the others fire and go on.
+      int wait = t == 0 ? 1 : 0;
+      threads.emplace_back([st, dst, wait] {
+        while (!st->go.load()) std::this_thread::yield();
+        int out = -1;
+        while (sadp_request_ex("x", 1000, SADP_MSG_ID_DHCP, dst.c_str(), "admin", "sim-pass-7", 1, wait, &out,
+                               nullptr) == 0) {
+          st->sent++;
+          if (wait != 0 && out != SADP_OUTCOME_STOPPED) st->not_stopped++;
+        }
+        st->running--;
+      });
+    }
+    st->go.store(true);
+    ASSERT_TRUE(wait_for([&] { return st->sent.load() >= 20; }, 3s));
+    EXPECT_EQ(sadp_cu_uninit(), 0);
+    bool ended = wait_for([&] { return st->running.load() == 0; }, 5s);
+    if (!ended) {
+      for (auto& t : threads) t.detach();  // stuck for good; `st` stays theirs
+      FAIL() << st->running.load() << " request thread(s) still in the library after the stop";
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(st->not_stopped.load(), 0);
+  }
 }
 
 TEST_F(SearchNetLib, StartAndStopEdges) {

@@ -18,7 +18,6 @@
 #include "app/TaskSlot.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
-#include "sim/netns.h"
 #include "sim/search_sim.h"
 #include "tests/app/devtable_wire.h"
 #include "tests/app/e2e/mainwnd_fixture.h"
@@ -61,38 +60,28 @@ class MainWndE2E : public ::testing::Test {
   static void SetUpTestSuite() {
     mainwnd_test::InitOffscreenGui();
     std::string why;
-    net_ = sim::TestNetwork::create(&why).release();
+    net_ = mainwnd_test::DeviceNetwork::Create(&why).release();
     if (net_ == nullptr) {
       skip_ = "no test network here: " + why;
       return;
     }
-    host_ = new sim::NetnsScope(net_->host_ns);
-    if (!host_->ok()) {
+    if (!net_->in_host()) {
       skip_ = "cannot enter the host namespace";
       return;
     }
-    ss::SearchSim::Options o;
-    o.netns = net_->dev_ns;
-    o.ifname = net_->dev_if;
-    o.ipv4 = net_->dev_ip;
-    sim_ = new ss::SearchSim(o);
+    sim_ = &net_->sim();
     sim_->add(Dev1());
     sim_->add(Dev2());
     sim_->add(Dev3());
-    if (!sim_->start(&why)) skip_ = "simulated devices do not start: " + why;
-    vuri_zer_test::set_adapter_filter({net_->host_if});
+    if (!net_->Start(&why)) skip_ = "simulated devices do not start: " + why;
     vuri_zer_test::set_time_scale(kSpeed);
     quorvane_test::SetLibraryRetryDelayMs(10);
   }
   static void TearDownTestSuite() {
-    delete sim_;
     sim_ = nullptr;
-    vuri_zer_test::set_adapter_filter({});
-    vuri_zer_test::set_time_scale(1);
-    delete host_;
-    host_ = nullptr;
     delete net_;
     net_ = nullptr;
+    vuri_zer_test::set_time_scale(1);
   }
   void SetUp() override {
     if (!skip_.empty()) GTEST_SKIP() << skip_;
@@ -125,9 +114,8 @@ class MainWndE2E : public ::testing::Test {
            ui::test::PumpUntil([&] { return Cell(d, "198.51.100.11", 9) != ""; }, 5000);
   }
 
-  static inline sim::TestNetwork* net_ = nullptr;
-  static inline sim::NetnsScope* host_ = nullptr;
-  static inline ss::SearchSim* sim_ = nullptr;
+  static inline mainwnd_test::DeviceNetwork* net_ = nullptr;
+  static inline ss::SearchSim* sim_ = nullptr;  // net_'s simulator
   static inline std::string skip_;
   mainwnd_test::ProgramFiles fixture_;
 };
@@ -455,7 +443,7 @@ TEST_F(MainWndE2E, StartFailuresEndTheProgramWithABox) {
     CQuorvaneDlg dlg;
     dlg.DoModal();
   }
-  vuri_zer_test::set_adapter_filter({net_->host_if});
+  vuri_zer_test::set_adapter_filter({net_->host_if()});
   quorvane_test::SetExitHook(nullptr);
   EXPECT_EQ(code, -1);
   boxes = ui::test::MessageBoxes();

@@ -8,6 +8,7 @@
 
 #include "compat/sys.h"
 #include "compat/ui/testing.h"
+#include "search/vuri_zer_test.h"
 #include "sim/search_wire.h"
 #include "app/OptionObject.h"
 #include "app/Settings.h"
@@ -72,6 +73,32 @@ void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script,
   dlg.DoModal();
   compat::ui::test::SetModalHook(nullptr);
   EXPECT_TRUE(ran) << "the main window did not run";
+}
+
+std::unique_ptr<DeviceNetwork> DeviceNetwork::Create(std::string* why) {
+  std::unique_ptr<DeviceNetwork> d(new DeviceNetwork());
+  d->net_ = sim::TestNetwork::create(why);
+  if (!d->net_) return nullptr;
+  d->host_ = std::make_unique<sim::NetnsScope>(d->net_->host_ns);
+  ss::SearchSim::Options o;
+  o.netns = d->net_->dev_ns;
+  o.ifname = d->net_->dev_if;
+  o.ipv4 = d->net_->dev_ip;
+  d->sim_ = std::make_unique<ss::SearchSim>(o);
+  return d;
+}
+
+bool DeviceNetwork::Start(std::string* why) {
+  bool started = sim_->start(why);
+  vuri_zer_test::set_adapter_filter({net_->host_if});
+  return started;
+}
+
+DeviceNetwork::~DeviceNetwork() {
+  sim_.reset();
+  vuri_zer_test::set_adapter_filter({});
+  host_.reset();
+  net_.reset();
 }
 
 bool Answer(ss::SearchSim& sim, const ss::SeenRequest& req, const std::string& src_id,

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/QuorvaneDlg.h"
+#include "sim/netns.h"
 #include "sim/search_sim.h"
 
 namespace mainwnd_test {
@@ -34,6 +36,34 @@ class ProgramFiles {
 // Other modal dialogs go to `other`, or end with IDOK.
 void RunMainWindow(const std::function<void(CQuorvaneDlg&)>& script,
                    const std::function<void(CDialog&)>& other = nullptr);
+
+// Simulated devices on the far side of a throw-away test network. The calling
+// thread lives in the host namespace, and once started the search library
+// opens only the host's end of the link. The destructor lifts that
+// restriction and removes it all.
+class DeviceNetwork {
+ public:
+  // Null with `why` set when no test network can be made here.
+  static std::unique_ptr<DeviceNetwork> Create(std::string* why);
+  ~DeviceNetwork();
+  DeviceNetwork(const DeviceNetwork&) = delete;
+  DeviceNetwork& operator=(const DeviceNetwork&) = delete;
+
+  // False when the calling thread could not enter the host namespace.
+  bool in_host() const { return host_->ok(); }
+  // The simulator, empty until devices are added.
+  sim::search::SearchSim& sim() { return *sim_; }
+  // Starts the devices added so far and restricts the search library to the
+  // host's end of the link; false with `why` set when they do not start.
+  bool Start(std::string* why);
+  const std::string& host_if() const { return net_->host_if; }
+
+ private:
+  DeviceNetwork() = default;
+  std::unique_ptr<sim::TestNetwork> net_;
+  std::unique_ptr<sim::NetnsScope> host_;
+  std::unique_ptr<sim::search::SearchSim> sim_;
+};
 
 // Sends an answer to a request the simulator saw, from `src_id`, with the
 // payload as given.

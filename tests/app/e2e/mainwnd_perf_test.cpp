@@ -12,7 +12,6 @@
 #include "app/QuorvaneDlg.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
-#include "sim/netns.h"
 #include "sim/search_sim.h"
 #include "tests/app/e2e/mainwnd_fixture.h"
 
@@ -24,24 +23,17 @@ namespace {
 TEST(MainWndPerf, ThreeHundredDevicesInOneWindowWithATimelyUiTimer) {
   mainwnd_test::InitOffscreenGui();
   std::string why;
-  auto net = sim::TestNetwork::create(&why);
+  auto net = mainwnd_test::DeviceNetwork::Create(&why);
   if (!net) GTEST_SKIP() << "no test network here: " << why;
-  sim::NetnsScope host(net->host_ns);
-  ASSERT_TRUE(host.ok());
-  ss::SearchSim::Options o;
-  o.netns = net->dev_ns;
-  o.ifname = net->dev_if;
-  o.ipv4 = net->dev_ip;
-  ss::SearchSim sim(o);
+  ASSERT_TRUE(net->in_host());
   for (unsigned n = 1; n <= 300; ++n) {
     ss::DeviceIdentity id = ss::numbered_identity(n);
     char ip[32];
     std::snprintf(ip, sizeof ip, "192.0.2.%u", n % 250);
     id.net.ipv4 = n < 240 ? id.net.ipv4 : std::string(ip);
-    sim.add(id);
+    net->sim().add(id);
   }
-  ASSERT_TRUE(sim.start(&why)) << why;
-  vuri_zer_test::set_adapter_filter({net->host_if});
+  ASSERT_TRUE(net->Start(&why)) << why;
   vuri_zer_test::set_time_scale(1);
   mainwnd_test::ProgramFiles files;
   files.Prepare(1);
@@ -70,7 +62,6 @@ TEST(MainWndPerf, ThreeHundredDevicesInOneWindowWithATimelyUiTimer) {
     ui::test::Pump(3500);
   });
   quorvane_test::SetUiTimerHook(nullptr);
-  vuri_zer_test::set_adapter_filter({});
 
   double worst = 0;
   std::string periods;

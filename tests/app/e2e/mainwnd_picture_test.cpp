@@ -10,7 +10,6 @@
 #include "app/QuorvaneDlg.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
-#include "sim/netns.h"
 #include "sim/search_sim.h"
 #include "tests/app/e2e/mainwnd_fixture.h"
 
@@ -22,24 +21,17 @@ namespace {
 TEST(MainWndPicture, AfterASearchOfThreeDevices) {
   mainwnd_test::InitOffscreenGui();
   std::string why;
-  auto net = sim::TestNetwork::create(&why);
+  auto net = mainwnd_test::DeviceNetwork::Create(&why);
   if (!net) GTEST_SKIP() << "no test network here: " << why;
-  sim::NetnsScope host(net->host_ns);
-  ASSERT_TRUE(host.ok());
-  ss::SearchSim::Options o;
-  o.netns = net->dev_ns;
-  o.ifname = net->dev_if;
-  o.ipv4 = net->dev_ip;
-  ss::SearchSim sim(o);
+  ASSERT_TRUE(net->in_host());
   for (unsigned n = 1; n <= 3; ++n) {
     ss::DeviceIdentity id = ss::numbered_identity(n);
     id.run_time_s = 90061 * n;
     id.res_limit = static_cast<uint8_t>(n + 1);
     id.use_block3 = n == 2;
-    sim.add(id);
+    net->sim().add(id);
   }
-  ASSERT_TRUE(sim.start(&why)) << why;
-  vuri_zer_test::set_adapter_filter({net->host_if});
+  ASSERT_TRUE(net->Start(&why)) << why;
   vuri_zer_test::set_time_scale(10);
   std::filesystem::create_directories(PICTURE_DIR);
 
@@ -64,7 +56,6 @@ TEST(MainWndPicture, AfterASearchOfThreeDevices) {
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     std::printf("[ picture ] %s\n", path.c_str());
   }
-  vuri_zer_test::set_adapter_filter({});
   vuri_zer_test::set_time_scale(1);
 }
 
