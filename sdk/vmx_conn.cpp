@@ -308,7 +308,9 @@ j_net_io_t* j_net_io_new_tcp(vmx_proto_t* proto, j_sock_t* sock, j_net_t* net, v
   int r = j_net_add_io(io, net, nullptr, 0);
   if (r != 0) {
     if (err) *err = r;
+    // The reference lent with the owner stays the caller's to drop.
     io->owner = nullptr;
+    io->owner_release = nullptr;
     j_mutex_lock(conn->mutex);
     if (conn->io == io) conn->io = nullptr;
     j_mutex_unlock(conn->mutex);
