@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
-#include <vector>
 
 #include "compat/sys.h"
 #include "media/media.h"
@@ -25,9 +23,6 @@ void list_fin(void* obj) {
 }
 
 bool g_registry_filled = false;
-// Plain storage (no destructor): it must outlive static destruction.
-j_scheduler_t* g_retired_scheds[64];
-int g_retired_count = 0;
 
 int __vmx_internal_init() {
   // The socket layer asks for no version on Linux; the counted start-up is
@@ -146,8 +141,7 @@ int vmx_net_uninit(void) {
   g_vmx.handle = nullptr;
   g_vmx.engine = nullptr;
   // The net's loop thread runs on after the net is gone (threads are never
-  // joined); its scheduler stays reachable here rather than unowned.
-  if (g_retired_count < 64) g_retired_scheds[g_retired_count++] = g_vmx.net->sched;
+  // joined); the base library keeps its scheduler for the process's life.
   j_net_kill(g_vmx.net);
   j_net_unref(g_vmx.net);
   g_vmx.net = nullptr;
