@@ -35,7 +35,6 @@ struct dns_query_rec {
   uint16_t port;
   void (*cb)(const sockaddr_in*, vmx_conn_t*, int);
   vmx_conn_t* conn;
-  int one;
 };
 
 struct dns_thread_arg {
@@ -83,12 +82,10 @@ int __dns_parse_a(dnscc_t* qdn, dnscc_t* pkt, dnscc_t* cur, dnscc_t* end, void**
   p.dnsp_qtyp = static_cast<enum dns_type>(0);
   while (dns_nextrr(&p, &rr) > 0) {
     if (rr.dnsrr_typ == DNS_T_A && rr.dnsrr_dsz == 4) {
-      char text[16];
-      snprintf(text, sizeof text, "%d.%d.%d.%d", rr.dnsrr_dptr[0], rr.dnsrr_dptr[1], rr.dnsrr_dptr[2],
-               rr.dnsrr_dptr[3]);
+      // The record data is the address in network order, as in_addr holds it.
       auto* a = static_cast<in_addr*>(malloc(sizeof(in_addr)));
       if (!a) return DNS_E_NOMEM;
-      inet_pton(AF_INET, text, a);
+      memcpy(&a->s_addr, rr.dnsrr_dptr, 4);
       *result = a;
       return 0;
     }
@@ -187,7 +184,6 @@ int vmx_dns_resolve(const char* host, uint16_t port, vmx_conn_t* conn) {
   q->port = port;
   q->cb = __dns_cb;
   q->conn = conn;
-  q->one = 1;
   std::lock_guard<std::mutex> g(g_dns_mu);
   if (!g_vmx.dns_run.load() ||
       !dns_submit_dn(&dns_defctx, q->dn, DNS_C_IN, DNS_T_A, isabs ? DNS_NOSRCH : 0, __dns_parse_a, __dns_a_cb, q)) {
