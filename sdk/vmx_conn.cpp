@@ -25,12 +25,6 @@ constexpr int kMsgGetLoginServer = 200;
 constexpr int kMsgUserLogin = 201;
 constexpr int kMsgUserKeepalive = 203;
 
-void copy_bounded(char* dst, size_t dst_size, const char* src) {
-  size_t n = src ? strnlen(src, dst_size - 1) : 0;
-  if (n) memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
 // Keepalive period in seconds: half the time-out, at least 1 (the
 // supervision divides by it).
 int keepalive_of(int timeout) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 #include "base/base.h"
 #include "protocol/protocol.h"
@@ -47,6 +48,13 @@ inline void wr32(uint8_t* p, uint32_t v) {
   p[1] = uint8_t(v >> 16);
   p[2] = uint8_t(v >> 8);
   p[3] = uint8_t(v);
+}
+
+// Copies at most dst_size - 1 bytes of src and terminates; null gives "".
+inline void copy_bounded(char* dst, size_t dst_size, const char* src) {
+  size_t n = src ? strnlen(src, dst_size - 1) : 0;
+  if (n) memcpy(dst, src, n);
+  dst[n] = 0;
 }
 
 // ---------------------------------------------------------------------------

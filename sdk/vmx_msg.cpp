@@ -22,13 +22,6 @@ void req_fin(void* obj) {
   free(r->result.data);
 }
 
-void copy_text(char* dst, const char* src) {
-  if (!src) return;
-  size_t n = strnlen(src, 31);
-  memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
 // Hands a result to the caller of a request (no lock of the library held).
 void req_deliver(vmx_req_t* r, const vmx_result_t& res) {
   if (r->block.sync == 1) {
@@ -68,8 +61,8 @@ vmx_msg_t* msg_new(int id, int gset, int channel, const char* dev, int err, cons
   rec->is_response = 0;
   rec->err = err;
   rec->channel = channel;
-  copy_text(rec->session, session);
-  copy_text(rec->dev, dev);
+  copy_bounded(rec->session, sizeof rec->session, session);
+  copy_bounded(rec->dev, sizeof rec->dev, dev);
   if (payload && size > 0) pt_attach_payload(rec, payload, uint32_t(size));
   msg->rec = rec;
   msg->seq = seq;
