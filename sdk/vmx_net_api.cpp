@@ -225,10 +225,5 @@ void vmx_test_conn_session(vmx_conn_t* conn, char out[32]) {
 void vmx_test_conn_host(vmx_conn_t* conn, char out[128]) { memcpy(out, conn->host, 128); }
 int vmx_test_pending_requests(void) {
   if (!g_vmx.reqs) return 0;
-  int n = 0;
-  j_mutex_lock(g_vmx.reqs->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &g_vmx.reqs->head)++ n;
-  j_mutex_unlock(g_vmx.reqs->mutex);
-  return n;
+  return vmx_list_each<vmx_req_t>(g_vmx.reqs, [](vmx_req_t*) {});
 }
