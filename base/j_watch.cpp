@@ -24,7 +24,6 @@ j_watch_t* j_watch_create(j_sock_t* sock) {
     j_event_unref(ev);
     return nullptr;
   }
-  watch->send_buf->send = j_sock_send_all;
   watch->send_buf->sock = sock;
   watch->mutex = j_mutex_new();
   watch->sock = sock;
