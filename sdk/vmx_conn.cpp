@@ -195,17 +195,10 @@ int proto_keeplive_send(vmx_conn_t* c) {
   int seq = vmx_handle_next_seq(c->handle);
   int id = c->kind == VMX_KIND_PLATFORM ? kMsgUserKeepalive : kNetDevMsgKeepalive;
   char session[32];
-  j_mutex_lock(c->mutex);
-  memcpy(session, c->session, sizeof session);
-  j_mutex_unlock(c->mutex);
+  j_net_io_t* io = conn_session_io(c, session);
   vmx_msg_t* msg = msg_new(id, PT_GSET_POST, 0, nullptr, 0, session, nullptr, 0, seq);
-  j_mutex_lock(c->mutex);
-  if (c->io) {
-    j_net_io_ref(c->io);
-    msg->io = c->io;
-  }
-  j_mutex_unlock(c->mutex);
-  if (!msg->io) VMX_LOG_E("err, msg:%p, conn_hdl->io:%p", (void*)msg, (void*)nullptr);
+  msg->io = io;
+  if (!io) VMX_LOG_E("err, msg:%p, conn_hdl->io:%p", (void*)msg, (void*)io);
   return jnet_io_write(msg);
 }
 

@@ -122,6 +122,9 @@ void msg_eng_unref(msg_eng_t* e);
 int msg_eng_recv(j_net_io_t* io, void* packet, void* user);
 void default_msg_engine_func(void* job, void* user);
 int jnet_io_write(vmx_msg_t* msg);
+// Copies the connection's session text and takes a reference on its io
+// (null when it has none) under one hold of its lock.
+j_net_io_t* conn_session_io(struct vmx_conn* c, char session[32]);
 // msg_eng_send2 that stores the request's sequence number in *seq_slot
 // before the request is written.
 int msg_eng_send_seq(struct vmx_conn* conn, int msg_id, int gset, const void* payload, int size,
