@@ -377,14 +377,15 @@ void __dns_cb(const sockaddr_in* addr, vmx_conn_t* conn, int status) {
   vmx_conn_unref(conn);
 }
 
-// An accepted log-in: keeps the session and starts the keep-alive count.
+// An accepted log-in: keeps the session and starts the keep-alive count
+// (the keepalive period is fixed with the time-out when the connection is
+// made).
 static void __conn_logged_in(vmx_conn_t* c, const MessageRecord* rec) {
   if (rec->session[0]) {
     j_mutex_lock(c->mutex);
     copy_bounded(c->session, sizeof c->session, rec->session);
     j_mutex_unlock(c->mutex);
   }
-  c->keepalive = keepalive_of(c->timeout);
   c->state.store(USERlOGIN);
   c->ttl.store(c->keepalive * 30);
 }
