@@ -2,7 +2,7 @@
 // answered at once, names become A queries on a resolver thread of their own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <udns.h>
 #include <unistd.h>
@@ -58,13 +58,11 @@ void* __dns_thread(void* data) {
       usleep(10 * 1000);
       continue;
     }
-    fd_set rd;
-    FD_ZERO(&rd);
-    FD_SET(sock, &rd);
-    timeval tv{t, 0};
-    int r = select(sock + 1, &rd, nullptr, nullptr, &tv);
+    // poll, not select: the socket may lie above what an fd_set holds.
+    pollfd pfd{sock, POLLIN, 0};
+    int r = poll(&pfd, 1, t * 1000);
     time_t now = time(nullptr);
-    if (r > 0 && FD_ISSET(sock, &rd)) {
+    if (r > 0 && (pfd.revents & POLLIN)) {
       std::lock_guard<std::mutex> g(g_dns_mu);
       if (!g_vmx.dns_run.load() || g_dns_gen.load() != gen) break;
       dns_ioevent(&dns_defctx, now);
