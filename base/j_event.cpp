@@ -229,11 +229,7 @@ static void __cmd_detach(j_loop_t* loop, j_loop_cmd_t* cmd) {
   j_event_unref(ev);
 }
 
-static void __cmd_modify(j_loop_t*, j_loop_cmd_t* cmd) {
-  j_event_t* ev = cmd->ev;
-  if (!(ev->flags & J_EVENT_FLAG_ATTACHED) || ev->fd < 0) return;
-  event_rearm(ev);
-}
+static void __cmd_modify(j_loop_t*, j_loop_cmd_t* cmd) { event_rearm(cmd->ev); }
 
 enum class CmdKind { attach, detach, modify };
 

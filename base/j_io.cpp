@@ -7,6 +7,13 @@
 #include "j_hlio.h"
 #include "j_watch.h"
 
+// Moves the unparsed bytes to the front of the receive buffer.
+static void recv_buf_compact(j_watch_t* io) {
+  memmove(io->recv_buf, io->recv_buf + io->start_pos, static_cast<size_t>(io->end_pos - io->start_pos));
+  io->end_pos -= io->start_pos;
+  io->start_pos = 0;
+}
+
 int j_io_input(j_watch_t* io, const uint8_t* bytes, int count) {
   const j_frame_ops* proto = io->frame_ops;
   const j_hlio_ops* funcs = io->hl_ops;
@@ -39,20 +46,12 @@ int j_io_input(j_watch_t* io, const uint8_t* bytes, int count) {
         len = 0;
         break;
       }
-      if (io->start_pos % 4) {
-        // Frames start 4-aligned in the buffer.
-        memmove(io->recv_buf, io->recv_buf + io->start_pos, static_cast<size_t>(io->end_pos - io->start_pos));
-        io->end_pos -= io->start_pos;
-        io->start_pos = 0;
-      }
+      // Frames start 4-aligned in the buffer.
+      if (io->start_pos % 4) recv_buf_compact(io);
       len = proto->frame_len(io->recv_buf + io->start_pos, io->recv_buf + io->end_pos);
     }
     if (len < 0) return J_ERR_BAD_FRAME;
-    if (io->start_pos) {
-      memmove(io->recv_buf, io->recv_buf + io->start_pos, static_cast<size_t>(io->end_pos - io->start_pos));
-      io->end_pos -= io->start_pos;
-      io->start_pos = 0;
-    }
+    if (io->start_pos) recv_buf_compact(io);
   }
   return 0;
 }

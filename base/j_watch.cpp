@@ -24,7 +24,6 @@ j_watch_t* j_watch_create(j_sock_t* sock) {
     j_event_unref(ev);
     return nullptr;
   }
-  watch->send_buf->send = j_sock_send_all;
   watch->send_buf->sock = sock;
   watch->mutex = j_mutex_new();
   watch->sock = sock;
@@ -47,22 +46,25 @@ void __watch_finalize(j_event_t* ev) {
   watch->mutex = nullptr;
 }
 
-// Watch mutex held. Only the first close or error reports; the private io
-// is then killed with the mutex released.
-static void __watch_error(j_watch_t* watch, int err, int is_write) {
-  if (watch->closing++ != 0) return;
-  if (watch->io_ops && watch->io_ops->error) watch->io_ops->error(watch, err, is_write);
+// Watch mutex held, after the first close or error has been reported: the
+// private io is killed with the mutex released.
+static void watch_close_io(j_watch_t* watch, int err) {
   j_mutex_unlock(watch->mutex);
   j_net_io_close_by_watch(watch->priv_data, err);
   j_mutex_lock(watch->mutex);
 }
 
+// Watch mutex held. Only the first close or error reports.
+static void __watch_error(j_watch_t* watch, int err, int is_write) {
+  if (watch->closing++ != 0) return;
+  if (watch->io_ops && watch->io_ops->error) watch->io_ops->error(watch, err, is_write);
+  watch_close_io(watch, err);
+}
+
 static void __watch_closed(j_watch_t* watch) {
   if (watch->closing++ != 0) return;
   if (watch->io_ops && watch->io_ops->close) watch->io_ops->close(watch, 1);
-  j_mutex_unlock(watch->mutex);
-  j_net_io_close_by_watch(watch->priv_data, 0);
-  j_mutex_lock(watch->mutex);
+  watch_close_io(watch, 0);
 }
 
 static int socket_error(int fd) {

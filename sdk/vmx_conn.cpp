@@ -25,12 +25,6 @@ constexpr int kMsgGetLoginServer = 200;
 constexpr int kMsgUserLogin = 201;
 constexpr int kMsgUserKeepalive = 203;
 
-void copy_bounded(char* dst, size_t dst_size, const char* src) {
-  size_t n = src ? strnlen(src, dst_size - 1) : 0;
-  if (n) memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
 // Keepalive period in seconds: half the time-out, at least 1 (the
 // supervision divides by it).
 int keepalive_of(int timeout) {
@@ -201,17 +195,10 @@ int proto_keeplive_send(vmx_conn_t* c) {
   int seq = vmx_handle_next_seq(c->handle);
   int id = c->kind == VMX_KIND_PLATFORM ? kMsgUserKeepalive : kNetDevMsgKeepalive;
   char session[32];
-  j_mutex_lock(c->mutex);
-  memcpy(session, c->session, sizeof session);
-  j_mutex_unlock(c->mutex);
+  j_net_io_t* io = conn_session_io(c, session);
   vmx_msg_t* msg = msg_new(id, PT_GSET_POST, 0, nullptr, 0, session, nullptr, 0, seq);
-  j_mutex_lock(c->mutex);
-  if (c->io) {
-    j_net_io_ref(c->io);
-    msg->io = c->io;
-  }
-  j_mutex_unlock(c->mutex);
-  if (!msg->io) VMX_LOG_E("err, msg:%p, conn_hdl->io:%p", (void*)msg, (void*)nullptr);
+  msg->io = io;
+  if (!io) VMX_LOG_E("err, msg:%p, conn_hdl->io:%p", (void*)msg, (void*)io);
   return jnet_io_write(msg);
 }
 
@@ -308,7 +295,9 @@ j_net_io_t* j_net_io_new_tcp(vmx_proto_t* proto, j_sock_t* sock, j_net_t* net, v
   int r = j_net_add_io(io, net, nullptr, 0);
   if (r != 0) {
     if (err) *err = r;
+    // The reference lent with the owner stays the caller's to drop.
     io->owner = nullptr;
+    io->owner_release = nullptr;
     j_mutex_lock(conn->mutex);
     if (conn->io == io) conn->io = nullptr;
     j_mutex_unlock(conn->mutex);
@@ -388,14 +377,15 @@ void __dns_cb(const sockaddr_in* addr, vmx_conn_t* conn, int status) {
   vmx_conn_unref(conn);
 }
 
-// An accepted log-in: keeps the session and starts the keep-alive count.
+// An accepted log-in: keeps the session and starts the keep-alive count
+// (the keepalive period is fixed with the time-out when the connection is
+// made).
 static void __conn_logged_in(vmx_conn_t* c, const MessageRecord* rec) {
   if (rec->session[0]) {
     j_mutex_lock(c->mutex);
     copy_bounded(c->session, sizeof c->session, rec->session);
     j_mutex_unlock(c->mutex);
   }
-  c->keepalive = keepalive_of(c->timeout);
   c->state.store(USERlOGIN);
   c->ttl.store(c->keepalive * 30);
 }

@@ -453,9 +453,10 @@ vmx_upload_handle_t* upload_open(const char* url, const vmx_file_cb_t* file, con
   if (url_len) memcpy(body, url, url_len);
   uint32_t body_len;
   if (firmware) {
+    // The file's first 256 bytes; the body is zeroed, so a shorter file
+    // leaves zeros after its head.
     int len = 256;
-    if (up->file.read && up->file.read(&up->file, 0, body + 1024, &len) == 0 && len < 256 && len >= 0)
-      memset(body + 1024 + len, 0, size_t(256 - len));
+    if (up->file.read) up->file.read(&up->file, 0, body + 1024, &len);
     wr32(body + 1280, uint32_t(up->size));
     body_len = 1284;
   } else {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 #include "base/base.h"
 #include "protocol/protocol.h"
@@ -47,6 +48,13 @@ inline void wr32(uint8_t* p, uint32_t v) {
   p[1] = uint8_t(v >> 16);
   p[2] = uint8_t(v >> 8);
   p[3] = uint8_t(v);
+}
+
+// Copies at most dst_size - 1 bytes of src and terminates; null gives "".
+inline void copy_bounded(char* dst, size_t dst_size, const char* src) {
+  size_t n = src ? strnlen(src, dst_size - 1) : 0;
+  if (n) memcpy(dst, src, n);
+  dst[n] = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -114,6 +122,9 @@ void msg_eng_unref(msg_eng_t* e);
 int msg_eng_recv(j_net_io_t* io, void* packet, void* user);
 void default_msg_engine_func(void* job, void* user);
 int jnet_io_write(vmx_msg_t* msg);
+// Copies the connection's session text and takes a reference on its io
+// (null when it has none) under one hold of its lock.
+j_net_io_t* conn_session_io(struct vmx_conn* c, char session[32]);
 // msg_eng_send2 that stores the request's sequence number in *seq_slot
 // before the request is written.
 int msg_eng_send_seq(struct vmx_conn* conn, int msg_id, int gset, const void* payload, int size,

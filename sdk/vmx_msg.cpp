@@ -22,13 +22,6 @@ void req_fin(void* obj) {
   free(r->result.data);
 }
 
-void copy_text(char* dst, const char* src) {
-  if (!src) return;
-  size_t n = strnlen(src, 31);
-  memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
 // Hands a result to the caller of a request (no lock of the library held).
 void req_deliver(vmx_req_t* r, const vmx_result_t& res) {
   if (r->block.sync == 1) {
@@ -68,8 +61,8 @@ vmx_msg_t* msg_new(int id, int gset, int channel, const char* dev, int err, cons
   rec->is_response = 0;
   rec->err = err;
   rec->channel = channel;
-  copy_text(rec->session, session);
-  copy_text(rec->dev, dev);
+  copy_bounded(rec->session, sizeof rec->session, session);
+  copy_bounded(rec->dev, sizeof rec->dev, dev);
   if (payload && size > 0) pt_attach_payload(rec, payload, uint32_t(size));
   msg->rec = rec;
   msg->seq = seq;
@@ -110,6 +103,15 @@ int jnet_io_write(vmx_msg_t* msg) {
   return -1;
 }
 
+j_net_io_t* conn_session_io(vmx_conn_t* c, char session[32]) {
+  j_mutex_lock(c->mutex);
+  memcpy(session, c->session, sizeof c->session);
+  j_net_io_t* io = c->io;
+  if (io) j_net_io_ref(io);
+  j_mutex_unlock(c->mutex);
+  return io;
+}
+
 int msg_eng_send2(vmx_conn_t* conn, int msg_id, int gset, const void* payload, int size, const vmx_cb_t* block) {
   return msg_eng_send_seq(conn, msg_id, gset, payload, size, block, nullptr);
 }
@@ -129,20 +131,10 @@ int msg_eng_send_seq(vmx_conn_t* conn, int msg_id, int gset, const void* payload
   int seq = vmx_handle_next_seq(target->handle);
   if (seq_slot) seq_slot->store(seq);
   char session[32];
-  j_mutex_lock(target->mutex);
-  memcpy(session, target->session, sizeof session);
-  j_mutex_unlock(target->mutex);
+  j_net_io_t* io = conn_session_io(target, session);
   vmx_msg_t* msg = msg_new(msg_id, gset, channel, dev, 0, session, payload, size, seq);
-
-  j_mutex_lock(target->mutex);
-  BUG_ON(msg->io);
-  if (target->io) {
-    j_net_io_ref(target->io);
-    msg->io = target->io;
-  } else {
-    VMX_LOG_E("err, msg:%p, conn_hdl->io:%p", (void*)msg, (void*)target->io);
-  }
-  j_mutex_unlock(target->mutex);
+  msg->io = io;
+  if (!io) VMX_LOG_E("err, msg:%p, conn_hdl->io:%p", (void*)msg, (void*)io);
 
   vmx_req_t* req = nullptr;
   vmx_list_t* reqs = target->reqs;

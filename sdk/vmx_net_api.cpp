@@ -3,9 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
-#include <vector>
 
 #include "compat/sys.h"
 #include "media/media.h"
@@ -25,9 +23,6 @@ void list_fin(void* obj) {
 }
 
 bool g_registry_filled = false;
-// Plain storage (no destructor): it must outlive static destruction.
-j_scheduler_t* g_retired_scheds[64];
-int g_retired_count = 0;
 
 int __vmx_internal_init() {
   // The socket layer asks for no version on Linux; the counted start-up is
@@ -146,8 +141,7 @@ int vmx_net_uninit(void) {
   g_vmx.handle = nullptr;
   g_vmx.engine = nullptr;
   // The net's loop thread runs on after the net is gone (threads are never
-  // joined); its scheduler stays reachable here rather than unowned.
-  if (g_retired_count < 64) g_retired_scheds[g_retired_count++] = g_vmx.net->sched;
+  // joined); the base library keeps its scheduler for the process's life.
   j_net_kill(g_vmx.net);
   j_net_unref(g_vmx.net);
   g_vmx.net = nullptr;
@@ -231,10 +225,5 @@ void vmx_test_conn_session(vmx_conn_t* conn, char out[32]) {
 void vmx_test_conn_host(vmx_conn_t* conn, char out[128]) { memcpy(out, conn->host, 128); }
 int vmx_test_pending_requests(void) {
   if (!g_vmx.reqs) return 0;
-  int n = 0;
-  j_mutex_lock(g_vmx.reqs->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &g_vmx.reqs->head)++ n;
-  j_mutex_unlock(g_vmx.reqs->mutex);
-  return n;
+  return vmx_list_each<vmx_req_t>(g_vmx.reqs, [](vmx_req_t*) {});
 }

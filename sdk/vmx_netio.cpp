@@ -2,7 +2,7 @@
 // answered at once, names become A queries on a resolver thread of their own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <udns.h>
 #include <unistd.h>
@@ -35,7 +35,6 @@ struct dns_query_rec {
   uint16_t port;
   void (*cb)(const sockaddr_in*, vmx_conn_t*, int);
   vmx_conn_t* conn;
-  int one;
 };
 
 struct dns_thread_arg {
@@ -59,13 +58,11 @@ void* __dns_thread(void* data) {
       usleep(10 * 1000);
       continue;
     }
-    fd_set rd;
-    FD_ZERO(&rd);
-    FD_SET(sock, &rd);
-    timeval tv{t, 0};
-    int r = select(sock + 1, &rd, nullptr, nullptr, &tv);
+    // poll, not select: the socket may lie above what an fd_set holds.
+    pollfd pfd{sock, POLLIN, 0};
+    int r = poll(&pfd, 1, t * 1000);
     time_t now = time(nullptr);
-    if (r > 0 && FD_ISSET(sock, &rd)) {
+    if (r > 0 && (pfd.revents & POLLIN)) {
       std::lock_guard<std::mutex> g(g_dns_mu);
       if (!g_vmx.dns_run.load() || g_dns_gen.load() != gen) break;
       dns_ioevent(&dns_defctx, now);
@@ -83,12 +80,10 @@ int __dns_parse_a(dnscc_t* qdn, dnscc_t* pkt, dnscc_t* cur, dnscc_t* end, void**
   p.dnsp_qtyp = static_cast<enum dns_type>(0);
   while (dns_nextrr(&p, &rr) > 0) {
     if (rr.dnsrr_typ == DNS_T_A && rr.dnsrr_dsz == 4) {
-      char text[16];
-      snprintf(text, sizeof text, "%d.%d.%d.%d", rr.dnsrr_dptr[0], rr.dnsrr_dptr[1], rr.dnsrr_dptr[2],
-               rr.dnsrr_dptr[3]);
+      // The record data is the address in network order, as in_addr holds it.
       auto* a = static_cast<in_addr*>(malloc(sizeof(in_addr)));
       if (!a) return DNS_E_NOMEM;
-      inet_pton(AF_INET, text, a);
+      memcpy(&a->s_addr, rr.dnsrr_dptr, 4);
       *result = a;
       return 0;
     }
@@ -187,7 +182,6 @@ int vmx_dns_resolve(const char* host, uint16_t port, vmx_conn_t* conn) {
   q->port = port;
   q->cb = __dns_cb;
   q->conn = conn;
-  q->one = 1;
   std::lock_guard<std::mutex> g(g_dns_mu);
   if (!g_vmx.dns_run.load() ||
       !dns_submit_dn(&dns_defctx, q->dn, DNS_C_IN, DNS_T_A, isabs ? DNS_NOSRCH : 0, __dns_parse_a, __dns_a_cb, q)) {

@@ -34,6 +34,13 @@ void stream_cb(vmx_stream_t* s, int id, int err, int size, void* data) {
   s->cb.cb(&s->cb, &ev);
 }
 
+void rec_free(stream2_rec* r) {
+  if (r->video) _frm_fin(r->video);
+  if (r->meta) _frm_fin(r->meta);
+  if (r->jpeg) _frm_fin(r->jpeg);
+  free(r);
+}
+
 void exception_callback(void* user, int reason) {
   auto* r = static_cast<stream2_rec*>(user);
   VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, r->stream ? r->stream->count : 0, (void*)r->session,
@@ -43,11 +50,9 @@ void exception_callback(void* user, int reason) {
             h264_frm_objs_in_use(r->video), h264_frm_objs_total(r->video), r->stream ? r->stream->url : "");
   VMX_LOG_W("u_session:(%p, h264_jpeg_objs in_objs:%d, total_objs:%d) >>> free url:%s", user,
             h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), r->stream ? r->stream->url : "");
-  _frm_fin(r->video);
-  _frm_fin(r->meta);
-  _frm_fin(r->jpeg);
-  if (r->stream) vmx_stream_unref(r->stream);
-  free(r);
+  vmx_stream_t* s = r->stream;
+  rec_free(r);
+  if (s) vmx_stream_unref(s);
 }
 
 void data_callback(void* user, void* packet, void* params) {
@@ -114,13 +119,6 @@ void data_callback(void* user, void* packet, void* params) {
   } else {
     VMX_LOG_D("unknow frame type!");
   }
-}
-
-void rec_free(stream2_rec* r) {
-  if (r->video) _frm_fin(r->video);
-  if (r->meta) _frm_fin(r->meta);
-  if (r->jpeg) _frm_fin(r->jpeg);
-  free(r);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Connections against the simulated device: log-in, keepalive, reconnect,
 // unsolicited messages, requests and their time-outs, host names.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -254,6 +256,32 @@ TEST_F(NetConn, NameWithoutAddressNeverConnects) {
   ASSERT_TRUE(wait_until([&] { return g_dns->queries() > q0 + 1; }, 3000));  // asked again
   EXPECT_EQ(0, dev.accepted_total());
   EXPECT_EQ(DISCONNECTED, vmx_test_conn_state(conn));
+}
+
+// A process with many descriptors open: the resolver's socket lies above
+// the range a select() set can hold, and names still resolve.
+TEST_F(NetConn, HostNameResolvedWithTheResolverOnAHighDescriptor) {
+  struct Filler : std::vector<int> {
+    ~Filler() {
+      for (int fd : *this) ::close(fd);
+    }
+  } filler;
+  auto fill_to = [&](int floor) {
+    for (;;) {
+      int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      filler.push_back(fd);
+      if (fd >= floor) return;
+    }
+  };
+  ASSERT_EQ(0, vmx_net_uninit());  // the suite's own start
+  fill_to(FD_SETSIZE + 16);
+  ASSERT_EQ(0, vmx_net_init());  // the resolver socket is now a high one
+  g_dns->add_a("camera-2.kestrune.test", "127.0.0.1");
+  open("camera-2.kestrune.test");
+  RecordedEvent e;
+  EXPECT_TRUE(events.wait(VMX_EVENT_OPEN, 5000, &e));
+  EXPECT_EQ(0, e.err);
 }
 
 // ---------------------------------------------------------------------------

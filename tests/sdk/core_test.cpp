@@ -46,6 +46,33 @@ TEST(Startup, NestedStartsAreCounted) {
   EXPECT_EQ(1, g_vmx.starts.load());
 }
 
+// A connection whose io cannot join a net (the net is already killed)
+// gets the reference it lent the io back, and nothing else is released.
+TEST(Connect, IoRefusedByAKilledNetGivesTheConnectionBack) {
+  auto* c = static_cast<vmx_conn_t*>(calloc(1, sizeof(vmx_conn_t)));
+  c->count = 1;
+  c->mutex = j_mutex_new();
+  c->proto = proto_ops_new();
+  c->finalizer = [](void* obj) {
+    auto* conn = static_cast<vmx_conn_t*>(obj);
+    proto_ops_free(conn->proto);
+    j_mutex_free(conn->mutex);
+  };
+  j_net_t* net = jnet_new();
+  j_net_kill(net);
+  int err = 0;
+  j_sock_t* sock = j_sock_tcp_new(&err);
+  ASSERT_NE(nullptr, sock);
+  vmx_conn_ref(c);  // the io's reference, as a connect lends it
+  EXPECT_EQ(nullptr, j_net_io_new_tcp(c->proto, sock, net, c, &err));
+  EXPECT_EQ(J_ERR_NET_KILLED, err);
+  EXPECT_EQ(nullptr, c->io);
+  EXPECT_EQ(2, c->count);  // still the caller's to drop
+  vmx_conn_unref(c);
+  vmx_conn_unref(c);
+  j_net_unref(net);
+}
+
 // ---------------------------------------------------------------------------
 struct Received {
   std::vector<std::string> msgs;

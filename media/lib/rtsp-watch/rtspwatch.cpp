@@ -1,4 +1,5 @@
 // Stand-in of the RTSP client: no sessions can be made.
+#include <atomic>
 #include <mutex>
 
 #include "media/media.h"
@@ -6,7 +7,8 @@
 namespace {
 std::mutex g_mu;
 int g_global_marker = 0;
-void* g_global = nullptr;
+// Read without the lock (a stream's close asks whether the client runs).
+std::atomic<void*> g_global{nullptr};
 }  // namespace
 
 int rtsp_watch_init(int n, double a, double b) {
@@ -14,15 +16,15 @@ int rtsp_watch_init(int n, double a, double b) {
   (void)a;
   (void)b;
   std::lock_guard<std::mutex> g(g_mu);
-  if (!g_global) g_global = &g_global_marker;
+  if (!g_global.load()) g_global.store(&g_global_marker);
   return 0;
 }
 
-void* rtsp_watch_global(void) { return g_global; }
+void* rtsp_watch_global(void) { return g_global.load(); }
 void rtsp_watch_lock(void) { g_mu.lock(); }
 void rtsp_watch_unlock(void) { g_mu.unlock(); }
 void rtsp_watch_deinit(void* global) { (void)global; }
-void rtsp_watch_clear(void) { g_global = nullptr; }
+void rtsp_watch_clear(void) { g_global.store(nullptr); }
 
 rtsp_s* rtsp_session_new(void) { return nullptr; }
 int rtsp_session_open(rtsp_s*, const char*, int, const char*, const char*) { return -1; }
