@@ -235,17 +235,6 @@ int pt_kind_decode(const PtKind* kind, const RegistryEntry* entry, MessageRecord
 #define PT_CALLBACKS(prefix, req, rsp) PT_CALLBACKS_FAMILY(prefix, req, rsp, PT_KIND_DEVICE)
 #define PT_PLATFORM_CALLBACKS(prefix, req, rsp) PT_CALLBACKS_FAMILY(prefix, req, rsp, PT_KIND_PLATFORM)
 
-// Older per-kind declarations, until every family lists its kinds as rows.
-#define PT_PARAM_CALLBACKS(name, table)          \
-  PT_CALLBACKS(get_##name, nullptr, &(table));   \
-  PT_CALLBACKS(set_##name, &(table), nullptr)
-#define PT_REGISTER(gset, NAME, id, prefix) pt_register_message(gset, #NAME, id, prefix##_enc_cb, prefix##_dec_cb)
-#define PT_REGISTER_PARAM(NAME, id, name)                                                  \
-  do {                                                                                     \
-    pt_register_message(PT_GSET_GET, #NAME, id, get_##name##_enc_cb, get_##name##_dec_cb); \
-    pt_register_message(PT_GSET_SET, #NAME, id, set_##name##_enc_cb, set_##name##_dec_cb); \
-  } while (0)
-
 // ---------------------------------------------------------------------------
 // Helpers shared by the engine and hand-written codecs.
 
