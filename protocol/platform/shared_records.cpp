@@ -13,23 +13,14 @@ PT_TABLE(kPtAgwId, PT_AGW_ID_T, PT_TEXT(AGWID));
 PT_TABLE(kPtMdsId, PT_MDS_ID_T, PT_TEXT(MDSID));
 PT_TABLE(kPtChannelId, PT_CHANNEL_ID_T, PT_TEXT(ChannelID));
 
-#define PT_SHARED_MARSHALLERS(what, table)                              \
-  int pt_encode_##what(EnvelopeHeader* rec, mxml_node_t* parent) {      \
-    return pt_table_encode(&(table), rec, parent);                      \
-  }                                                                     \
-  int pt_decode_##what(EnvelopeHeader* rec, mxml_node_t* tree) {        \
-    return pt_table_decode(&(table), rec, tree);                        \
-  }                                                                     \
-  static_assert(true, "")
-
-PT_SHARED_MARSHALLERS(id, kPtId);
-PT_SHARED_MARSHALLERS(name, kPtName);
-PT_SHARED_MARSHALLERS(paging, kPtPaging);
-PT_SHARED_MARSHALLERS(utctime, kPtUtcTime);
-PT_SHARED_MARSHALLERS(dev_id, kPtDevId);
-PT_SHARED_MARSHALLERS(agw_id, kPtAgwId);
-PT_SHARED_MARSHALLERS(mds_id, kPtMdsId);
-PT_SHARED_MARSHALLERS(channel_id, kPtChannelId);
+PT_MARSHALLER_PAIR(pt_encode_id, pt_decode_id, kPtId);
+PT_MARSHALLER_PAIR(pt_encode_name, pt_decode_name, kPtName);
+PT_MARSHALLER_PAIR(pt_encode_paging, pt_decode_paging, kPtPaging);
+PT_MARSHALLER_PAIR(pt_encode_utctime, pt_decode_utctime, kPtUtcTime);
+PT_MARSHALLER_PAIR(pt_encode_dev_id, pt_decode_dev_id, kPtDevId);
+PT_MARSHALLER_PAIR(pt_encode_agw_id, pt_decode_agw_id, kPtAgwId);
+PT_MARSHALLER_PAIR(pt_encode_mds_id, pt_decode_mds_id, kPtMdsId);
+PT_MARSHALLER_PAIR(pt_encode_channel_id, pt_decode_channel_id, kPtChannelId);
 
 PT_PLATFORM_CALLBACKS(post_msg_delrole, &kPtId, nullptr);
 PT_PLATFORM_CALLBACKS(post_msg_delchnl, &kPtChannelId, nullptr);

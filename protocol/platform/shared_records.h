@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "protocol/core/kinds.h"
 #include "protocol/protocol.h"
 
 struct PtTable;
@@ -73,29 +74,20 @@ extern const PtTable kPtChannelId;  // ChannelID
 
 // Content encoders and decoders of the records: the whole `Message` of an
 // intermediate record (an EnvelopeHeader directly followed by the record).
-int pt_encode_id(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_id(EnvelopeHeader* rec, mxml_node_t* tree);
-int pt_encode_name(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_name(EnvelopeHeader* rec, mxml_node_t* tree);
-int pt_encode_paging(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_paging(EnvelopeHeader* rec, mxml_node_t* tree);
-int pt_encode_utctime(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_utctime(EnvelopeHeader* rec, mxml_node_t* tree);
-int pt_encode_dev_id(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_dev_id(EnvelopeHeader* rec, mxml_node_t* tree);
-int pt_encode_agw_id(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_agw_id(EnvelopeHeader* rec, mxml_node_t* tree);
-int pt_encode_mds_id(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_mds_id(EnvelopeHeader* rec, mxml_node_t* tree);
-int pt_encode_channel_id(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_channel_id(EnvelopeHeader* rec, mxml_node_t* tree);
+// Kinds carry the records by USE(kPtId) and so on.
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_id, pt_decode_id);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_name, pt_decode_name);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_paging, pt_decode_paging);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_utctime, pt_decode_utctime);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_dev_id, pt_decode_dev_id);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_agw_id, pt_decode_agw_id);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_mds_id, pt_decode_mds_id);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_channel_id, pt_decode_channel_id);
 
-// Callback pairs that serve kinds of several families:
-// post_msg_delrole_*: request PT_ID_T, answer envelope only (the role and
+// Callback pairs that serve kinds of several families (SHARE rows):
+// post_msg_delrole: request PT_ID_T, answer envelope only (the role and
 // department deletions, and deletions of the display family);
-// post_msg_delchnl_*: request PT_CHANNEL_ID_T, answer envelope only (the
+// post_msg_delchnl: request PT_CHANNEL_ID_T, answer envelope only (the
 // channel and alarm-source deletions).
-int post_msg_delrole_enc_cb(const RegistryEntry* e, const MessageRecord* r, mxml_node_t* p);
-int post_msg_delrole_dec_cb(const RegistryEntry* e, MessageRecord* r, mxml_node_t* t);
-int post_msg_delchnl_enc_cb(const RegistryEntry* e, const MessageRecord* r, mxml_node_t* p);
-int post_msg_delchnl_dec_cb(const RegistryEntry* e, MessageRecord* r, mxml_node_t* t);
+PT_DECLARE_CALLBACKS(post_msg_delrole);
+PT_DECLARE_CALLBACKS(post_msg_delchnl);
