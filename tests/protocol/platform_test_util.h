@@ -16,6 +16,7 @@
 namespace pftest {
 
 using namespace pttest;
+using devtest::occurrences;
 
 // A packed message: the head, then `Name`, `Type` (and `Err` in answers),
 // the given children of `Message`, and the final line feed.
