@@ -12,8 +12,8 @@
 #include "app/ModelTable.h"
 #include "app/OptionObject.h"
 #include "app/Settings.h"
-#include "app/SdkStart.h"
 #include "app/TaskSlot.h"
+#include "sdk/vmx_net_api.h"
 
 // ---- process-wide state ----------------------------------------------------
 
