@@ -521,6 +521,113 @@ TEST_F(NetExport, FrameHeaderPayloadStaysInsideItsItem) {
   }
 }
 
+// Recorder (kind 1) and camera (kind 4) frames written byte by byte in
+// their little-endian heads: the frame header handed on carries the head's
+// numbers and points at the payload, whether the item came in one packet or
+// was gathered from two.
+TEST_F(NetExport, FrameHeadsFillTheFrameHeader) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    std::string item;
+    frm_hdr_t want;  // data and nal not compared
+    size_t payload_at;
+  };
+  auto le = [](std::string& s, size_t at, uint64_t v, int bytes) {
+    for (int b = 0; b < bytes; ++b) s[at + size_t(b)] = char(v >> (8 * b));
+  };
+  auto payload = [](std::string& s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i) s[i] = char(0x40 + i % 50);
+  };
+  std::vector<Case> cases;
+  {
+    std::string v(36 + 96, '\0');  // video: 76 bytes of extra head, 20 of payload
+    le(v, 0, 0x55AA, 2);
+    v[3] = 2;
+    le(v, 4, 96, 4);
+    le(v, 8, 0x1234, 2);
+    le(v, 20, 5000999, 8);
+    le(v, 32, 640, 2);
+    le(v, 34, 480, 2);
+    payload(v, 112);
+    cases.push_back({"recorder video", 1, v, {0x1234, 0, 5000, 2, {}, 640, 480, 0, 20, nullptr, nullptr}, 112});
+    std::string a(36 + 24, '\0');  // audio: 4 bytes of extra head, 20 of payload
+    le(a, 0, 0x55AA, 2);
+    a[3] = 4;
+    le(a, 4, 24, 4);
+    le(a, 8, 7, 2);
+    le(a, 20, 3000, 8);
+    payload(a, 40);
+    cases.push_back({"recorder audio", 1, a, {7, 2, 3, 4, {}, 4104, 1, 0, 20, nullptr, nullptr}, 40});
+  }
+  {
+    std::string v(32 + 30, '\0');
+    le(v, 0, 0x3448, 2);
+    v[2] = 8;
+    le(v, 4, 0x0102, 2);
+    le(v, 8, 0xDEADBEEF, 4);
+    le(v, 12, 30, 4);
+    le(v, 16, 0x100000000ull * 1000, 8);
+    le(v, 24, 1920, 2);
+    le(v, 26, 1080, 2);
+    v[28] = 3;
+    payload(v, 32);
+    cases.push_back({"camera video", 4, v,
+                     {0x0102, 1, uint32_t(0x100000000ull), 2, {}, 1920, 1080, 0, 30, nullptr, nullptr}, 32});
+    std::string o = v;
+    o[2] = 9;  // neither video nor audio
+    cases.push_back({"camera other", 4, o,
+                     {0x0102, 5, uint32_t(0x100000000ull), 5, {}, 16, 0, 0xDEADBEEF, 30, nullptr, nullptr}, 32});
+  }
+  for (const Case& c : cases) {
+    for (size_t packet : {c.item.size(), size_t(40)}) {  // a first packet holds the whole head
+      SCOPED_TRACE(testing::Message() << c.what << ", packets of " << packet);
+      sim::DataScript sc;
+      sc.export_file = c.item;
+      sc.export_raw = true;
+      sc.export_kind = c.kind;
+      sc.export_packet = packet;
+      dev.set_script(sc);
+      struct Seen {
+        std::mutex mu;
+        int frames = 0;
+        frm_hdr_t f{};
+        std::string payload;
+      } seen;
+      vmx_stream_cb_t block{&seen, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
+                              if (ev->id != VMX_STREAM_DATA) return;
+                              auto* s = static_cast<Seen*>(b->user);
+                              auto* f = static_cast<frm_hdr_t*>(ev->data);
+                              std::lock_guard<std::mutex> g(s->mu);
+                              ++s->frames;
+                              s->f = *f;
+                              s->payload.assign(static_cast<const char*>(f->data), f->size);
+                            }};
+      vmx_stream_t* s = vmx_stream_new(url, &block);
+      ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
+      ASSERT_TRUE(wait_until(
+          [&] {
+            std::lock_guard<std::mutex> g(seen.mu);
+            return seen.frames > 0;
+          },
+          3000));
+      tarn_cu_net_export_param_close(s);
+      settle();
+      std::lock_guard<std::mutex> g(seen.mu);
+      EXPECT_EQ(1, seen.frames);
+      EXPECT_EQ(c.want.no, seen.f.no);
+      EXPECT_EQ(c.want.media, seen.f.media);
+      EXPECT_EQ(c.want.time, seen.f.time);
+      EXPECT_EQ(c.want.type, seen.f.type);
+      EXPECT_EQ(c.want.width, seen.f.width);
+      EXPECT_EQ(c.want.height, seen.f.height);
+      EXPECT_EQ(c.want.ext, seen.f.ext);
+      EXPECT_EQ(c.want.size, seen.f.size);
+      EXPECT_EQ(c.item.substr(c.payload_at), seen.payload);
+    }
+  }
+}
+
 TEST_F(NetExport, RefusalAndChannelErrorsCloseTheStream) {
   sim::DataScript sc;
   sc.open = sim::DataScript::Open::Refuse;
