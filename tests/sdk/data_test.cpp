@@ -377,6 +377,52 @@ class NetExport : public NetData {
     vmx_stream_t* st = nullptr;
     int open_rc = -1;
   };
+
+  // What the stream callback saw of the frames of one export.
+  struct FramesSeen {
+    int frames = 0;
+    frm_hdr_t last{};     // data and nal point into a buffer that is gone
+    std::string payload;  // of the last frame, at most the item's size
+  };
+
+  // Exports `item` (a whole item, head included) of `kind` in packets of
+  // `packet` data bytes and gathers the frames handed on.
+  FramesSeen export_frames(const std::string& item, uint8_t kind, size_t packet) {
+    sim::DataScript sc;
+    sc.export_file = item;
+    sc.export_raw = true;
+    sc.export_kind = kind;
+    sc.export_packet = packet;
+    dev.set_script(sc);
+    struct Seen {
+      std::mutex mu;
+      size_t bound;
+      FramesSeen got;
+    } seen;
+    seen.bound = item.size();
+    vmx_stream_cb_t block{&seen, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
+                            if (ev->id != VMX_STREAM_DATA) return;
+                            auto* c = static_cast<Seen*>(b->user);
+                            auto* f = static_cast<frm_hdr_t*>(ev->data);
+                            std::lock_guard<std::mutex> g(c->mu);
+                            ++c->got.frames;
+                            c->got.last = *f;
+                            c->got.payload.assign(static_cast<const char*>(f->data),
+                                                  std::min<size_t>(f->size, c->bound));
+                          }};
+    vmx_stream_t* s = vmx_stream_new(url, &block);
+    EXPECT_EQ(0, tarn_cu_net_export_param_open(s, url));
+    EXPECT_TRUE(wait_until(
+        [&] {
+          std::lock_guard<std::mutex> g(seen.mu);
+          return seen.got.frames > 0;
+        },
+        3000));
+    tarn_cu_net_export_param_close(s);
+    settle();
+    std::lock_guard<std::mutex> g(seen.mu);
+    return seen.got;
+  }
 };
 
 TEST_F(NetExport, FileArrivesByteIdentical) {
@@ -483,40 +529,9 @@ TEST_F(NetExport, FrameHeaderPayloadStaysInsideItsItem) {
   put_le32(28, 40);          // payload offset
   for (size_t packet : {size_t(64), size_t(40)}) {
     SCOPED_TRACE(packet);
-    sim::DataScript sc;
-    sc.export_file = item;
-    sc.export_raw = true;
-    sc.export_kind = 2;
-    sc.export_packet = packet;
-    dev.set_script(sc);
-    struct Seen {
-      std::mutex mu;
-      int frames = 0;
-      uint32_t size = 0;
-      std::string payload;
-    } seen;
-    vmx_stream_cb_t block{&seen, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
-                            if (ev->id != VMX_STREAM_DATA) return;
-                            auto* c = static_cast<Seen*>(b->user);
-                            auto* f = static_cast<frm_hdr_t*>(ev->data);
-                            std::lock_guard<std::mutex> g(c->mu);
-                            ++c->frames;
-                            c->size = f->size;
-                            c->payload.assign(static_cast<const char*>(f->data), std::min<uint32_t>(f->size, 64));
-                          }};
-    vmx_stream_t* s = vmx_stream_new(url, &block);
-    ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
-    ASSERT_TRUE(wait_until(
-        [&] {
-          std::lock_guard<std::mutex> g(seen.mu);
-          return seen.frames > 0;
-        },
-        3000));
-    tarn_cu_net_export_param_close(s);
-    settle();
-    std::lock_guard<std::mutex> g(seen.mu);
+    FramesSeen seen = export_frames(item, 2, packet);
     EXPECT_EQ(1, seen.frames);
-    EXPECT_EQ(24u, seen.size);
+    EXPECT_EQ(24u, seen.last.size);
     EXPECT_EQ(item.substr(40), seen.payload);
   }
 }
@@ -582,47 +597,16 @@ TEST_F(NetExport, FrameHeadsFillTheFrameHeader) {
   for (const Case& c : cases) {
     for (size_t packet : {c.item.size(), size_t(40)}) {  // a first packet holds the whole head
       SCOPED_TRACE(testing::Message() << c.what << ", packets of " << packet);
-      sim::DataScript sc;
-      sc.export_file = c.item;
-      sc.export_raw = true;
-      sc.export_kind = c.kind;
-      sc.export_packet = packet;
-      dev.set_script(sc);
-      struct Seen {
-        std::mutex mu;
-        int frames = 0;
-        frm_hdr_t f{};
-        std::string payload;
-      } seen;
-      vmx_stream_cb_t block{&seen, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
-                              if (ev->id != VMX_STREAM_DATA) return;
-                              auto* s = static_cast<Seen*>(b->user);
-                              auto* f = static_cast<frm_hdr_t*>(ev->data);
-                              std::lock_guard<std::mutex> g(s->mu);
-                              ++s->frames;
-                              s->f = *f;
-                              s->payload.assign(static_cast<const char*>(f->data), f->size);
-                            }};
-      vmx_stream_t* s = vmx_stream_new(url, &block);
-      ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
-      ASSERT_TRUE(wait_until(
-          [&] {
-            std::lock_guard<std::mutex> g(seen.mu);
-            return seen.frames > 0;
-          },
-          3000));
-      tarn_cu_net_export_param_close(s);
-      settle();
-      std::lock_guard<std::mutex> g(seen.mu);
+      FramesSeen seen = export_frames(c.item, c.kind, packet);
       EXPECT_EQ(1, seen.frames);
-      EXPECT_EQ(c.want.no, seen.f.no);
-      EXPECT_EQ(c.want.media, seen.f.media);
-      EXPECT_EQ(c.want.time, seen.f.time);
-      EXPECT_EQ(c.want.type, seen.f.type);
-      EXPECT_EQ(c.want.width, seen.f.width);
-      EXPECT_EQ(c.want.height, seen.f.height);
-      EXPECT_EQ(c.want.ext, seen.f.ext);
-      EXPECT_EQ(c.want.size, seen.f.size);
+      EXPECT_EQ(c.want.no, seen.last.no);
+      EXPECT_EQ(c.want.media, seen.last.media);
+      EXPECT_EQ(c.want.time, seen.last.time);
+      EXPECT_EQ(c.want.type, seen.last.type);
+      EXPECT_EQ(c.want.width, seen.last.width);
+      EXPECT_EQ(c.want.height, seen.last.height);
+      EXPECT_EQ(c.want.ext, seen.last.ext);
+      EXPECT_EQ(c.want.size, seen.last.size);
       EXPECT_EQ(c.item.substr(c.payload_at), seen.payload);
     }
   }
