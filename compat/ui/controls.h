@@ -39,6 +39,14 @@ class ControlFamily {
 // The family of a kind of control.
 const ControlFamily& FamilyOf(Ctl kind);
 
+// The one object of family class K (made on first use, so that dialogs
+// defined at any time of start-up find it).
+template <class K>
+const ControlFamily& FamilyObject() {
+  static const K family;
+  return family;
+}
+
 // The families (one accessor per kind, defined in the ctl_*.cpp files).
 const ControlFamily& StaticFamily();
 const ControlFamily& GroupBoxFamily();

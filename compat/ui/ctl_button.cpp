@@ -97,26 +97,11 @@ class RadioButtonKind final : public ButtonKind {
 
 }  // namespace
 
-const ControlFamily& StaticFamily() {
-  static const StaticKind family;
-  return family;
-}
-const ControlFamily& GroupBoxFamily() {
-  static const GroupBoxKind family;
-  return family;
-}
-const ControlFamily& PushButtonFamily() {
-  static const PushButtonKind family;
-  return family;
-}
-const ControlFamily& CheckBoxFamily() {
-  static const CheckBoxKind family;
-  return family;
-}
-const ControlFamily& RadioButtonFamily() {
-  static const RadioButtonKind family;
-  return family;
-}
+const ControlFamily& StaticFamily() { return FamilyObject<StaticKind>(); }
+const ControlFamily& GroupBoxFamily() { return FamilyObject<GroupBoxKind>(); }
+const ControlFamily& PushButtonFamily() { return FamilyObject<PushButtonKind>(); }
+const ControlFamily& CheckBoxFamily() { return FamilyObject<CheckBoxKind>(); }
+const ControlFamily& RadioButtonFamily() { return FamilyObject<RadioButtonKind>(); }
 
 std::vector<int> RadioGroup(const CDialog& dlg, int id) {
   std::vector<int> group;

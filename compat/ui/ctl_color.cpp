@@ -48,10 +48,7 @@ class ColorButtonKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& ColorButtonFamily() {
-  static const ColorButtonKind family;
-  return family;
-}
+const ControlFamily& ColorButtonFamily() { return FamilyObject<ColorButtonKind>(); }
 
 void ColorPopup::SetAutomatic(const std::string& label, COLORREF color, bool enabled) {
   auto_label_ = label;

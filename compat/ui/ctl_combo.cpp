@@ -31,10 +31,7 @@ class ComboKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& ComboFamily() {
-  static const ComboKind family;
-  return family;
-}
+const ControlFamily& ComboFamily() { return FamilyObject<ComboKind>(); }
 
 }  // namespace compat::ui::detail
 

@@ -27,17 +27,11 @@ class DateTimeKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& DateTimeFamily() {
-  static const DateTimeKind family;
-  return family;
-}
+const ControlFamily& DateTimeFamily() { return FamilyObject<DateTimeKind>(); }
 
 }  // namespace compat::ui::detail
 
 using namespace compat::ui;
-using detail::qs;
-using detail::ss;
-using detail::WndImpl;
 
 // ---- CDateTimeCtrl ---------------------------------------------------------------------------------
 

@@ -27,10 +27,7 @@ class EditKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& EditFamily() {
-  static const EditKind family;
-  return family;
-}
+const ControlFamily& EditFamily() { return FamilyObject<EditKind>(); }
 
 }  // namespace compat::ui::detail
 

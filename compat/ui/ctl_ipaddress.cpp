@@ -58,17 +58,11 @@ class IPAddressKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& IPAddressFamily() {
-  static const IPAddressKind family;
-  return family;
-}
+const ControlFamily& IPAddressFamily() { return FamilyObject<IPAddressKind>(); }
 
 }  // namespace compat::ui::detail
 
 using namespace compat::ui;
-using detail::qs;
-using detail::ss;
-using detail::WndImpl;
 
 // ---- CIPAddressCtrl ----------------------------------------------------------------------------------
 

@@ -109,10 +109,7 @@ class ListKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& ListFamily() {
-  static const ListKind family;
-  return family;
-}
+const ControlFamily& ListFamily() { return FamilyObject<ListKind>(); }
 
 void RequestListSync(const std::shared_ptr<WndImpl>& impl) {
   auto* list = StateOf<ListState>(impl);
@@ -137,23 +134,9 @@ void FlushListSync(WndImpl* impl) {
   if (queued) SyncList(impl);
 }
 
-void SyncList(WndImpl* impl) {
-  std::vector<ListColumn> cols;
-  std::vector<ListRow> rows;
-  DWORD ex;
-  auto* list = StateOf<ListState>(impl);
-  if (!list) return;
-  {
-    std::lock_guard<std::mutex> lk(list->mu);
-    list->sync_queued = false;
-    cols = list->cols;
-    rows = list->rows;
-    ex = list->ex_style;
-  }
-  auto* t = As<ReportTable>(impl);
-  if (!t) return;
-  t->syncing = true;
-  t->setShowGrid((ex & LVS_EX_GRIDLINES) != 0);
+namespace {
+
+void SyncColumns(QTableWidget* t, const std::vector<ListColumn>& cols) {
   int ncol = static_cast<int>(cols.size());
   if (t->columnCount() != ncol) t->setColumnCount(ncol);
   for (int c = 0; c < ncol; ++c) {
@@ -166,6 +149,11 @@ void SyncList(WndImpl* impl) {
     h->setTextAlignment(ColumnAlignment(cols[c].fmt));
     if (t->columnWidth(c) != cols[c].width) t->setColumnWidth(c, cols[c].width);
   }
+}
+
+// Cells and selection; only what differs is touched.
+void SyncRows(QTableWidget* t, const std::vector<ListColumn>& cols, const std::vector<ListRow>& rows) {
+  int ncol = static_cast<int>(cols.size());
   int nrow = static_cast<int>(rows.size());
   if (t->rowCount() != nrow) t->setRowCount(nrow);
   QItemSelection sel;
@@ -184,14 +172,35 @@ void SyncList(WndImpl* impl) {
     if (rows[r].selected && ncol > 0) sel.select(t->model()->index(r, 0), t->model()->index(r, ncol - 1));
   }
   t->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+}  // namespace
+
+void SyncList(WndImpl* impl) {
+  std::vector<ListColumn> cols;
+  std::vector<ListRow> rows;
+  DWORD ex;
+  auto* list = StateOf<ListState>(impl);
+  if (!list) return;
+  {
+    std::lock_guard<std::mutex> lk(list->mu);
+    list->sync_queued = false;
+    cols = list->cols;
+    rows = list->rows;
+    ex = list->ex_style;
+  }
+  auto* t = As<ReportTable>(impl);
+  if (!t) return;
+  t->syncing = true;
+  t->setShowGrid((ex & LVS_EX_GRIDLINES) != 0);
+  SyncColumns(t, cols);
+  SyncRows(t, cols, rows);
   t->syncing = false;
 }
 
 }  // namespace compat::ui::detail
 
 using namespace compat::ui;
-using detail::qs;
-using detail::ss;
 using detail::WndImpl;
 
 // ---- CListCtrl ------------------------------------------------------------------------------

@@ -21,17 +21,11 @@ class SliderKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& SliderFamily() {
-  static const SliderKind family;
-  return family;
-}
+const ControlFamily& SliderFamily() { return FamilyObject<SliderKind>(); }
 
 }  // namespace compat::ui::detail
 
 using namespace compat::ui;
-using detail::qs;
-using detail::ss;
-using detail::WndImpl;
 
 // ---- CSliderCtrl -----------------------------------------------------------------------------------
 

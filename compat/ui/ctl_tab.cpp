@@ -52,10 +52,7 @@ class TabKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& TabFamily() {
-  static const TabKind family;
-  return family;
-}
+const ControlFamily& TabFamily() { return FamilyObject<TabKind>(); }
 
 }  // namespace compat::ui::detail
 

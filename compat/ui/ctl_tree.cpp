@@ -31,10 +31,7 @@ class TreeKind final : public ControlFamily {
 
 }  // namespace
 
-const ControlFamily& TreeFamily() {
-  static const TreeKind family;
-  return family;
-}
+const ControlFamily& TreeFamily() { return FamilyObject<TreeKind>(); }
 
 }  // namespace compat::ui::detail
 

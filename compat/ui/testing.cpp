@@ -398,18 +398,10 @@ void QueueColorAnswer(int64_t color) {
   User().color_answers.push_back(color);
 }
 
-ControlState State(CWnd& dlg, int id) {
-  ControlState s;
-  detail::WndImpl* impl = Item(dlg, id);
-  if (!impl || !impl->widget) return s;
-  QWidget* w = impl->widget.data();
-  s.exists = true;
-  s.kind = impl->kind;
-  s.enabled = w->isEnabled();
-  s.visible = !w->isHidden();
-  QRect g = w->geometry();
-  s.rect = CRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
-  s.text = impl->is_dialog ? ss(w->windowTitle()) : detail::ControlText(impl);
+namespace {
+
+// The values of the widget classes that several kinds share.
+void ReadWidget(QWidget* w, ControlState& s) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) s.checked = b->isChecked() ? 1 : 0;
   if (auto* c = qobject_cast<QComboBox*>(w)) {
     s.cur_sel = c->currentIndex();
@@ -424,6 +416,20 @@ ControlState State(CWnd& dlg, int id) {
     s.range_min = sl->minimum();
     s.range_max = sl->maximum();
   }
+}
+
+void ReadList(detail::ListState& list, ControlState& s) {
+  std::lock_guard<std::mutex> lk(list.mu);
+  for (auto& c : list.cols) s.columns.push_back(c.heading);
+  for (size_t r = 0; r < list.rows.size(); ++r) {
+    s.rows.push_back(list.rows[r].cells);
+    if (list.rows[r].selected) s.selected.push_back(static_cast<int>(r));
+  }
+  s.ex_style = list.ex_style;
+}
+
+// What only one kind of control has.
+void ReadKind(detail::WndImpl* impl, QWidget* w, ControlState& s) {
   if (impl->kind == Ctl::Tab) {
     if (auto* bar = w->findChild<QTabBar*>()) {
       s.cur_sel = bar->currentIndex();
@@ -438,15 +444,25 @@ ControlState State(CWnd& dlg, int id) {
     }
   }
   if (auto* popup = detail::StateOf<detail::ColorPopup>(impl)) s.color = popup->color();
-  if (auto* list = detail::StateOf<detail::ListState>(impl)) {
-    std::lock_guard<std::mutex> lk(list->mu);
-    for (auto& c : list->cols) s.columns.push_back(c.heading);
-    for (size_t r = 0; r < list->rows.size(); ++r) {
-      s.rows.push_back(list->rows[r].cells);
-      if (list->rows[r].selected) s.selected.push_back(static_cast<int>(r));
-    }
-    s.ex_style = list->ex_style;
-  }
+  if (auto* list = detail::StateOf<detail::ListState>(impl)) ReadList(*list, s);
+}
+
+}  // namespace
+
+ControlState State(CWnd& dlg, int id) {
+  ControlState s;
+  detail::WndImpl* impl = Item(dlg, id);
+  if (!impl || !impl->widget) return s;
+  QWidget* w = impl->widget.data();
+  s.exists = true;
+  s.kind = impl->kind;
+  s.enabled = w->isEnabled();
+  s.visible = !w->isHidden();
+  QRect g = w->geometry();
+  s.rect = CRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+  s.text = impl->is_dialog ? ss(w->windowTitle()) : detail::ControlText(impl);
+  ReadWidget(w, s);
+  ReadKind(impl, w, s);
   return s;
 }
 
