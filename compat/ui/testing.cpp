@@ -445,6 +445,7 @@ void ReadKind(detail::WndImpl* impl, QWidget* w, ControlState& s) {
   }
   if (auto* popup = detail::StateOf<detail::ColorPopup>(impl)) s.color = popup->color();
   if (auto* list = detail::StateOf<detail::ListState>(impl)) ReadList(*list, s);
+  if (auto* t = qobject_cast<QTableWidget*>(w)) s.top_row = t->rowAt(0);
 }
 
 }  // namespace

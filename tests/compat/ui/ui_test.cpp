@@ -7,11 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <QScrollBar>
-#include <QTableWidget>
-
 #include "compat/ui/afx.h"
-#include "compat/ui/detail.h"  // the list widget, for its scroll position
 #include "compat/ui/testing.h"
 
 namespace ui = compat::ui;
@@ -805,10 +801,9 @@ TEST_F(UiTest, EnsureVisibleReachesARowInsertedJustBefore) {
   int scrolled = -1;
   uit::SetModalHook([&](CDialog& d) {
     for (int i = 4; i < 60; ++i) dlg.m_list.InsertItem(i, "SN" + std::to_string(i));
+    EXPECT_EQ(uit::State(d, TestDlg::kList).top_row, 0);
     dlg.m_list.EnsureVisible(59);
-    auto* t = qobject_cast<QTableWidget*>(dlg.m_list.impl()->widget.data());
-    ASSERT_NE(t, nullptr);
-    scrolled = t->verticalScrollBar()->value();
+    scrolled = uit::State(d, TestDlg::kList).top_row;
     d.EndDialog(IDOK);
   });
   dlg.DoModal();
