@@ -185,13 +185,28 @@ TEST(KindRows, EachDirectionCarriesWhatItsRowSays) {
   }
 }
 
+// The Content an encoding marshaller writes for an intermediate record.
+std::string marshal(int (*enc)(EnvelopeHeader*, mxml_node_t*), EnvelopeHeader* hdr) {
+  mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, "?xml version=\"1.0\"?");
+  int rc = enc(hdr, tree);
+  int len = 0;
+  char* text = rc == 0 ? pt_save_xml_alloc(tree, &len) : nullptr;
+  mxmlDelete(tree);
+  std::string s = text ? content_of(text) : "failed";
+  std::free(text);
+  return s;
+}
+
+// An intermediate record: the envelope header directly followed by `T`.
+template <class T>
+struct Framed {
+  EnvelopeHeader hdr{};
+  T content{};
+  explicit Framed(const T& c) : content(c) { hdr.channel = -1; }
+};
+
 TEST(KindRows, NamedMarshallersCodeTheirRecords) {
-  struct {
-    EnvelopeHeader hdr;
-    Rec rec;
-  } in{}, out{};
-  in.hdr.channel = -1;
-  in.rec = Rec{9, "xy"};
+  Framed<Rec> in(Rec{9, "xy"});
   using Pair = std::pair<int (*)(EnvelopeHeader*, mxml_node_t*), int (*)(EnvelopeHeader*, mxml_node_t*)>;
   // The record of a GET_SET kind and of both directions of a POST kind have
   // no direction in their names; the others carry theirs.
@@ -201,44 +216,16 @@ TEST(KindRows, NamedMarshallersCodeTheirRecords) {
                         Pair{param_test_encode, param_test_decode}}) {
     mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, "?xml version=\"1.0\"?");
     ASSERT_EQ(p.first(&in.hdr, tree), 0);
-    std::memset(&out, 0xee, sizeof out);
+    Framed<Rec> out(Rec{-1, "zzzzzzz"});
     ASSERT_EQ(p.second(&out.hdr, tree), 0);
     mxmlDelete(tree);
-    EXPECT_EQ(out.rec.A, 9);
-    EXPECT_STREQ(out.rec.T, "xy");
+    EXPECT_EQ(out.content.A, 9);
+    EXPECT_STREQ(out.content.T, "xy");
   }
-  struct {
-    EnvelopeHeader hdr;
-    Other other;
-  } o{};
-  o.hdr.channel = -1;
-  o.other.B = 4;
-  for (auto enc : {test_post_rsp_encode, test_query_param_encode}) {
-    mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, "?xml version=\"1.0\"?");
-    ASSERT_EQ(enc(&o.hdr, tree), 0);
-    int len = 0;
-    char* text = pt_save_xml_alloc(tree, &len);
-    mxmlDelete(tree);
-    ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::strstr(text, "<Content><B>4</B></Content>"), nullptr) << text;
-    std::free(text);
-  }
-  struct {
-    EnvelopeHeader hdr;
-    Query q;
-  } q{};
-  q.hdr.channel = -1;
-  q.q.Q = 12;
-  for (auto enc : {test_post_req_encode, pt_encode_query}) {
-    mxml_node_t* tree = mxmlNewElement(MXML_NO_PARENT, "?xml version=\"1.0\"?");
-    ASSERT_EQ(enc(&q.hdr, tree), 0);
-    int len = 0;
-    char* text = pt_save_xml_alloc(tree, &len);
-    mxmlDelete(tree);
-    ASSERT_NE(text, nullptr);
-    EXPECT_NE(std::strstr(text, "<Content><Q>12</Q></Content>"), nullptr) << text;
-    std::free(text);
-  }
+  Framed<Other> other(Other{4});
+  for (auto enc : {test_post_rsp_encode, test_query_param_encode}) EXPECT_EQ(marshal(enc, &other.hdr), "<B>4</B>");
+  Framed<Query> query(Query{12});
+  for (auto enc : {test_post_req_encode, pt_encode_query}) EXPECT_EQ(marshal(enc, &query.hdr), "<Q>12</Q>");
 }
 
 int dummy_enc(const RegistryEntry*, const MessageRecord*, mxml_node_t*) { return 0; }
