@@ -477,6 +477,38 @@ int on_conn_timer(void* data) {
   return 0;
 }
 
+// Puts a new connection on `list` and starts connecting it.
+static vmx_conn_t* __conn_list_put(vmx_list_t* list, vmx_conn_t* c) {
+  j_mutex_lock(list->mutex);
+  vmx_conn_connect(c->port, c, c->host);
+  j_list_add(&c->link, &list->head);
+  j_mutex_unlock(list->mutex);
+  return c;
+}
+
+// Takes the connection off `list` (nothing when it is not there), ends its
+// requests, drops its io and the list's reference.
+static void __conn_close(vmx_list_t* list, vmx_conn_t* c) {
+  bool found = false;
+  j_mutex_lock(list->mutex);
+  j_list_t* pos;
+  j_list_for_each(pos, &list->head) {
+    if (pos == &c->link) {
+      found = true;
+      break;
+    }
+  }
+  if (found) j_list_del(&c->link);
+  j_mutex_unlock(list->mutex);
+  if (!found) return;
+  VMX_LOG_W(">>> conn:%p", (void*)c);
+  vmx_conn_set_state(c, DISCONNECTED);
+  c->login_seq.store(0);  // no log-in event after the application's close
+  __conn_purge_reqs(c);
+  __conn_io_set(nullptr, c);
+  vmx_conn_unref(c);
+}
+
 // No-login request objects: a kind no flow of this program creates.
 
 namespace {
@@ -585,11 +617,7 @@ vmx_conn_t* __nlogin_new(const char* host, uint16_t port, int timeout_s, int msg
   vmx_conn_t* c = __vmx_conn_new(nullptr, "", "", host, port, timeout_s);
   c->kind = VMX_KIND_NLOGIN;
   c->nlogin = nl;
-  j_mutex_lock(g_vmx.nlogins->mutex);
-  vmx_conn_connect(c->port, c, c->host);
-  j_list_add(&c->link, &g_vmx.nlogins->head);
-  j_mutex_unlock(g_vmx.nlogins->mutex);
-  return c;
+  return __conn_list_put(g_vmx.nlogins, c);
 }
 
 int __nlogin_result(vmx_conn_t* c, int wait_ms, int* err, void* out, int cap, int* size) {
@@ -613,25 +641,7 @@ int __nlogin_result(vmx_conn_t* c, int wait_ms, int* err, void* out, int cap, in
   return r;
 }
 
-void __nlogin_close(vmx_conn_t* c) {
-  vmx_list_t* list = g_vmx.nlogins;
-  bool found = false;
-  j_mutex_lock(list->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &list->head) {
-    if (pos == &c->link) {
-      found = true;
-      break;
-    }
-  }
-  if (found) j_list_del(&c->link);
-  j_mutex_unlock(list->mutex);
-  if (!found) return;
-  vmx_conn_set_state(c, DISCONNECTED);
-  __conn_purge_reqs(c);
-  __conn_io_set(nullptr, c);
-  vmx_conn_unref(c);
-}
+void __nlogin_close(vmx_conn_t* c) { __conn_close(g_vmx.nlogins, c); }
 
 vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
                            uint16_t port, int timeout_s, uint32_t type, uint32_t version) {
@@ -640,11 +650,7 @@ vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const c
   c->kind = VMX_KIND_PLATFORM;
   c->pf_type = type;
   c->pf_version = version;
-  j_mutex_lock(g_vmx.conns->mutex);
-  vmx_conn_connect(c->port, c, c->host);
-  j_list_add(&c->link, &g_vmx.conns->head);
-  j_mutex_unlock(g_vmx.conns->mutex);
-  return c;
+  return __conn_list_put(g_vmx.conns, c);
 }
 
 vmx_conn_t* jcu_net_login(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
@@ -652,33 +658,7 @@ vmx_conn_t* jcu_net_login(const vmx_conn_cb_t* block, const char* user, const ch
   if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
   vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
   c->kind = VMX_KIND_DEVICE;
-  j_mutex_lock(g_vmx.conns->mutex);
-  vmx_conn_connect(c->port, c, c->host);
-  j_list_add(&c->link, &g_vmx.conns->head);
-  j_mutex_unlock(g_vmx.conns->mutex);
-  return c;
-}
-
-static void __conn_close(vmx_conn_t* c) {
-  vmx_list_t* list = g_vmx.conns;
-  bool found = false;
-  j_mutex_lock(list->mutex);
-  j_list_t* pos;
-  j_list_for_each(pos, &list->head) {
-    if (pos == &c->link) {
-      found = true;
-      break;
-    }
-  }
-  if (found) j_list_del(&c->link);
-  j_mutex_unlock(list->mutex);
-  if (!found) return;
-  VMX_LOG_W(">>> conn:%p", (void*)c);
-  vmx_conn_set_state(c, DISCONNECTED);
-  c->login_seq.store(0);  // no log-in event after the application's close
-  __conn_purge_reqs(c);
-  __conn_io_set(nullptr, c);
-  vmx_conn_unref(c);
+  return __conn_list_put(g_vmx.conns, c);
 }
 
 int vmx_net_dev_close(vmx_conn_t* conn) {
@@ -691,6 +671,6 @@ int vmx_net_dev_close(vmx_conn_t* conn) {
   }
   if (conn->p2p_port[0]) vmx_p2p_umap(conn->p2p_port[0], conn);
   if (conn->p2p_port[1]) vmx_p2p_umap(conn->p2p_port[1], conn);
-  __conn_close(conn);
+  __conn_close(g_vmx.conns, conn);
   return 0;
 }

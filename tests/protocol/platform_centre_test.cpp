@@ -21,28 +21,6 @@ namespace {
 
 class PlatformCentre : public Registered {};
 
-template <typename T>
-std::string pack_body(int id, int gset, bool answer, const T& body) {
-  return pack_record(envelope(id, gset, answer ? 1 : 0, &body, sizeof body));
-}
-template <typename T>
-std::string pack_post(int id, bool answer, const T& body) {
-  return pack_body(id, PT_GSET_POST, answer, body);
-}
-
-// The content decoded from `text`, of the kind (id, gset) expected.
-template <typename T>
-std::unique_ptr<T> decode_as(const std::string& text, int id, int gset = PT_GSET_POST) {
-  Record r = unpack(text);
-  auto out = std::make_unique<T>();
-  std::memset(static_cast<void*>(out.get()), 0, sizeof(T));
-  if (!r) return out;
-  EXPECT_EQ(r->id, id);
-  EXPECT_EQ(r->gset, gset);
-  if (const T* got = content_as<T>(r)) std::memcpy(static_cast<void*>(out.get()), got, sizeof(T));
-  return out;
-}
-
 // ---- centre parameters and sessions -------------------------------------------
 
 TEST_F(PlatformCentre, ParametersGoldenAndSets) {

@@ -20,28 +20,6 @@ namespace {
 
 class PlatformHost : public Registered {};
 
-template <typename T>
-std::string pack_post(int id, bool answer, const T& body) {
-  return pack_record(post(id, answer, &body, sizeof body));
-}
-
-template <typename T>
-std::unique_ptr<T> decode_as(const std::string& text, int id) {
-  Record r = unpack(text);
-  auto out = std::make_unique<T>();
-  std::memset(static_cast<void*>(out.get()), 0, sizeof(T));
-  if (!r) return out;
-  EXPECT_EQ(r->id, id);
-  EXPECT_EQ(r->gset, PT_GSET_POST);
-  if (const T* got = content_as<T>(r)) std::memcpy(static_cast<void*>(out.get()), got, sizeof(T));
-  return out;
-}
-
-template <typename T>
-std::unique_ptr<T> decode_content(const char* name, bool answer, int id, const std::string& content) {
-  return decode_as<T>(with_content(name, answer, content), id);
-}
-
 // ---- accounts --------------------------------------------------------------------
 
 TEST_F(PlatformHost, RegistrationGoldenAndCodes) {

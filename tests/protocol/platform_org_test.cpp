@@ -20,28 +20,6 @@ namespace {
 
 class PlatformOrg : public Registered {};
 
-template <typename T>
-std::string pack_post(int id, bool answer, const T& body) {
-  return pack_record(post(id, answer, &body, sizeof body));
-}
-
-template <typename T>
-std::unique_ptr<T> zeroed() {
-  auto p = std::make_unique<T>();
-  std::memset(static_cast<void*>(p.get()), 0, sizeof(T));
-  return p;
-}
-
-template <typename T>
-std::unique_ptr<T> decode_content(const char* name, bool answer, int id, const std::string& content) {
-  Record r = unpack(with_content(name, answer, content));
-  auto out = zeroed<T>();
-  if (!r) return out;
-  EXPECT_EQ(r->id, id);
-  if (const T* got = content_as<T>(r)) std::memcpy(static_cast<void*>(out.get()), got, sizeof(T));
-  return out;
-}
-
 std::string repeat(const std::string& item, int n) {
   std::string s;
   for (int i = 0; i < n; i++) s += item;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "codec_test_util.h"
@@ -87,6 +88,40 @@ inline Record unpack(const std::string& text) {
 
 inline MessageRecord post(int id, bool answer, const void* content = nullptr, size_t size = 0) {
   return envelope(id, PT_GSET_POST, answer ? 1 : 0, content, size);
+}
+
+template <typename T>
+std::string pack_body(int id, int gset, bool answer, const T& body) {
+  return pack_record(envelope(id, gset, answer ? 1 : 0, &body, sizeof body));
+}
+template <typename T>
+std::string pack_post(int id, bool answer, const T& body) {
+  return pack_body(id, PT_GSET_POST, answer, body);
+}
+
+// A T on the heap with every byte zero (the list answers are large).
+template <typename T>
+std::unique_ptr<T> zeroed() {
+  auto p = std::make_unique<T>();
+  std::memset(static_cast<void*>(p.get()), 0, sizeof(T));
+  return p;
+}
+
+// The content decoded from `text` through the registry, of the kind
+// (id, gset) expected; zero when it is missing.
+template <typename T>
+std::unique_ptr<T> decode_as(const std::string& text, int id, int gset = PT_GSET_POST) {
+  Record r = unpack(text);
+  auto out = zeroed<T>();
+  if (!r) return out;
+  EXPECT_EQ(r->id, id);
+  EXPECT_EQ(r->gset, gset);
+  if (const T* got = content_as<T>(r)) std::memcpy(static_cast<void*>(out.get()), got, sizeof(T));
+  return out;
+}
+template <typename T>
+std::unique_ptr<T> decode_content(const char* name, bool answer, int id, const std::string& content) {
+  return decode_as<T>(with_content(name, answer, content), id);
 }
 
 inline bool all_zero(const void* p, size_t n) {
