@@ -196,6 +196,13 @@ extern const PtTable kPtItemU16;
   static constexpr PtNode nodes[] = {pt_detail::node(nullptr, PtKindOf::Text, 0, N)};       \
   }                                                                                         \
   const PtTable var = {pt_tbl_##var::nodes, 1, N}
+// The same, each text in one child element `elem` of its item element
+// (`<IP><IfName>eth0</IfName></IP>`).
+#define PT_TEXT_ITEMS_IN(var, N, elem)                                                      \
+  namespace pt_tbl_##var {                                                                  \
+  static constexpr PtNode nodes[] = {pt_detail::node(elem, PtKindOf::Text, 0, N)};          \
+  }                                                                                         \
+  const PtTable var = {pt_tbl_##var::nodes, 1, N}
 
 // ---------------------------------------------------------------------------
 // Marshallers over a table: the whole `Message` element of an intermediate

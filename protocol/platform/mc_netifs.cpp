@@ -46,8 +46,7 @@ PT_TABLE(kMsgDelexifipReq, MSG_DELEXIFIP_T,
          PT_TEXT(ExIfName)); // capital N
 
 // A member of a bond: the element `IP` holding one `IfName`.
-PT_TABLE(kBondMember, char[16],
-         pt_detail::node("IfName", PtKindOf::Text, 0, 16));
+PT_TEXT_ITEMS_IN(kBondMember, 16, "IfName");
 
 // Ifs/IP/IfName, then Mode and the block Ip (capital I, small p).
 PT_TABLE(kMsgAddbondingReq, MSG_ADDBONDING_T,
