@@ -282,4 +282,24 @@ TEST_F(PlatformSweep, RandomContentsComeBackInEveryDirection) {
   }
 }
 
+// A message that cannot be built whole is not packed at all: the packer
+// returns the failure and leaves the buffer as it was.
+TEST_F(PlatformSweep, PackingFailsWholeWhenAnElementCannotBeCreated) {
+  Rng rng(7);
+  std::vector<unsigned char> body(kMsgGetcmsipRsp.struct_size);
+  fill(kMsgGetcmsipRsp, body.data(), rng);
+  const int32_t two = 2;
+  std::memcpy(body.data() + offsetof(MSG_GETCMSIP_T, Count), &two, 4);
+  MessageRecord r = envelope(257, POST, 1, body.data(), body.size());
+  std::vector<char> out(64 * 1024, '#');
+  for (int k : {1, 2, 5, 9, 20}) {
+    SCOPED_TRACE(k);
+    pt_fault_after(k);
+    EXPECT_EQ(pt_pack_message(&r, out.data(), int(out.size())), -1);
+    pt_fault_after(0);
+    EXPECT_EQ(out[0], '#');
+  }
+  EXPECT_GT(pt_pack_message(&r, out.data(), int(out.size())), 0);
+}
+
 }  // namespace
