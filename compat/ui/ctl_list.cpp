@@ -3,6 +3,8 @@
 // directly, and the widget follows on the GUI thread.
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
 
@@ -29,6 +31,21 @@ class ReportTable : public QTableWidget {
     initViewItemOption(&opt);
     int w = itemDelegateForIndex(ix)->sizeHint(opt, ix).width();
     return showGrid() ? w + 1 : w;  // the grid line takes a pixel of the cell
+  }
+  // Width the heading needs to show its text whole (no sort mark is shown).
+  int HeadingNeed(int col) {
+    QHeaderView* h = horizontalHeader();
+    auto* item = horizontalHeaderItem(col);
+    if (!item || item->text().isEmpty()) return 0;
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.text = item->text();
+    opt.fontMetrics = h->fontMetrics();
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+  }
+  // Room for the columns: the list's inside, less a vertical scroll bar.
+  int ColumnRoom() {
+    return width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   }
 
  protected:
@@ -178,16 +195,41 @@ bool SyncColumns(ReportTable* t, const std::vector<ListColumn>& cols) {
     }
     if (h->text() != qs(cols[c].heading)) h->setText(qs(cols[c].heading));
     h->setTextAlignment(ColumnAlignment(cols[c].fmt));
-    t->fit[c] = std::max(t->fit[c], t->horizontalHeader()->sectionSizeHint(c));
+    t->fit[c] = std::max(t->fit[c], t->HeadingNeed(c));
   }
   return renumbered;
 }
 
+// Widths: a column widened for its texts takes the room it grew by from
+// the columns that have more than their texts need, as far as the list
+// would otherwise overflow; a list stated wider than its room stays so.
 void SyncWidths(ReportTable* t, const std::vector<ListColumn>& cols) {
-  for (int c = 0; c < static_cast<int>(cols.size()); ++c) {
-    int want = cols[c].dragged >= 0 ? cols[c].dragged : std::max(ToWidgetX(cols[c].width), t->fit[c]);
-    if (t->columnWidth(c) != want) t->setColumnWidth(c, want);
+  const size_t n = cols.size();
+  std::vector<int> want(n), spare(n, 0);
+  long total = 0, grown = 0, spare_total = 0;
+  for (size_t c = 0; c < n; ++c) {
+    if (cols[c].dragged >= 0) {
+      want[c] = cols[c].dragged;
+    } else {
+      const int stated = ToWidgetX(cols[c].width);
+      want[c] = std::max(stated, t->fit[c]);
+      grown += want[c] - stated;
+      spare[c] = want[c] - t->fit[c];
+      spare_total += spare[c];
+    }
+    total += want[c];
   }
+  long cut = std::min({total - t->ColumnRoom(), grown, spare_total});
+  if (cut > 0) {
+    long left = cut;
+    for (size_t c = 0; c < n && left > 0; ++c) {
+      long share = std::min<long>(left, (spare[c] * cut + spare_total - 1) / spare_total);
+      want[c] -= static_cast<int>(share);
+      left -= share;
+    }
+  }
+  for (size_t c = 0; c < n; ++c)
+    if (t->columnWidth(static_cast<int>(c)) != want[c]) t->setColumnWidth(static_cast<int>(c), want[c]);
 }
 
 // Cells and selection; only what differs is touched, and measured.

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QThread>
@@ -474,6 +475,7 @@ ControlState State(CWnd& dlg, int id) {
   ControlState s;
   detail::WndImpl* impl = Item(dlg, id);
   if (!impl || !impl->widget) return s;
+  if (impl->kind == Ctl::List) detail::FlushListSync(impl);
   QWidget* w = impl->widget.data();
   s.exists = true;
   s.kind = impl->kind;
@@ -523,8 +525,19 @@ void ClippedIn(QWidget* w, std::vector<std::string>& out) {
     for (int c = 0; c < t->columnCount(); ++c) {
       if (t->isColumnHidden(c)) continue;
       auto* head = t->horizontalHeaderItem(c);
-      if (head && !head->text().isEmpty() && h->sectionSizeHint(c) > t->columnWidth(c))
-        out.push_back("list heading " + Quoted(head->text()));
+      if (head && !head->text().isEmpty()) {
+        // The room the style leaves the heading's text in its section.
+        QStyleOptionHeader opt;
+        opt.initFrom(h);
+        opt.text = head->text();
+        opt.rect = QRect(0, 0, t->columnWidth(c), h->height());
+        QRect room = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h);
+        if (h->fontMetrics().horizontalAdvance(head->text()) > room.width())
+          out.push_back("list heading " + Quoted(head->text()));
+      }
+      // A column that does not fit the list's view is cut off there.
+      if (t->columnViewportPosition(c) + t->columnWidth(c) > t->viewport()->width())
+        out.push_back("list column past the view " + Quoted(head ? head->text() : QString::number(c)));
       for (int r = 0; r < t->rowCount(); ++r) {
         auto* it = t->item(r, c);
         if (it && !it->text().isEmpty() && detail::ListCellNeed(t, r, c) > t->columnWidth(c))
