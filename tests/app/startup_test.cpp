@@ -2,13 +2,18 @@
 // language file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "app/AppLog.h"
+#include "app/DataDirs.h"
+#include "app/LogTool.h"
 #include "app/OptionObject.h"
 #include "app/Quorvane.h"
 #include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
+#include "compat/profile.h"
 #include "compat/ui/testing.h"
 #include "helpers.h"
 
@@ -152,7 +157,11 @@ TEST_F(Startup, MissingLanguageFileEndsWithTheLogLine) {
   std::filesystem::remove_all(pd.dir / "Language");
   const std::string ini = "[SystemSettings]\nLanguageID=1\n";
   Spit(pd.dir / "Options.ini", ini);
+  ::testing::internal::CaptureStderr();
   Run([](CDialog& d) { d.EndDialog(IDCANCEL); }, CloseMain);
+  // One line on the terminal that names the file.
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "kestrune: cannot load the language file " + (pd.dir / "Language/ENU.xml") + "\n");
   EXPECT_EQ(language_shown, 0);
   EXPECT_EQ(main_shown, 0);
   EXPECT_EQ(exit_code, 1);
@@ -168,6 +177,81 @@ TEST_F(Startup, LanguageFileThatIsNotUtf8FailsToLoad) {
   Run([](CDialog& d) { d.EndDialog(IDCANCEL); }, CloseMain);
   EXPECT_EQ(main_shown, 0);
   EXPECT_NE(Slurp(pd.dir / "ZK.log").find("load language file failed"), std::string::npos);
+}
+
+// An installed copy, or a user who is not root: the program folder takes no
+// files, and the user's folders are under a temporary directory.
+struct ReadOnlyProgramFolder {
+  ReadOnlyProgramFolder() {
+    saved_config = Env("XDG_CONFIG_HOME");
+    saved_state = Env("XDG_STATE_HOME");
+    setenv("XDG_CONFIG_HOME", (user.path + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (user.path + "/state").c_str(), 1);
+    datadirs_test::SetProgramDirWritable(0);
+  }
+  ~ReadOnlyProgramFolder() {
+    datadirs_test::SetProgramDirWritable(-1);
+    Restore("XDG_CONFIG_HOME", saved_config);
+    Restore("XDG_STATE_HOME", saved_state);
+    LogTool::InitDefaults();
+  }
+  static std::pair<bool, std::string> Env(const char* name) {
+    const char* v = std::getenv(name);
+    return {v != nullptr, v ? v : ""};
+  }
+  static void Restore(const char* name, const std::pair<bool, std::string>& v) {
+    v.first ? setenv(name, v.second.c_str(), 1) : unsetenv(name);
+  }
+  TempDir user;
+  std::pair<bool, std::string> saved_config, saved_state;
+};
+
+TEST_F(Startup, ReadOnlyProgramFolderKeepsTheChoiceAndTheLogsInTheUsersFolders) {
+  static constexpr const char* kShipped = "[SystemSettings]\nDefaultDevicePassword=ro-pass-1\n";
+  Spit(pd.dir / "Options.ini", kShipped);
+  ReadOnlyProgramFolder ro;
+  const std::string config = ro.user.path + "/config/kestrune", state = ro.user.path + "/state/kestrune";
+  Run(
+      [](CDialog& d) {
+        uit::SelectCombo(d, 1149, 1);
+        uit::Click(d, IDOK);
+      },
+      CloseMain);
+  EXPECT_EQ(language_shown, 1);
+  EXPECT_EQ(main_shown, 1);
+  // The choice went to the user's copy, seeded from the shipped file; the
+  // shipped file is as it was.
+  EXPECT_EQ(Slurp(pd.dir / "Options.ini"), kShipped);
+  EXPECT_EQ(compat::profile_get_int("SystemSettings", "LanguageID", -1, config + "/Options.ini"), 1);
+  EXPECT_EQ(DefaultDevicePassword(), "ro-pass-1");
+  struct stat st;
+  ASSERT_EQ(::stat((config + "/Options.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The log is there, and its first line says where things went.
+  std::vector<std::string> log = Lines(Slurp(state + "/ZK.log"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log[0].find("takes no files"), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find(config), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find(state), std::string::npos) << log[0];
+  EXPECT_FALSE(std::filesystem::exists(pd.dir / "ZK.log"));
+  // The trace log's default place is the same folder.
+  LogTool::InitDefaults();
+  EXPECT_EQ(LogTool::Settings().path, state + "/debug.log");
+  // The next start remembers the choice.
+  log_uninit();
+  Run([](CDialog& d) { d.EndDialog(IDCANCEL); }, CloseMain);
+  EXPECT_EQ(language_shown, 0);
+  EXPECT_EQ(main_shown, 1);
+  EXPECT_EQ(main_caption, "Network Device Batch Tool V1.0.32");
+}
+
+TEST_F(Startup, WritableProgramFolderKeepsEverythingThere) {
+  datadirs_test::SetProgramDirWritable(-1);
+  DataDirs dirs = CurrentDataDirs();
+  EXPECT_FALSE(dirs.per_user);
+  EXPECT_EQ(dirs.settings_dir, pd.dir.path + "/");
+  EXPECT_EQ(dirs.log_dir, pd.dir.path + "/");
+  EXPECT_EQ(OptionsIniPath(), pd.dir / "Options.ini");
 }
 
 // ---- settings of "Options.ini" ----
