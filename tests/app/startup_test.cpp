@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "app/AppLog.h"
 #include "app/DataDirs.h"
@@ -243,6 +246,55 @@ TEST_F(Startup, ReadOnlyProgramFolderKeepsTheChoiceAndTheLogsInTheUsersFolders) 
   EXPECT_EQ(language_shown, 0);
   EXPECT_EQ(main_shown, 1);
   EXPECT_EQ(main_caption, "Network Device Batch Tool V1.0.32");
+}
+
+// The program itself, installed in a folder its user cannot write to (as
+// root: run as "nobody"), without its language files.
+TEST_F(Startup, InstalledCopyRunByAnotherUserKeepsItsLogAndSaysWhyItEnds) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string bin = std::string(exe, size_t(n));
+  bin = bin.substr(0, bin.rfind('/')) + "/kestrune";
+  if (!std::filesystem::exists(bin)) GTEST_SKIP() << "no program beside the tests: " << bin;
+  TempDir inst, user;
+  std::filesystem::copy_file(bin, inst / "kestrune");
+  Spit(inst / "Options.ini", "[SystemSettings]\nLanguageID=1\nDefaultDevicePassword=inst-pass\n");
+  const bool root = ::geteuid() == 0;
+  // Readable by everyone, writable by root only.
+  ASSERT_EQ(::chmod(inst.path.c_str(), root ? 0755 : 0555), 0);
+  if (root) {
+    ASSERT_EQ(::chown(user.path.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(user.path.c_str(), 0700), 0);
+  const std::string err = user / "stderr.txt";
+  // A program that waits for the operator instead of ending is stopped.
+  const std::string cmd = "cd / && timeout 60 env -i HOME=" + user.path + " XDG_RUNTIME_DIR=" + user.path +
+                          " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                          (root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") + inst.path +
+                          "/kestrune 2>" + err;
+  int status = std::system(cmd.c_str());
+  ::chmod(inst.path.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << cmd;
+  std::vector<std::string> ours;
+  for (const std::string& line : Lines(Slurp(err)))
+    if (line.rfind("kestrune:", 0) == 0) ours.push_back(line);
+  EXPECT_EQ(ours, std::vector<std::string>{"kestrune: cannot load the language file " + inst.path + "/Language/ENU.xml"});
+  // Nothing was written beside the program; the log and the settings went
+  // to the default per-user folders.
+  std::vector<std::string> files = ListDir(inst.path);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Options.ini", "kestrune"}));
+  const std::string log = Slurp(user.path + "/.local/state/kestrune/ZK.log");
+  std::vector<std::string> lines = Lines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("takes no files"), std::string::npos) << lines[0];
+  EXPECT_NE(log.find("load language file failed"), std::string::npos) << log;
+  struct stat st;
+  ASSERT_EQ(::stat((user.path + "/.config/kestrune/Options.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Slurp(user.path + "/.config/kestrune/Options.ini"), Slurp(inst / "Options.ini"));
 }
 
 TEST_F(Startup, WritableProgramFolderKeepsEverythingThere) {
