@@ -89,6 +89,7 @@ TEST_F(Startup, FirstRunAsksAndStoresTheLanguage) {
         auto st = uit::State(d, 1149);
         preselected = st.cur_sel;
         EXPECT_EQ(st.items, (std::vector<std::string>{"Simplified Chinese", "English"}));
+        EXPECT_EQ(uit::ClippedTexts(d), std::vector<std::string>{});
         uit::SelectCombo(d, 1149, 1);
         uit::Click(d, IDOK);
       },
