@@ -8,8 +8,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform_test_util.h"
+#include "protocol/core/codec.h"
 #include "protocol/platform/ev_alarm_sources.h"
 #include "protocol/platform/ev_linkage.h"
 #include "protocol/platform/ev_notices.h"
@@ -183,6 +185,32 @@ TEST_F(PlatformEvents, DataBytes) {
     EXPECT_EQ(std::memcmp(n->Data, "0123456789", c.filled), 0);
     EXPECT_TRUE(all_zero(n->Data + c.filled, sizeof n->Data - c.filled));
   }
+}
+
+// A notice whose element, text or Base64 text cannot be created is not
+// packed at all: never a text with a part left out.
+TEST_F(PlatformEvents, NoticeIsPackedWholeOrNotAtAll) {
+  const MSG_SYSMESSAGE_T n = notice();
+  MessageRecord r = post(205, false, &n, sizeof n);
+  const std::string whole = with_content("POST_MSG_SYSMESSAGE", false, kNoticeContent);
+  std::vector<char> out(64 * 1024);
+  int failed = 0;
+  for (int k = 1; k <= 40; k++) {
+    SCOPED_TRACE(k);
+    std::fill(out.begin(), out.end(), '#');
+    pt_fault_after(k);
+    int len = pt_pack_message(&r, out.data(), int(out.size()));
+    pt_fault_after(0);
+    if (len < 0) {
+      failed++;
+      EXPECT_EQ(len, -1);
+      EXPECT_EQ(out[0], '#');
+    } else {
+      EXPECT_EQ(std::string(out.data(), size_t(len)), whole);
+    }
+  }
+  // Message, Content, nine elements with their texts and the Base64 text.
+  EXPECT_GE(failed, 20);
 }
 
 // ---- the shared frame, on a list struct ------------------------------------------------
