@@ -23,7 +23,7 @@ CP2PConfig::CP2PConfig(CWnd* parent) : CDialogEx(IDD, parent) {
   DefineControl(Ctl::Edit, IDC_USER, "", 90, 326, 140, 26);
   DefineControl(Ctl::Static, -1, "密码", 250, 330, 50, 22);
   DefineControl(Ctl::Edit, IDC_PASSWORD, "", 306, 326, 190, 26, kPassword);
-  DefineControl(Ctl::PushButton, IDC_CONFIGURE, "配置", 320, 378, 90, 30, kDefault);
+  DefineControl(Ctl::PushButton, IDC_CONFIGURE, "配置", 320, 378, 90, 30);
   DefineControl(Ctl::PushButton, IDC_REFRESH, "刷新", 420, 378, 90, 30);
   MapCommand(IDC_VIVI, &CP2PConfig::OnBnClickedVivi);
   MapCommand(IDC_OMV, &CP2PConfig::OnBnClickedOmv);
