@@ -6,19 +6,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/AppLog.h"
 #include "app/CropCfgDlg.h"
 #include "app/CrashLog.h"
 #include "app/ManuCfgDlg.h"
+#include "app/JobWorker.h"
 #include "app/ModelTable.h"
 #include "app/OptionObject.h"
 #include "app/P2PConfig.h"
 #include "app/Settings.h"
 #include "app/TaskSlot.h"
 #include "app/UserInfoDlg.h"
+#include "app/UpgradeFileDlg.h"
 #include "sdk/vmx_net_api.h"
 
 // ---- process-wide state ----------------------------------------------------
@@ -101,6 +106,11 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
 
   MapMessage(WM_CHECK_LIST_FOCUS, &CQuorvaneDlg::OnCheckListFocus);
   MapMessage(WM_DEVICE_ROWS, &CQuorvaneDlg::OnDeviceRows);
+  MapMessage(WM_INSERT_STATUS_ROW, &CQuorvaneDlg::OnInsertStatusRow);
+  MapMessage(WM_UPDATE_STATUS_ROW, &CQuorvaneDlg::OnUpdateStatusRow);
+  MapMessage(WM_STATUS_ROW_TEXT, &CQuorvaneDlg::OnStatusRowText);
+  MapCommand(IDC_BTN_CLEAR_FINISHED, &CQuorvaneDlg::OnBnClickedClearFinishState);
+  MapCommand(IDC_BTN_CLEAR_FAILED, &CQuorvaneDlg::OnBnClickedClearErrorState);
   MapCommand(IDC_CHK_AUTO_SEARCH, &CQuorvaneDlg::OnBnClickedAutoSearch);
   MapCommand(IDC_BTN_SEARCH, &CQuorvaneDlg::OnBnClickedBeginSearch);
   MapCommand(IDC_CMD_STOP_SEARCH, &CQuorvaneDlg::OnBnClickedStopSearch);
@@ -140,9 +150,11 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   m_ManufOnceCb.user = &m_ManufOnce;
   m_ManufOnceCb.cb = manuf_once_query_callback;
   g_pMainDlg = this;
+  SetJobWindow(this);
 }
 
 CQuorvaneDlg::~CQuorvaneDlg() {
+  SetJobWindow(nullptr);
   if (!m_bDestroyed && (m_bLibStarted || m_bSdkStarted)) OnDestroy();
   if (g_pMainDlg == this) g_pMainDlg = nullptr;
   g_pDevList = nullptr;
@@ -614,7 +626,140 @@ void CQuorvaneDlg::OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result) {
   menu.DestroyMenu();
 }
 
-// ---- job commands: the selection check that comes first ---------------------------------
+// ---- job list -------------------------------------------------------------------------
+
+namespace {
+
+// Splits a job-row message; null text or an index above 299 drops it.
+struct RowMessage {
+  int index;
+  int polls;
+  std::unique_ptr<std::string> text;
+};
+RowMessage TakeRowMessage(WPARAM w, LPARAM l) {
+  RowMessage m{static_cast<int>(w & 0xFFFF), static_cast<int>((w >> 16) & 0xFFFF),
+               std::unique_ptr<std::string>(reinterpret_cast<std::string*>(l))};
+  return m;
+}
+
+// "%d.%d.%d.%d" read into one number, first field highest; -1 otherwise.
+DWORD DottedToNumber(const std::string& text) {
+  int a, b, c, d;
+  if (std::sscanf(text.c_str(), "%d.%d.%d.%d", &a, &b, &c, &d) != 4) return 0xFFFFFFFFu;
+  return (static_cast<DWORD>(a) << 24) + (static_cast<DWORD>(b) << 16) + (static_cast<DWORD>(c) << 8) +
+         static_cast<DWORD>(d);
+}
+
+// Starts the workers of `slots` (pairs of number and slot index) `spacing_ms`
+// apart on a thread of its own, so that the window stays responsive.
+void LaunchWorkers(std::vector<std::pair<int, int>> slots, JobKind kind, int spacing_ms) {
+  if (slots.empty()) return;
+  auto launch = [slots, kind, spacing_ms] {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(spacing_ms));
+      StartJobThread(slots[i].first, &TaskSlots()[slots[i].second], kind);
+    }
+  };
+  try {
+    std::thread(launch).detach();
+  } catch (const std::system_error&) {
+    for (auto& [num, index] : slots) {
+      ZK_LOG(LOG_ERR, "Num[%d]: CreateThread Failed: Current Index %d\n", num, index);
+      std::lock_guard<std::recursive_mutex> g(TaskSlots()[index].lock);
+      LogoutDev(index);
+    }
+  }
+}
+
+}  // namespace
+
+void CQuorvaneDlg::UpdateStatusRow(int index, const std::string& addr, int insert, int polls) {
+  std::lock_guard<std::mutex> g(JobListLock());
+  TaskSlot& s = TaskSlots()[index];
+  if (insert == 1) {
+    const int row = m_TaskList.GetItemCount();
+    s.nStatusIndex = row;
+    m_TaskList.InsertItem(row, FieldText(s.dev.serial, sizeof s.dev.serial));
+    m_TaskList.SetItemText(row, 1, addr);
+    m_TaskList.SetItemText(row, 2, "0");
+  }
+  const int row = s.nStatusIndex;
+  if (row < 0 || row >= m_TaskList.GetItemCount()) return;  // cleared meanwhile
+  const int p = s.percent.load();
+  m_TaskList.SetItemText(row, 3, JobStateText(p));
+  m_TaskList.SetItemText(row, 2, std::to_string(p));
+  if (polls >= kStallPolls) {
+    m_TaskList.SetItemText(row, 2, "-" + std::to_string(p));
+    m_TaskList.SetItemText(row, 3, Lang("PromptMsg", "UpgradOutTime"));
+  }
+}
+
+LRESULT CQuorvaneDlg::OnInsertStatusRow(WPARAM w, LPARAM l) {
+  RowMessage m = TakeRowMessage(w, l);
+  if (m.index < kMaxTaskSlots && m.text) UpdateStatusRow(m.index, *m.text, 1, m.polls);
+  return 0;
+}
+
+LRESULT CQuorvaneDlg::OnUpdateStatusRow(WPARAM w, LPARAM l) {
+  RowMessage m = TakeRowMessage(w, l);
+  if (m.index < kMaxTaskSlots && m.text) UpdateStatusRow(m.index, *m.text, 0, m.polls);
+  return 0;
+}
+
+LRESULT CQuorvaneDlg::OnStatusRowText(WPARAM w, LPARAM l) {
+  RowMessage m = TakeRowMessage(w, l);
+  if (m.index >= kMaxTaskSlots || !m.text) return 0;
+  std::lock_guard<std::mutex> g(JobListLock());
+  const int row = TaskSlots()[m.index].nStatusIndex;
+  if (row >= 0 && row < m_TaskList.GetItemCount()) m_TaskList.SetItemText(row, 3, *m.text);
+  return 0;
+}
+
+void CQuorvaneDlg::ClearJobRows(bool finished) {
+  if (AnyJobRunning()) {
+    MessageBox(Lang("PromptMsg", "CantClearState"), "", MB_OK);
+    return;
+  }
+  std::lock_guard<std::mutex> g(JobListLock());
+  const std::string done = Lang("PromptMsg", "UpgradeFinish");
+  const int count = m_TaskList.GetItemCount();
+  for (int row = count - 1; row >= 0; --row) {
+    const bool full = m_TaskList.GetItemText(row, 2) == "100";
+    const bool done_text = m_TaskList.GetItemText(row, 3) == done;
+    if (finished && full && done_text) {
+      m_TaskList.DeleteItem(row);
+      ZK_LOG(LOG_INFO, "Free Success: Delete item %d, Count %d\n", row, count);
+    } else if (!finished && !full && !done_text) {
+      m_TaskList.DeleteItem(row);
+      ZK_LOG(LOG_INFO, "Free Failure: Delete item %d, Count %d\n", row, count);
+    }
+  }
+}
+
+void CQuorvaneDlg::OnBnClickedClearFinishState() { ClearJobRows(true); }
+void CQuorvaneDlg::OnBnClickedClearErrorState() { ClearJobRows(false); }
+
+// ---- job commands ------------------------------------------------------------------------
+
+int CQuorvaneDlg::ImportParamThread(TaskSlot* slot) { return RunJobWorker(slot, JobKind::Import); }
+int CQuorvaneDlg::ExportParamThread(TaskSlot* slot) { return RunJobWorker(slot, JobKind::Export); }
+
+std::string CQuorvaneDlg::SelectedAddress(int i) {
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  if (i < 0 || i >= g_SelectCount || g_SelectList[i] >= table.count()) return {};
+  const NET_DEV_NETBLOCK& b = BlockInUse(table.entry(g_SelectList[i]).dev);
+  return FieldText(b.ipv4, sizeof b.ipv4);
+}
+
+void CQuorvaneDlg::KeepJobParams(const std::string& user, const std::string& password, const std::string& file) {
+  m_strJobUser = user;
+  m_strJobPassword = password;
+  m_strJobFile = file;
+  CopyField(JobUser, sizeof JobUser, user);
+  CopyField(JobPassword, sizeof JobPassword, password);
+  CopyField(JobFilePath, sizeof JobFilePath, file);
+}
 
 void CQuorvaneDlg::OnBnClickedSpecifyUpgrade() {
   m_bSpecifyAddr = 1;
@@ -632,15 +777,113 @@ void CQuorvaneDlg::OnBnClickedUpgrade() {
     return;
   }
   if (g_SelectCount == 0) ZK_LOG(LOG_INFO, "specify-address upgrade start\n");
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = CUpgradeFileDlg::kUpgrade;
+  dlg.m_nSpecifyAddr = m_bSpecifyAddr;
+  if (m_bSpecifyAddr == 0) {
+    dlg.m_nCount = g_SelectCount;
+    dlg.m_dwBeginIP = DottedToNumber(SelectedAddress(0));
+  }
+  if (dlg.DoModal() != IDOK) return;
+  KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile);
+
+  int count = g_SelectCount, step = 0;
+  DWORD addr = dlg.m_dwBeginIP;
+  if (m_bSpecifyAddr != 0) {
+    count = dlg.m_nCount;
+    step = dlg.m_nStep;
+    if (count < 0 || count > kMaxTaskSlots) count = kMaxTaskSlots;
+  }
+  SetDlgItemText(IDC_STATIC_JOBS, ReplacePlaceholder(Lang("PromptMsg", "UpgradeTaskCount"), "X", std::to_string(count)));
+
+  std::vector<std::pair<int, int>> started;
+  for (int i = 0; i < count && i < kMaxTaskSlots; ++i) {
+    std::unique_lock<std::mutex> alloc(SlotAllocLock());
+    const int index = AllocTaskSlot();
+    if (index < 0) {
+      alloc.unlock();
+      ZK_LOG(LOG_ERR, "No Idle Upgrade Index %d!!\n", kMaxTaskSlots);
+      ::MessageBox(nullptr, ReplacePlaceholder(Lang("MainWnd", "UpgradeReachLimit"), "X", "300"),
+                 Lang("PromptMsg", "Notice"), MB_OK | MB_ICONERROR);
+      break;
+    }
+    TaskSlot& s = TaskSlots()[index];
+    {
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      if (m_bSpecifyAddr != 0) {
+        std::memset(&s.dev, 0, sizeof s.dev);
+        s.dev.cmd_port = 8080;
+        s.dev.rtsp_port = 554;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>((addr >> 24) & 0xFF),
+                      static_cast<int>((addr >> 16) & 0xFF), static_cast<int>((addr >> 8) & 0xFF),
+                      static_cast<int>(addr & 0xFF));
+        std::memcpy(SlotAddressField(s), text, sizeof text);
+        std::memcpy(s.dev.serial, text, sizeof text);
+      } else {
+        DeviceTable& table = TheDeviceTable();
+        std::lock_guard<std::mutex> t(table.mutex());
+        s.dev = table.entry(g_SelectList[i]).dev;
+      }
+      s.index = index;
+      SetSlotJob(s, JobUser, JobPassword, JobFilePath);
+    }
+    alloc.unlock();
+    ZK_LOG(LOG_INFO, "Num[%d]: Current Index %d, ip %s, dst_id %s\n", i, index, SlotAddress(s).c_str(),
+           FieldText(s.dev.dev_id, sizeof s.dev.dev_id).c_str());
+    started.emplace_back(i, index);
+    addr += static_cast<DWORD>(step);
+  }
+  LaunchWorkers(std::move(started), JobKind::Upgrade, kUpgradeStartSpacingMs);
 }
 
-void CQuorvaneDlg::OnMenuParamExport() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
+void CQuorvaneDlg::RunParamCommand(int mode) {
+  const bool exporting = mode == CUpgradeFileDlg::kExport;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
+    return;
+  }
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = mode;
+  dlg.m_nCount = g_SelectCount;
+  dlg.m_dwBeginIP = DottedToNumber(SelectedAddress(0));
+  if (dlg.DoModal() != IDOK) return;
+  KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile);
+  SetDlgItemText(IDC_STATIC_JOBS, ReplacePlaceholder(Lang("PromptMsg", exporting ? "ExportTaskCount" : "ImportTaskCount"),
+                                                     "X", std::to_string(g_SelectCount)));
+  const int devices = g_SelectCount;
+  std::vector<std::pair<int, int>> started;
+  for (int i = 0; i < devices && i < kMaxTaskSlots; ++i) {
+    std::unique_lock<std::mutex> alloc(SlotAllocLock());
+    const int index = AllocTaskSlot();
+    if (index < 0) {
+      alloc.unlock();
+      ZK_LOG(LOG_ERR, "No Idle Operate Index %d!!\n", kMaxTaskSlots);
+      ::MessageBox(nullptr, ReplacePlaceholder(Lang("MainWnd", "ExportReachLimit"), "X", "300"),
+                 Lang("PromptMsg", "Notice"), MB_OK | MB_ICONERROR);
+      break;
+    }
+    TaskSlot& s = TaskSlots()[index];
+    {
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      {
+        DeviceTable& table = TheDeviceTable();
+        std::lock_guard<std::mutex> t(table.mutex());
+        s.dev = table.entry(g_SelectList[i]).dev;
+      }
+      s.index = index;
+      SetSlotJob(s, JobUser, JobPassword, exporting ? ExportPathFor(JobFilePath, devices, s.dev) : JobFilePath);
+    }
+    alloc.unlock();
+    ZK_LOG(LOG_INFO, "Num[%d]: Current Index %d, ip %s, dst_id %s\n", i, index, SlotAddress(s).c_str(),
+           FieldText(s.dev.dev_id, sizeof s.dev.dev_id).c_str());
+    started.emplace_back(i, index);
+  }
+  LaunchWorkers(std::move(started), exporting ? JobKind::Export : JobKind::Import, kParamStartSpacingMs);
 }
 
-void CQuorvaneDlg::OnMenuParamImport() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
-}
+void CQuorvaneDlg::OnMenuParamExport() { RunParamCommand(CUpgradeFileDlg::kExport); }
+void CQuorvaneDlg::OnMenuParamImport() { RunParamCommand(CUpgradeFileDlg::kImport); }
 
 // ---- search-protocol jobs: temporary DHCP, batch IPv4 change, crop ------------------------
 
@@ -729,6 +972,22 @@ void CQuorvaneDlg::OnMenuBatchModIP() {
     return;
   }
   ZK_LOG(LOG_INFO, "=================%d==============\n", runs++);
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = CUpgradeFileDlg::kBatchIPv4;
+  dlg.m_nCount = g_SelectCount;
+  if (dlg.DoModal() != IDOK) return;
+  // The dialog's log-in goes with the requests; JobUser and JobPassword stay.
+  NetParamsInput in;
+  in.user = dlg.m_strUser;
+  in.password = dlg.m_strPassword;
+  in.address = dlg.m_dwBeginIP;
+  in.netmask = dlg.m_strNetmask;
+  in.gateway = dlg.m_strGateway;
+  in.dns1 = dlg.m_strDns1;
+  in.dns2 = dlg.m_strDns2;
+  in.dhcp = dlg.m_nDhcp;
+  in.auto_dns = dlg.m_nAutoDns;
+  SendBatchModIP(in, static_cast<uint32_t>(dlg.m_nStep));
 }
 
 void CQuorvaneDlg::SendBatchModIP(NetParamsInput in, uint32_t step) {

@@ -359,7 +359,7 @@ TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
         // A running job: the clear buttons go grey, closing asks first and
         // Cancel keeps the window.
         {
-          std::lock_guard<std::mutex> g(TaskSlots()[7].lock);
+          std::lock_guard<std::recursive_mutex> g(TaskSlots()[7].lock);
           TaskSlots()[7].upgFlag = 1;
         }
         EXPECT_TRUE(ui::test::PumpUntil([&] { return !ui::test::State(d, IDC_BTN_CLEAR_FINISHED).enabled; }, 2000));
@@ -377,7 +377,7 @@ TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
         ui::test::QueueMessageBoxAnswer(IDOK);
         ui::test::CloseWindow(d);
         {
-          std::lock_guard<std::mutex> g(TaskSlots()[7].lock);
+          std::lock_guard<std::recursive_mutex> g(TaskSlots()[7].lock);
           TaskSlots()[7].upgFlag = 0;
         }
       },
@@ -398,6 +398,7 @@ TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
 }
 
 TEST_F(MainWndE2E, CommandsWithoutASelectionAskForOne) {
+  std::vector<UINT> dialogs;
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
     ASSERT_TRUE(FullCycle(d, 3));
     ui::test::ClickRow(d, IDC_LIST_DEVICES, -1);  // nothing selected
@@ -417,7 +418,12 @@ TEST_F(MainWndE2E, CommandsWithoutASelectionAskForOne) {
     size_t before = ui::test::MessageBoxes().size();
     ui::test::Click(d, IDC_BTN_SPECIFY_UPGRADE);  // by address: no selection needed
     EXPECT_EQ(ui::test::MessageBoxes().size(), before);
+  }, [&](CDialog& other) {
+    dialogs.push_back(other.GetTemplateId());
+    other.EndDialog(IDCANCEL);
   });
+  // Only the upgrade by address opened its job dialog.
+  EXPECT_EQ(dialogs, std::vector<UINT>{130});
 }
 
 TEST_F(MainWndE2E, StartFailuresEndTheProgramWithABox) {

@@ -57,6 +57,7 @@ class DeviceNetwork {
   // host's end of the link; false with `why` set when they do not start.
   bool Start(std::string* why);
   const std::string& host_if() const { return net_->host_if; }
+  sim::TestNetwork& net() { return *net_; }
 
  private:
   DeviceNetwork() = default;

@@ -15,6 +15,7 @@
 #include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
+#include "app/UpgradeFileDlg.h"
 #include "compat/profile.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
@@ -444,17 +445,17 @@ TEST_F(SearchJobsE2E, AnAcceptedDialogWritesTheRecordBackAndReportsTheOutcome) {
 
 // Last: it moves two devices to new addresses.
 TEST_F(SearchJobsE2E, ZBatchIpv4ChangeMovesTheDevices) {
-  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+  int asked = 0;
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
     ASSERT_TRUE(FullCycle(d));
     Select(d, {1, 2});
-    NetParamsInput in;
-    in.user = "admin";
-    in.password = kPass;
-    in.address = (198u << 24) | (51u << 16) | (100u << 8) | 160u;
-    in.netmask = "255.255.255.0";
-    in.gateway = "198.51.100.254";
-    in.dns1 = "198.51.100.253";
-    d.SendBatchModIP(in, 5);
+    // Cancel in the dialog: nothing is sent.
+    d.OnCommand(ID_MENU_BATCH_MOD_IP, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(Requests(0, SADP_MSG_ID_NET_PARAM).empty());
+    d.OnCommand(ID_MENU_BATCH_MOD_IP, 0);
+    EXPECT_EQ(asked, 2);
     EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text,
               ReplacePlaceholder(L("PromptMsg", "ModIPAllFinished"), "X", "2"));
     {
@@ -486,7 +487,26 @@ TEST_F(SearchJobsE2E, ZBatchIpv4ChangeMovesTheDevices) {
     EXPECT_EQ(Rows(d)[Row(d, 1)][4], "198.51.100.160");
     EXPECT_EQ(Rows(d)[Row(d, 2)][4], "198.51.100.165");
     EXPECT_EQ(Rows(d)[Row(d, 3)][4], "198.51.100.13");
-  });
+      },
+      [&](CDialog& other) {
+        ASSERT_EQ(other.GetTemplateId(), static_cast<UINT>(CUpgradeFileDlg::IDD));
+        auto& dlg = static_cast<CUpgradeFileDlg&>(other);
+        if (++asked == 1) {
+          dlg.EndDialog(IDCANCEL);
+          return;
+        }
+        EXPECT_EQ(dlg.GetDlgItemText(CUpgradeFileDlg::IDC_EDIT_COUNT), "2");
+        ui::test::SetAddress(dlg, CUpgradeFileDlg::IDC_IP_BEGIN, "198.51.100.160");
+        ui::test::TypeText(dlg, CUpgradeFileDlg::IDC_EDIT_STEP, "5");
+        ui::test::TypeText(dlg, CUpgradeFileDlg::IDC_EDIT_USER, "admin");
+        ui::test::TypeText(dlg, CUpgradeFileDlg::IDC_EDIT_PASSWORD, kPass);
+        ui::test::TypeText(dlg.m_Page, CNetParam::IDC_EDIT_NETMASK, "255.255.255.0");
+        ui::test::TypeText(dlg.m_Page, CNetParam::IDC_EDIT_GATEWAY, "198.51.100.254");
+        ui::test::TypeText(dlg.m_Page, CNetParam::IDC_EDIT_DNS1, "198.51.100.253");
+        ui::test::QueueMessageBoxAnswer(IDOK);
+        ui::test::Click(dlg, CUpgradeFileDlg::IDC_BTN_START);
+        EXPECT_TRUE(dlg.HasEnded());
+      });
   const std::string log = ReadFile(fixture_.dir() + "/ZK.log");
   EXPECT_NE(log.find("Dev dst_id KSSIM-0002#v1 modify ip 198.51.100.165 netmask 255.255.255.0 gw 198.51.100.254 Success"),
             std::string::npos);
