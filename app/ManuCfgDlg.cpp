@@ -167,8 +167,8 @@ CManuCfgDlg::CManuCfgDlg(const uint8_t* record, const std::string& address, cons
       m_accessCode(access_code),
       m_versionText(version_text.substr(0, 31)) {
   // Three columns of label and field, then the check-box groups.
-  constexpr int kLa = 16, kCa = 130, kLb = 316, kCb = 440, kLc = 612, kCc = 736;
-  constexpr int kLw = 110, kCw = 160, kH = 26;
+  constexpr int kLa = 16, kCa = 140, kLb = 318, kCb = 442, kLc = 614, kCc = 738;
+  constexpr int kLw = 122, kCw = 160, kH = 26;
   auto y = [](int row) { return 16 + 32 * row; };
   DefineDialog("", 912, 600);
   auto field = [&](int label_id, int lx, int ctl_kind_id, Ctl kind, int cx, int row, uint32_t style = 0,
@@ -202,9 +202,10 @@ CManuCfgDlg::CManuCfgDlg(const uint8_t* record, const std::string& address, cons
   DefineControl(Ctl::Static, kClockPhaseDef, "", kLc, y(7) + 4, 280, 22, kHidden);
 
   DefineControl(Ctl::GroupBox, kGrpProtocols, "", 10, 276, 892, 56);
-  for (size_t i = 0; i < sizeof kProtocols / sizeof kProtocols[0]; ++i)
-    DefineControl(Ctl::CheckBox, kProtocols[i].id, kProtocols[i].label, 22 + 80 * static_cast<int>(i), 300, 78, 22,
-                  kProtocols[i].hidden ? kHidden : 0);
+  int slot = 0;  // the hidden boxes take no place
+  for (const ProtocolBox& b : kProtocols)
+    DefineControl(Ctl::CheckBox, b.id, b.label, 22 + 96 * (b.hidden ? 8 : slot++), 300, 92, 22,
+                  b.hidden ? kHidden : 0);
   DefineControl(Ctl::GroupBox, kGrpAnalytics, "IVA", 10, 340, 290, 56);
   for (int i = 0; i < 3; ++i) DefineControl(Ctl::CheckBox, kAnalytics[i].id, kAnalytics[i].label, 22 + 90 * i, 364, 84, 22);
   DefineControl(Ctl::GroupBox, kGrpP2P, "P2P", 310, 340, 592, 56);

@@ -186,7 +186,7 @@ TEST(SearchPayloads, ManufRecordOrderUsabilityAndTheMinimalRecord) {
 
 constexpr const char* kCode = "factory-code-5";
 
-class JobDialogs : public ::testing::Test {
+class SearchJobDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -256,7 +256,7 @@ class JobDialogs : public ::testing::Test {
   ProgramDir pd;
 };
 
-TEST_F(JobDialogs, VersionTextsChooseChipVideoInputAndSwitchMode) {
+TEST_F(SearchJobDialogs, VersionTextsChooseChipVideoInputAndSwitchMode) {
   struct Case {
     const char* hw;
     const char* sw;
@@ -283,7 +283,7 @@ TEST_F(JobDialogs, VersionTextsChooseChipVideoInputAndSwitchMode) {
   }
 }
 
-TEST_F(JobDialogs, ModelRowsAndCountsOfCamerasAndRecorders) {
+TEST_F(SearchJobDialogs, ModelRowsAndCountsOfCamerasAndRecorders) {
   J_ManufCfg_T nvr = Camera(0x4001);
   nvr.digital = 16;
   nvr.net_ports = 2;
@@ -333,7 +333,7 @@ TEST_F(JobDialogs, ModelRowsAndCountsOfCamerasAndRecorders) {
   });
 }
 
-TEST_F(JobDialogs, SyncModeBlankSizesAndZoomModule) {
+TEST_F(SearchJobDialogs, SyncModeBlankSizesAndZoomModule) {
   struct Case {
     uint32_t type, timing, video_input, features;
     bool outside;
@@ -385,7 +385,7 @@ TEST_F(JobDialogs, SyncModeBlankSizesAndZoomModule) {
   });
 }
 
-TEST_F(JobDialogs, FactoryFieldsOpenOnlyWithTheCode) {
+TEST_F(SearchJobDialogs, FactoryFieldsOpenOnlyWithTheCode) {
   const int factory[] = {1031, 1042, 1092, 1023, 1021, 1050, 1051, 1052, 1157};
   const int always[] = {1048, 1049, 1046, 1047, 1154, 1083, 1088, 1094, 1103, 1105, 1104, 1019, 1020, 1106, 1032};
   J_ManufCfg_T cfg = Camera(0x3102);  // two ports in its row
@@ -407,7 +407,7 @@ TEST_F(JobDialogs, FactoryFieldsOpenOnlyWithTheCode) {
   }
 }
 
-TEST_F(JobDialogs, KeysDoNotCloseAndOkOnlySaysNotSupported) {
+TEST_F(SearchJobDialogs, KeysDoNotCloseAndOkOnlySaysNotSupported) {
   Run(Camera(0x3001), [&](CManuCfgDlg& d) {
     EXPECT_FALSE(S(d, IDOK).enabled);
     uit::PressKey(d, 1031, VK_RETURN);
@@ -427,7 +427,7 @@ TEST_F(JobDialogs, KeysDoNotCloseAndOkOnlySaysNotSupported) {
   });
 }
 
-TEST_F(JobDialogs, ChoosingModelsSwitchesTheLayout) {
+TEST_F(SearchJobDialogs, ChoosingModelsSwitchesTheLayout) {
   J_ManufCfg_T cfg = Camera(0x3001);
   cfg.features = 0x2 | 0x20;  // IR, LIFT
   Run(cfg, [&](CManuCfgDlg& d) {
@@ -485,7 +485,7 @@ TEST_F(JobDialogs, ChoosingModelsSwitchesTheLayout) {
   }, kCode);  // the device type is a factory field
 }
 
-TEST_F(JobDialogs, P2PBoxesOfTheManufacturingDialogAreExclusive) {
+TEST_F(SearchJobDialogs, P2PBoxesOfTheManufacturingDialogAreExclusive) {
   J_ManufCfg_T cfg = Camera(0x3001);
   cfg.p2p = 2;  // TUTK
   Run(cfg, [&](CManuCfgDlg& d) {
@@ -506,7 +506,7 @@ TEST_F(JobDialogs, P2PBoxesOfTheManufacturingDialogAreExclusive) {
   });
 }
 
-TEST_F(JobDialogs, P2PDialogServicesAreExclusiveAndOnlyDanaTakesAFile) {
+TEST_F(SearchJobDialogs, P2PDialogServicesAreExclusiveAndOnlyDanaTakesAFile) {
   CP2PConfig dlg;
   bool ran = false;
   uit::SetModalHook([&](CDialog& d) {

@@ -365,6 +365,11 @@ TEST_F(SearchJobsE2E, ASilentDeviceOpensTheDialogOnItsSearchData) {
         silent.silent = true;
         sim_->set_scenario(1, silent);
         ForgetKeptRecord(2);
+        // An empty device id would match the query's time-out: never asked.
+        sim_->clear_seen();
+        EXPECT_EQ(d.QueryManufCfgOnce(""), 2);
+        ui::test::Pump(50);
+        for (auto& s : sim_->seen()) EXPECT_NE(s.wire.msg_id, J_MB_ManufCfg_Id);
         // The other devices answer the query; only device 2's answer counts.
         ui::test::TypeText(d, IDC_EDIT_ACCESS_CODE, "not-the-code");
         ui::test::DoubleClickRow(d, IDC_LIST_DEVICES, Row(d, 2));
