@@ -462,7 +462,8 @@ void CManuCfgDlg::CheckOnlyKind(int id) {
   for (int k : {kFeatEptzBox, kFeatIrBox, kKindZd, kKindJv}) Check(k, k == id);
 }
 
-void CManuCfgDlg::CheckOnlyP2P(int id) {
+void CManuCfgDlg::OnP2PBoxClicked(int id) {
+  if (!Checked(id)) return;  // unchecking changes nothing else
   for (const P2PBox& b : kP2PBoxes)
     if (b.id != id) Check(b.id, false);
 }
@@ -661,24 +662,12 @@ void CManuCfgDlg::OnBnClickedIr() {
 void CManuCfgDlg::OnBnClickedZd() { CheckOnlyKind(kKindZd); }
 void CManuCfgDlg::OnBnClickedJv() { CheckOnlyKind(kKindJv); }
 
-void CManuCfgDlg::OnBnClickedVivi() {
-  if (Checked(kVivi)) CheckOnlyP2P(kVivi);
-}
-void CManuCfgDlg::OnBnClickedOmv() {
-  if (Checked(kOmv)) CheckOnlyP2P(kOmv);
-}
-void CManuCfgDlg::OnBnClickedDana() {
-  if (Checked(kDana)) CheckOnlyP2P(kDana);
-}
-void CManuCfgDlg::OnBnClickedGoolink() {
-  if (Checked(kGoolink)) CheckOnlyP2P(kGoolink);
-}
-void CManuCfgDlg::OnBnClickedTutk() {
-  if (Checked(kTutk)) CheckOnlyP2P(kTutk);
-}
-void CManuCfgDlg::OnBnClickedQq() {
-  if (Checked(kQq)) CheckOnlyP2P(kQq);
-}
+void CManuCfgDlg::OnBnClickedVivi() { OnP2PBoxClicked(kVivi); }
+void CManuCfgDlg::OnBnClickedOmv() { OnP2PBoxClicked(kOmv); }
+void CManuCfgDlg::OnBnClickedDana() { OnP2PBoxClicked(kDana); }
+void CManuCfgDlg::OnBnClickedGoolink() { OnP2PBoxClicked(kGoolink); }
+void CManuCfgDlg::OnBnClickedTutk() { OnP2PBoxClicked(kTutk); }
+void CManuCfgDlg::OnBnClickedQq() { OnP2PBoxClicked(kQq); }
 
 void CManuCfgDlg::OnBnClickedOk() {
   MessageBox(Text("ManuConfig", "OperateNotSupp"), Text("PromptMsg", "OperateNotSupp"), MB_OKCANCEL);

@@ -66,8 +66,8 @@ class CManuCfgDlg : public CDialog {
   bool Checked(int id) const;
   // Checks `id` and unchecks the others of the recorder kind boxes.
   void CheckOnlyKind(int id);
-  // Checks `id` and unchecks the other P2P boxes.
-  void CheckOnlyP2P(int id);
+  // A P2P box was clicked: once checked, the other five are unchecked.
+  void OnP2PBoxClicked(int id);
   void ShowIrControls(bool show);
   // Port count, channel counts and resolutions of a model row.
   void ShowModelRow(int row, bool disable_second_mac);

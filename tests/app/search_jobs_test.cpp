@@ -189,11 +189,7 @@ constexpr const char* kCode = "factory-code-5";
 class SearchJobDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char arg0[] = "test_app";
-    static char* argv[] = {arg0, nullptr};
-    ASSERT_TRUE(compat::ui::InitGui(argc, argv));
+    ASSERT_TRUE(InitOffscreenGui());
     uit::Reset();
     ASSERT_TRUE(g_optionObject.Load((std::string(KESTRUNE_APP_DIR) + "/Language/ENU.xml").c_str()));
     const std::string ini = OptionsIniPath();
