@@ -16,6 +16,7 @@
 #include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
 #include "app/UpgradeFileDlg.h"
+#include "app/UserInfoDlg.h"
 #include "compat/profile.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
@@ -222,6 +223,54 @@ TEST_F(SearchJobsE2E, DhcpWithTheDevicesLogInSwitchesThemToDhcp) {
   EXPECT_EQ(sim_->device(1).current_net().dhcp, 1);
   EXPECT_EQ(sim_->device(2).current_net().dhcp, 1);
   EXPECT_FALSE(Requests(1, SADP_MSG_ID_DHCP).back().refused);
+}
+
+TEST_F(SearchJobsE2E, RequestsThatCannotBeMadeShowABoxEachAndTheJobsGoOn) {
+  std::vector<ui::test::MessageBoxRecord> crop_boxes;
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        ASSERT_TRUE(FullCycle(d));
+        Select(d, {1, 2, 3});
+        d.StopSearchQueries();  // the library is gone: no request can be made
+        ui::test::Click(d, IDC_BTN_TEMP_DHCP);
+        auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 4u);  // the confirmation, then one per device
+        const char* ips[] = {"198.51.100.11", "198.51.100.12", "198.51.100.13"};
+        for (unsigned n = 1; n <= 3; ++n)
+          EXPECT_EQ(boxes[n].text,
+                    ReplacePlaceholder(ReplacePlaceholder(L("PromptMsg", "EnableDHCPFailed"), "X", ips[n - 1]), "Y",
+                                       Mac(n)));
+        EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text,
+                  ReplacePlaceholder(L("PromptMsg", "DHCPAllFinished"), "X", "3"));
+        EXPECT_TRUE(ui::test::State(d, IDC_BTN_SEARCH).enabled);
+        d.OnCommand(ID_MENU_CROP_CFG, 0);
+        const size_t before = ui::test::MessageBoxes().size();
+        NetParamsInput in;
+        in.address = 0xC0A801A0;
+        d.SendBatchModIP(in, 1);
+        boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), before + 3);
+        EXPECT_EQ(boxes.back().text, ReplacePlaceholder(L("PromptMsg", "ModIPFailed"), "X", "KSSIM-0003#v1"));
+        EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text,
+                  ReplacePlaceholder(L("PromptMsg", "ModIPAllFinished"), "X", "3"));
+      },
+      [&](CDialog& other) {
+        if (other.GetTemplateId() == CUserInfoDlg::IDD) {
+          ui::test::QueueMessageBoxAnswer(IDOK);
+          ui::test::Click(other, IDOK);
+          return;
+        }
+        const size_t before = ui::test::MessageBoxes().size();
+        ui::test::Click(other, IDOK);
+        auto boxes = ui::test::MessageBoxes();
+        crop_boxes.assign(boxes.begin() + before, boxes.end());
+        other.EndDialog(IDCANCEL);
+      });
+  ASSERT_EQ(crop_boxes.size(), 3u);
+  EXPECT_EQ(crop_boxes[1].text, ReplacePlaceholder(L("PromptMsg", "ModIPFailed"), "X", "KSSIM-0002#v1"));
+  const std::string log = ReadFile(fixture_.dir() + "/ZK.log");
+  EXPECT_NE(log.find("[1] Dev 198.51.100.12 mac " + Mac(2) + " DHCP FAILED"), std::string::npos);
+  EXPECT_NE(log.find("Total 3 dhcp task Done!!"), std::string::npos);
 }
 
 TEST_F(SearchJobsE2E, CropSendsTheRectangleOnEachSet) {
