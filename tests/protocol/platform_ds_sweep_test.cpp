@@ -152,6 +152,56 @@ TEST_F(PlatformDsSweep, SharedPairsServeTheirKinds) {
   }
 }
 
+// Every list of the subsystem by its cap: a count beyond the cap, or
+// negative, writes the cap's number of items and keeps its own value; a count
+// of 0 writes the empty container.
+TEST_F(PlatformDsSweep, ListsWriteAtMostTheirCap) {
+  const struct {
+    int id;
+    bool answer;
+    const char* container;
+    const char* item;
+    int32_t cap;
+  } lists[] = {
+      {289, true, "Devs", "Dev", 64},     {297, true, "Devs", "Dev", 64},       {300, true, "Chnls", "Chnl", 64},
+      {305, true, "MDSs", "MDS", 64},     {314, false, "Routes", "Route", 16},  {319, true, "MSSs", "MSS", 64},
+      {323, true, "Chnls", "Chnl", 64},   {335, true, "Chnls", "Chnl", 64},     {340, true, "MDSs", "MDS", 64},
+      {325, true, "Pols", "Pol", 64},     {342, true, "HDs", "HD", 64},         {343, true, "HDs", "HD", 64},
+      {348, true, "MSSs", "Mss", 2},      {349, true, "Records", "Rec", 64},    {350, false, "State", "St", 64},
+      {350, true, "State", "St", 64},     {355, true, "IPSANS", "IPSAN", 16},   {358, true, "Targets", "target", 8},
+      {360, true, "AGWs", "AGW", 64},     {364, true, "Devs", "Dev", 64},       {468, false, "Steps", "Step", 5},
+      {468, true, "Steps", "Step", 5},
+  };
+  Rng rng(5);
+  for (const auto& l : lists) {
+    SCOPED_TRACE(std::string(l.container) + "/" + l.item + " of " + std::to_string(l.id));
+    const Kind* kind = nullptr;
+    for (const Kind& k : kKinds)
+      if (k.id == l.id) kind = &k;
+    ASSERT_NE(kind, nullptr);
+    const PtTable* t = l.answer ? kind->answer : kind->request;
+    const PtNode* list = nullptr;
+    for (uint32_t i = 0; i < t->count; i++)
+      if (t->nodes[i].kind == PtKindOf::List) list = &t->nodes[i];
+    ASSERT_NE(list, nullptr);
+    std::vector<unsigned char> body(t->struct_size);
+    fill(*t, body.data(), rng);
+    const std::string open = "<" + std::string(l.item) + ">";
+    for (int32_t count : {0, 1, l.cap, l.cap + 1, -1}) {
+      write_count(*list, body.data(), count);
+      std::string text = pack_record(envelope(l.id, POST, l.answer, body.data(), body.size()));
+      EXPECT_EQ(occurrences(text, open), static_cast<size_t>(count == 0 ? 0 : count == 1 ? 1 : l.cap)) << count;
+      EXPECT_NE(text.find("<Count>" + std::to_string(count) + "</Count>"), std::string::npos) << count;
+      if (count == 0) {
+        EXPECT_NE(text.find("<" + std::string(l.container) + " />"), std::string::npos);
+      }
+      Record back = unpack(text);
+      ASSERT_TRUE(back && back->content);
+      EXPECT_EQ(static_cast<int32_t>(read_count(*list, static_cast<const unsigned char*>(back->content))), count);
+    }
+  }
+}
+
 TEST_F(PlatformDsSweep, RandomContentsComeBackInEveryDirection) {
   Rng rng(20261215);
   for (const Kind& k : kKinds) expect_round_trips(k, rng, 4);
