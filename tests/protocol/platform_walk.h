@@ -28,33 +28,16 @@ struct Kind {
   const PtTable* answer;
 };
 
+// The platform lists count in an int32 of their record.
 inline uint32_t read_count(const PtNode& n, const unsigned char* base) {
-  const unsigned char* p = base + n.count_offset;
-  switch (n.count_width) {
-    case 1: return *p;
-    case 2: {
-      uint16_t v;
-      std::memcpy(&v, p, 2);
-      return v;
-    }
-    default: {
-      uint32_t v;
-      std::memcpy(&v, p, 4);
-      return v;
-    }
-  }
+  EXPECT_EQ(n.count_width, 4);
+  uint32_t v;
+  std::memcpy(&v, base + n.count_offset, 4);
+  return v;
 }
 
 inline void write_count(const PtNode& n, unsigned char* base, int32_t count) {
-  unsigned char* p = base + n.count_offset;
-  if (n.count_width == 1) {
-    *p = static_cast<uint8_t>(count);
-  } else if (n.count_width == 2) {
-    uint16_t v = static_cast<uint16_t>(count);
-    std::memcpy(p, &v, 2);
-  } else {
-    std::memcpy(p, &count, 4);
-  }
+  std::memcpy(base + n.count_offset, &count, 4);
 }
 
 // Entries of a list or array the encoder writes.
