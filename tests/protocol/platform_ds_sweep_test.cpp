@@ -202,6 +202,24 @@ TEST_F(PlatformDsSweep, ListsWriteAtMostTheirCap) {
   }
 }
 
+// A content shorter than its direction's record is refused, the buffer left
+// as it was.
+TEST_F(PlatformDsSweep, ShortContentIsRefused) {
+  std::vector<unsigned char> body(sizeof(MSG_GETAREADEV_RSP_T));
+  std::vector<char> out(4096, '#');
+  for (const Kind& k : kKinds) {
+    for (int answer = 0; answer < 2; answer++) {
+      const PtTable* t = answer ? k.answer : k.request;
+      if (!t) continue;
+      SCOPED_TRACE(std::string(k.wire_name) + (answer ? " answer" : " request"));
+      ASSERT_LE(t->struct_size, body.size());
+      MessageRecord r = envelope(k.id, POST, answer, body.data(), t->struct_size - 1);
+      EXPECT_EQ(pt_pack_message(&r, out.data(), static_cast<int>(out.size())), PT_ERR_NOT_MESSAGE);
+      EXPECT_EQ(out[0], '#');
+    }
+  }
+}
+
 TEST_F(PlatformDsSweep, RandomContentsComeBackInEveryDirection) {
   Rng rng(20261215);
   for (const Kind& k : kKinds) expect_round_trips(k, rng, 4);
