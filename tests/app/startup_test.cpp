@@ -27,11 +27,7 @@ namespace {
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char arg0[] = "test_app";
-    static char* argv[] = {arg0, nullptr};
-    ASSERT_TRUE(compat::ui::InitGui(argc, argv));
+    ASSERT_TRUE(InitOffscreenGui());
     uit::Reset();
     log_uninit();
     std::filesystem::create_directories(pd.dir / "Language");

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
+#include "app/Settings.h"
+#include "compat/profile.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
 #include "sim/search_sim.h"
@@ -104,6 +107,69 @@ TEST(MainWndPicture, AfterASearchOfThreeDevices) {
       EXPECT_TRUE(std::filesystem::exists(p)) << p;
       std::printf("[ picture ] %s\n", p.c_str());
     }
+  }
+  vuri_zer_test::set_time_scale(1);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the manufacturing dialog of a twin-lens camera, opened by a
+// double click with the factory code typed, in Chinese and in English:
+// <build>/pictures/manucfg_chs.png and manucfg_enu.png.
+TEST(MainWndPicture, ManufacturingDialog) {
+  mainwnd_test::InitOffscreenGui();
+  std::string why;
+  auto net = mainwnd_test::DeviceNetwork::Create(&why);
+  if (!net) GTEST_SKIP() << "no test network here: " << why;
+  ASSERT_TRUE(net->in_host());
+  ss::DeviceIdentity id = ss::numbered_identity(1);
+  id.manuf_device_type = 0x3004;
+  id.hardware_version = "1.0.8c.5";
+  id.software_version = "2.8.5";
+  net->sim().add(id);
+  ASSERT_TRUE(net->Start(&why)) << why;
+  vuri_zer_test::set_time_scale(10);
+  std::filesystem::create_directories(PICTURE_DIR);
+  const std::string code = "picture-code-1", salt = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+
+  for (int lang : {0, 1}) {
+    mainwnd_test::ProgramFiles files;
+    files.Prepare(lang);
+    std::ofstream(files.dir() + "/depends.dll")
+        << "Model TypeId Alias Analog Digital Screens MaxRes MixRes NetPorts Features\n"
+           "CAM-TWIN 3004 T 0 0 0 1080P D1 2 3\n"
+           "NVR-8 4001 N8 0 8 1 1080P 720P 1 0\n";
+    compat::profile_write_string(kSettingsSection, "FactoryAccessSalt", salt, OptionsIniPath());
+    compat::profile_write_string(kSettingsSection, "FactoryAccessHash", SaltedSha256Hex(salt, code), OptionsIniPath());
+    ui::test::Reset();
+    ui::test::SetTimeScale(0.1);
+    const std::string path = std::string(PICTURE_DIR) + (lang == 0 ? "/manucfg_chs.png" : "/manucfg_enu.png");
+    std::filesystem::remove(path);
+    bool shown = false;
+    mainwnd_test::RunMainWindow(
+        [&](CQuorvaneDlg& d) {
+          ui::test::Click(d, IDC_BTN_SEARCH);
+          ASSERT_TRUE(ui::test::PumpUntil(
+              [&] {
+                auto rows = ui::test::State(d, IDC_LIST_DEVICES).rows;
+                return rows.size() == 1 && !rows[0][9].empty();
+              },
+              6000));
+          ui::test::TypeText(d, IDC_EDIT_ACCESS_CODE, code);
+          ui::test::DoubleClickRow(d, IDC_LIST_DEVICES, 0);
+          EXPECT_TRUE(shown);
+        },
+        [&](CDialog& m) {
+          shown = true;
+          EXPECT_TRUE(ui::test::State(m, 1031).enabled);  // the code opened the factory fields
+          ui::test::Pump(100);
+          EXPECT_TRUE(mainwnd_test::SavePicture(m, path));
+          m.EndDialog(IDCANCEL);
+        });
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    std::printf("[ picture ] %s\n", path.c_str());
   }
   vuri_zer_test::set_time_scale(1);
 }
