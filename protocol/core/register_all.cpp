@@ -57,7 +57,6 @@ constexpr RegisterFamily kFamilies[] = {
     pt_register_ds_records,
     pt_register_ds_agw,
     pt_register_ds_media,
-    // Platform messages of devices and servers, events and display join here.
     // Platform messages, events and display.
     pt_register_ev_notices,
     pt_register_ev_alarm_sources,

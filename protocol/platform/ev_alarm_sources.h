@@ -1,11 +1,13 @@
 // Alarm sources of the platform: channels that raise alarms, tied to a
-// policy (ids 373 to 376). Adding and changing a source carry one struct; a
-// source is deleted by the channel-deletion pair.
+// policy (ids 373 to 376), listed by the area query of the devices family.
+// Adding and changing a source carry one struct; a source is deleted by the
+// channel-deletion pair.
 #pragma once
 
 #include <cstdint>
 
 #include "protocol/core/kinds.h"
+#include "protocol/platform/ds_devices.h"
 #include "protocol/platform/shared_records.h"
 
 struct MSG_ADDALMSRC_T {
@@ -39,8 +41,9 @@ extern const PtTable kMsgGetalmsrcsItem;
 extern const PtTable kMsgGetalmsrcsRsp;
 
 // The kinds (protocol/core/kinds.h).
-#define EV_ALARM_SOURCES_KINDS(X, SHARE)                                        \
-  X(MSG_ADDALMSRC, 374, POST, msg_addalmsrc, REQ(kMsgAddalmsrcReq), NONE)     \
-  SHARE(MSG_DELALMSRC, 375, POST, post_msg_delchnl)                             \
+#define EV_ALARM_SOURCES_KINDS(X, SHARE)                                                        \
+  X(MSG_GETALMSRCS, 373, POST, msg_getalmsrcs, USE(kPtAreaPaging),    RSP(kMsgGetalmsrcsRsp))  \
+  X(MSG_ADDALMSRC,  374, POST, msg_addalmsrc,  REQ(kMsgAddalmsrcReq), NONE)                     \
+  SHARE(MSG_DELALMSRC, 375, POST, post_msg_delchnl)                                             \
   SHARE(MSG_MODALMSRC, 376, POST, post_msg_addalmsrc)
 PT_DECLARE_KINDS(EV_ALARM_SOURCES_KINDS);

@@ -1,12 +1,15 @@
 // TV walls of the platform, their screens, and the decoders and decoder
 // channels that screens show (ids 399 to 408). Walls and screens are
 // deleted by the shared identifier pair; adding a wall takes a name and
-// answers the new wall's identifier, the pair that adding a tour shares.
+// answers the new wall's identifier, the pair that adding a tour shares. A
+// decoder's channels are asked for with the channel query of the devices
+// family.
 #pragma once
 
 #include <cstdint>
 
 #include "protocol/core/kinds.h"
+#include "protocol/platform/ds_channels.h"
 #include "protocol/platform/shared_records.h"
 
 struct MSG_MODTVWALL_T {
@@ -129,5 +132,6 @@ extern const PtTable kMsgGetdischnlsRsp;
   X(MSG_ADDSCREEN,   404, POST, msg_addscreen,   REQ(kMsgAddscreenReq),    USE(kPtId))              \
   SHARE(MSG_DELSCREEN, 405, POST, post_msg_delrole)                                                    \
   X(MSG_MODSCREEN,   406, POST, msg_modscreen,   REQ(kMsgModscreenReq),    NONE)                    \
-  X(MSG_GETDISDEV,   407, POST, msg_getdisdev,   USE(kPtPaging),           RSP(kMsgGetdisdevRsp))
+  X(MSG_GETDISDEV,   407, POST, msg_getdisdev,   USE(kPtPaging),           RSP(kMsgGetdisdevRsp))   \
+  X(MSG_GETDISCHNLS, 408, POST, msg_getdischnls, USE(kMsgGetdevchnlReq),   RSP(kMsgGetdischnlsRsp))
 PT_DECLARE_KINDS(EV_TVWALLS_KINDS);

@@ -139,6 +139,29 @@ TEST_F(PlatformDisplay, Decoders) {
   EXPECT_EQ(no_type->Decs[1].Type, 0);
 }
 
+TEST_F(PlatformDisplay, DecoderChannels) {
+  // A decoder's channels are asked for with the channel query of a device.
+  MSG_GETDEVCHNL_REQ_T q{"DEC-1", 0, 0, 64};
+  EXPECT_EQ(pack_post(408, false, q),
+            with_content("POST_MSG_GETDISCHNLS", false,
+                         "<DevID>DEC-1</DevID><Type>0</Type><StartRow>0</StartRow><PageSize>64</PageSize>"));
+  auto chnls = zeroed<MSG_GETDISCHNLS_RSP_T>();
+  chnls->Total = 8;
+  chnls->Count = 1;
+  chnls->Chnls[0] = {"DC-1", "out 1", 1, 1, "DEC-1"};
+  const std::string item = "<Chnl><ChannelID>DC-1</ChannelID><ChnlName>out 1</ChnlName><ChnlNo>1</ChnlNo>"
+                           "<Inuse>1</Inuse><DevID>DEC-1</DevID></Chnl>";
+  const std::string golden = "<Total>8</Total><Count>1</Count><Chnls>" + item + "</Chnls>";
+  EXPECT_EQ(pack_post(408, true, *chnls), with_content("POST_MSG_GETDISCHNLS", true, golden));
+  auto back = decode_content<MSG_GETDISCHNLS_RSP_T>("POST_MSG_GETDISCHNLS", true, 408, golden);
+  EXPECT_EQ(std::memcmp(back.get(), chnls.get(), sizeof *chnls), 0);
+  auto other = decode_content<MSG_GETDISCHNLS_RSP_T>("POST_MSG_GETDISCHNLS", true, 408,
+                                                     "<Count>2</Count><Chnls><Dec />" + item + item + "</Chnls>");
+  EXPECT_TRUE(all_zero(&other->Chnls[0], sizeof other->Chnls[0]));
+  EXPECT_EQ(std::memcmp(&other->Chnls[1], &chnls->Chnls[0], sizeof chnls->Chnls[0]), 0);
+  EXPECT_TRUE(all_zero(&other->Chnls[2], sizeof other->Chnls[2]));  // the count bounds the items
+}
+
 // ---- divisions and screen control -------------------------------------------------------
 
 TEST_F(PlatformDisplay, ScreenState) {

@@ -30,6 +30,7 @@ const Kind kKinds[] = {
     {207, POST, "POST_MSG_GETUSEROPLOG", &kMsgGetuseroplogReq, &kMsgGetuseroplogRsp},
     {371, POST, "POST_MSG_GETALARMMSGS", &kMsgGetalarmmsgsReq, &kMsgGetalarmmsgsRsp},
     {372, POST, "POST_MSG_GETSYSMSGS", &kMsgGetsysmsgsReq, &kMsgGetsysmsgsRsp},
+    {373, POST, "POST_MSG_GETALMSRCS", &kPtAreaPaging, &kMsgGetalmsrcsRsp},
     {374, POST, "POST_MSG_ADDALMSRC", &kMsgAddalmsrcReq, nullptr},
     {375, POST, "POST_MSG_DELALMSRC", &kPtChannelId, nullptr},
     {376, POST, "POST_MSG_MODALMSRC", &kMsgAddalmsrcReq, nullptr},
@@ -63,6 +64,7 @@ const Kind kKinds[] = {
     {405, POST, "POST_MSG_DELSCREEN", &kPtId, nullptr},
     {406, POST, "POST_MSG_MODSCREEN", &kMsgModscreenReq, nullptr},
     {407, POST, "POST_MSG_GETDISDEV", &kPtPaging, &kMsgGetdisdevRsp},
+    {408, POST, "POST_MSG_GETDISCHNLS", &kMsgGetdevchnlReq, &kMsgGetdischnlsRsp},
     {409, POST, "POST_MSG_GETDIVS", &kPtPaging, &kMsgGetdivsRsp},
     {410, POST, "POST_MSG_GETSCREENSTAT", &kMsgGetscreenstatReq, &kMsgGetscreenstatRsp},
     {411, POST, "POST_MSG_TVWPLAYNOTIFY", &kMsgTvwplaynotifyReq, nullptr},
@@ -122,6 +124,7 @@ const Kind* kind_of(int id) {
 class PlatformEvSweep : public Registered {};
 
 TEST_F(PlatformEvSweep, RegistryHoldsEveryKindUnderItsWireName) {
+  EXPECT_EQ(std::size(kKinds), 88u);
   for (const Kind& k : kKinds) {
     expect_registered(k);
     EXPECT_EQ(pt_registry_find_id(k.id, PT_GSET_GET), nullptr) << k.id;
@@ -144,6 +147,7 @@ TEST_F(PlatformEvSweep, SharedCallbackPairs) {
       {426, post_msg_delrole_enc_cb, post_msg_delrole_dec_cb},
       {433, post_msg_delrole_enc_cb, post_msg_delrole_dec_cb},
       {440, post_msg_delrole_enc_cb, post_msg_delrole_dec_cb},
+      {302, post_msg_delchnl_enc_cb, post_msg_delchnl_dec_cb},
       {375, post_msg_delchnl_enc_cb, post_msg_delchnl_dec_cb},
       {374, post_msg_addalmsrc_enc_cb, post_msg_addalmsrc_dec_cb},
       {376, post_msg_addalmsrc_enc_cb, post_msg_addalmsrc_dec_cb},
@@ -194,6 +198,7 @@ TEST_F(PlatformEvSweep, ListsWriteAtMostTheirCap) {
     const char* item;
   } lists[] = {
       {207, true, "Logs", "Log"},     {371, true, "Msgs", "Msg"},     {372, true, "Msgs", "Msg"},
+      {373, true, "Almsrcs", "Almsrc"}, {408, true, "Chnls", "Chnl"},
       {377, true, "Chnls", "Chnl"},   {382, true, "Chnls", "Chnl"},   {386, true, "Chnls", "Chnl"},
       {390, true, "Chnls", "Chnl"},   {394, true, "Chnls", "Chnl"},   {399, true, "Tws", "Tw"},
       {403, true, "Scrs", "Scr"},     {407, true, "Decs", "Dec"},     {409, true, "Divs", "Div"},
@@ -222,10 +227,29 @@ TEST_F(PlatformEvSweep, ListsWriteAtMostTheirCap) {
       std::string text = pack_record(envelope(l.id, POST, l.answer, body.data(), body.size()));
       EXPECT_EQ(occurrences(text, open), static_cast<size_t>(count == 0 ? 0 : count == 1 ? 1 : 64)) << count;
       EXPECT_NE(text.find("<Count>" + std::to_string(count) + "</Count>"), std::string::npos) << count;
-      if (count == 0) EXPECT_NE(text.find("<" + std::string(l.container) + " />"), std::string::npos);
+      if (count == 0) {
+        EXPECT_NE(text.find("<" + std::string(l.container) + " />"), std::string::npos);
+      }
       Record back = unpack(text);
       ASSERT_TRUE(back && back->content);
       EXPECT_EQ(static_cast<int32_t>(read_count(*list, static_cast<const unsigned char*>(back->content))), count);
+    }
+  }
+}
+
+// A content shorter than its direction's struct is refused, never read past
+// its end.
+TEST_F(PlatformEvSweep, ShortContentIsRefused) {
+  std::vector<char> out(4096, '#');
+  for (const Kind& k : kKinds) {
+    for (int answer = 0; answer < 2; answer++) {
+      const PtTable* t = answer ? k.answer : k.request;
+      if (!t) continue;
+      SCOPED_TRACE(std::string(k.wire_name) + (answer ? " answer" : " request"));
+      std::vector<unsigned char> body(t->struct_size);
+      MessageRecord r = envelope(k.id, POST, answer, body.data(), t->struct_size - 1);
+      EXPECT_EQ(pt_pack_message(&r, out.data(), static_cast<int>(out.size())), PT_ERR_NOT_MESSAGE);
+      EXPECT_EQ(out[0], '#');
     }
   }
 }

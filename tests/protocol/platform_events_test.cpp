@@ -350,11 +350,10 @@ TEST_F(PlatformEvents, AlarmSources) {
   // The alarm source and the channel deletion share the channel pair.
   PT_CHANNEL_ID_T c{"C-7"};
   EXPECT_EQ(pack_post(375, false, c), with_content("POST_MSG_DELALMSRC", false, "<ChannelID>C-7</ChannelID>"));
-  int rc = -1;
-  EXPECT_EQ(run_encode(post_msg_delchnl_enc_cb, "POST_MSG_DELCHNL", post(302, false, &c, sizeof c), &rc),
-            with_content("POST_MSG_DELCHNL", false, "<ChannelID>C-7</ChannelID>"));
-  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(pack_post(302, false, c), with_content("POST_MSG_DELCHNL", false, "<ChannelID>C-7</ChannelID>"));
   EXPECT_STREQ(decode_content<PT_CHANNEL_ID_T>("POST_MSG_DELALMSRC", false, 375, "<ChannelID>C-7</ChannelID>")->ChannelID,
+               "C-7");
+  EXPECT_STREQ(decode_content<PT_CHANNEL_ID_T>("POST_MSG_DELCHNL", false, 302, "<ChannelID>C-7</ChannelID>")->ChannelID,
                "C-7");
 
   for (int id : {374, 375, 376}) {
@@ -370,6 +369,42 @@ TEST_F(PlatformEvents, AlarmSources) {
     EXPECT_EQ(back->content, nullptr);
     EXPECT_EQ(back->err, 2);
   }
+}
+
+TEST_F(PlatformEvents, AlarmSourceList) {
+  PT_AREA_PAGING_T q{"A-1", 1, 0, 64};
+  EXPECT_EQ(content_of(pack_post(373, false, q)),
+            "<AreaID>A-1</AreaID><Recursion>1</Recursion><StartRow>0</StartRow><PageSize>64</PageSize>");
+  auto page = zeroed<MSG_GETALMSRCS_RSP_T>();
+  page->Total = 4;
+  page->Count = 1;
+  page->Almsrcs[0] = {"C-1", "gate", 2, 4, "night", "D-1", "nvr", "A-1", "north"};
+  const std::string item = "<Almsrc><ChannelID>C-1</ChannelID><Name>gate</Name><ChnlNo>2</ChnlNo>"
+                           "<PolicyID>4</PolicyID><PolicyName>night</PolicyName><DevID>D-1</DevID>"
+                           "<DevName>nvr</DevName><AreaID>A-1</AreaID><AreaName>north</AreaName></Almsrc>";
+  const std::string golden = "<Total>4</Total><Count>1</Count><Almsrcs>" + item + "</Almsrcs>";
+  EXPECT_EQ(pack_post(373, true, *page), with_content("POST_MSG_GETALMSRCS", true, golden));
+  auto back = decode_content<MSG_GETALMSRCS_RSP_T>("POST_MSG_GETALMSRCS", true, 373, golden);
+  EXPECT_EQ(std::memcmp(back.get(), page.get(), sizeof *page), 0);
+
+  // Another element between two sources takes slot 1, left zero.
+  auto holes = decode_content<MSG_GETALMSRCS_RSP_T>(
+      "POST_MSG_GETALMSRCS", true, 373, "<Count>3</Count><Almsrcs>" + item + "<Other>" + item + "</Other>" + item +
+                                            "</Almsrcs>");
+  EXPECT_EQ(std::memcmp(&holes->Almsrcs[0], &page->Almsrcs[0], sizeof page->Almsrcs[0]), 0);
+  EXPECT_TRUE(all_zero(&holes->Almsrcs[1], sizeof holes->Almsrcs[1]));
+  EXPECT_EQ(std::memcmp(&holes->Almsrcs[2], &page->Almsrcs[0], sizeof page->Almsrcs[0]), 0);
+  // The count after the list: no sources, the count as decoded.
+  auto late = decode_content<MSG_GETALMSRCS_RSP_T>("POST_MSG_GETALMSRCS", true, 373,
+                                                   "<Almsrcs>" + item + "</Almsrcs><Count>1</Count>");
+  EXPECT_EQ(late->Count, 1);
+  EXPECT_TRUE(all_zero(late->Almsrcs, sizeof late->Almsrcs));
+  auto cuts = decode_content<MSG_GETALMSRCS_RSP_T>(
+      "POST_MSG_GETALMSRCS", true, 373,
+      "<Count>1</Count><Almsrcs><Almsrc><PolicyName>" + std::string(40, 'p') + "</PolicyName><AreaID>" +
+          std::string(30, 'a') + "</AreaID></Almsrc></Almsrcs>");
+  EXPECT_EQ(std::string(cuts->Almsrcs[0].PolicyName), std::string(31, 'p'));
+  EXPECT_EQ(std::string(cuts->Almsrcs[0].AreaID), std::string(23, 'a'));
 }
 
 // ---- alarm linkage channels -----------------------------------------------------------
