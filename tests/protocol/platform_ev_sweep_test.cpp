@@ -115,12 +115,6 @@ const Kind kKinds[] = {
     {456, POST, "POST_MSG_GETAREAUNMAPCHNLS", &kMsgGetareaunmapchnlsReq, &kMsgGetareaunmapchnlsRsp},
 };
 
-const Kind* kind_of(int id) {
-  for (const Kind& k : kKinds)
-    if (k.id == id) return &k;
-  return nullptr;
-}
-
 class PlatformEvSweep : public Registered {};
 
 TEST_F(PlatformEvSweep, RegistryHoldsEveryKindUnderItsWireName) {
@@ -187,71 +181,28 @@ TEST_F(PlatformEvSweep, SharedCallbackPairs) {
   EXPECT_NE(pt_registry_find_id(410, POST)->encode, pt_registry_find_id(414, POST)->encode);
 }
 
-// Every list of the subsystem by its cap: a count beyond the cap, or
-// negative, writes 64 items and keeps its own value; a count of 0 writes the
-// empty container.
+// Every list of the subsystem by its cap.
 TEST_F(PlatformEvSweep, ListsWriteAtMostTheirCap) {
-  const struct {
-    int id;
-    bool answer;
-    const char* container;
-    const char* item;
-  } lists[] = {
-      {207, true, "Logs", "Log"},     {371, true, "Msgs", "Msg"},     {372, true, "Msgs", "Msg"},
-      {373, true, "Almsrcs", "Almsrc"}, {408, true, "Chnls", "Chnl"},
-      {377, true, "Chnls", "Chnl"},   {382, true, "Chnls", "Chnl"},   {386, true, "Chnls", "Chnl"},
-      {390, true, "Chnls", "Chnl"},   {394, true, "Chnls", "Chnl"},   {399, true, "Tws", "Tw"},
-      {403, true, "Scrs", "Scr"},     {407, true, "Decs", "Dec"},     {409, true, "Divs", "Div"},
-      {410, true, "States", "St"},    {411, false, "States", "St"},   {417, true, "Tours", "Tour"},
-      {421, true, "Steps", "Step"},   {422, false, "Steps", "Step"},  {424, true, "Groups", "Group"},
-      {428, true, "Scrs", "Scr"},     {431, true, "Steps", "Step"},   {435, true, "Divs", "Div"},
-      {441, true, "TGs", "TG"},       {444, true, "TGs", "TG"},       {447, true, "Maps", "Map"},
-      {452, true, "Chnls", "Chnl"},   {456, true, "Chnls", "Chnl"},
+  const ListCase lists[] = {
+      {207, true, "Logs", "Log", 64},         {371, true, "Msgs", "Msg", 64},     {372, true, "Msgs", "Msg", 64},
+      {373, true, "Almsrcs", "Almsrc", 64},   {377, true, "Chnls", "Chnl", 64},   {382, true, "Chnls", "Chnl", 64},
+      {386, true, "Chnls", "Chnl", 64},       {390, true, "Chnls", "Chnl", 64},   {394, true, "Chnls", "Chnl", 64},
+      {399, true, "Tws", "Tw", 64},           {403, true, "Scrs", "Scr", 64},     {407, true, "Decs", "Dec", 64},
+      {408, true, "Chnls", "Chnl", 64},       {409, true, "Divs", "Div", 64},     {410, true, "States", "St", 64},
+      {411, false, "States", "St", 64},       {417, true, "Tours", "Tour", 64},   {421, true, "Steps", "Step", 64},
+      {422, false, "Steps", "Step", 64},      {424, true, "Groups", "Group", 64}, {428, true, "Scrs", "Scr", 64},
+      {431, true, "Steps", "Step", 64},       {435, true, "Divs", "Div", 64},     {441, true, "TGs", "TG", 64},
+      {444, true, "TGs", "TG", 64},           {447, true, "Maps", "Map", 64},     {452, true, "Chnls", "Chnl", 64},
+      {456, true, "Chnls", "Chnl", 64},
   };
   Rng rng(15);
-  for (const auto& l : lists) {
-    SCOPED_TRACE(std::string(l.container) + "/" + l.item + " of " + std::to_string(l.id));
-    const Kind* kind = kind_of(l.id);
-    ASSERT_NE(kind, nullptr);
-    const PtTable* t = l.answer ? kind->answer : kind->request;
-    const PtNode* list = nullptr;
-    for (uint32_t i = 0; i < t->count; i++)
-      if (t->nodes[i].kind == PtKindOf::List) list = &t->nodes[i];
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->cap, 64u);
-    std::vector<unsigned char> body(t->struct_size);
-    fill(*t, body.data(), rng);
-    const std::string open = "<" + std::string(l.item) + ">";
-    for (int32_t count : {0, 1, 64, 65, -1}) {
-      write_count(*list, body.data(), count);
-      std::string text = pack_record(envelope(l.id, POST, l.answer, body.data(), body.size()));
-      EXPECT_EQ(occurrences(text, open), static_cast<size_t>(count == 0 ? 0 : count == 1 ? 1 : 64)) << count;
-      EXPECT_NE(text.find("<Count>" + std::to_string(count) + "</Count>"), std::string::npos) << count;
-      if (count == 0) {
-        EXPECT_NE(text.find("<" + std::string(l.container) + " />"), std::string::npos);
-      }
-      Record back = unpack(text);
-      ASSERT_TRUE(back && back->content);
-      EXPECT_EQ(static_cast<int32_t>(read_count(*list, static_cast<const unsigned char*>(back->content))), count);
-    }
-  }
+  for (const ListCase& l : lists) expect_list_capped(kKinds, l, rng);
 }
 
 // A content shorter than its direction's struct is refused, never read past
 // its end.
 TEST_F(PlatformEvSweep, ShortContentIsRefused) {
-  std::vector<char> out(4096, '#');
-  for (const Kind& k : kKinds) {
-    for (int answer = 0; answer < 2; answer++) {
-      const PtTable* t = answer ? k.answer : k.request;
-      if (!t) continue;
-      SCOPED_TRACE(std::string(k.wire_name) + (answer ? " answer" : " request"));
-      std::vector<unsigned char> body(t->struct_size);
-      MessageRecord r = envelope(k.id, POST, answer, body.data(), t->struct_size - 1);
-      EXPECT_EQ(pt_pack_message(&r, out.data(), static_cast<int>(out.size())), PT_ERR_NOT_MESSAGE);
-      EXPECT_EQ(out[0], '#');
-    }
-  }
+  for (const Kind& k : kKinds) expect_short_content_refused(k);
 }
 
 TEST_F(PlatformEvSweep, RandomContentsComeBackInEveryDirection) {
