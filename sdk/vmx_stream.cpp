@@ -48,6 +48,50 @@ vmx_stream_t* vmx_stream_new(const char* url, const vmx_stream_cb_t* block) {
   return s;
 }
 
+int vmx_stream_open(vmx_stream_t* s, int transport) {
+  if (!s || transport < 0 || transport > 2) return -1;
+  vmx_list_t* list = g_vmx.streams;
+  if (!list) return -1;
+  j_mutex_lock(list->mutex);
+  // A linked stream has both links set; a fresh or removed one has not.
+  const bool listed = s->link.next && s->link.next != J_LIST_POISON_NEXT;
+  if (!listed) {
+    s->transport = transport;
+    s->opened = 0;
+    s->size = 0;
+    // Opens at the next supervision tick; silence later waits a whole ttl.
+    s->ttl = s->timeout * 10;
+    s->state.store(ST_OBTAINED_URL);
+    vmx_stream_ref(s);  // the list's reference
+    j_list_add_tail(&s->link, &list->head);
+  }
+  j_mutex_unlock(list->mutex);
+  return listed ? -1 : 0;
+}
+
+void vmx_stream_close(vmx_stream_t* s) {
+  if (!s) return;
+  vmx_list_t* list = g_vmx.streams;
+  bool listed = false;
+  int opened = 0;
+  if (list) {
+    j_mutex_lock(list->mutex);
+    listed = s->link.next && s->link.next != J_LIST_POISON_NEXT;
+    if (listed) {
+      j_list_del(&s->link);
+      opened = s->opened;
+      s->opened = 0;
+      s->state.store(ST_DISCONNECTED);
+    }
+    j_mutex_unlock(list->mutex);
+  }
+  // Off the list, the supervision no longer touches the stream; after the
+  // session's close no callback of it runs any more.
+  if (opened) __stream2_close(s);
+  if (listed) vmx_stream_unref(s);
+  vmx_stream_unref(s);  // the caller's, from vmx_stream_new
+}
+
 void vmx_stream_ref(vmx_stream_t* s) { j_refobj_ref(s); }
 void vmx_stream_unref(void* s) { j_refobj_unref(s); }
 
