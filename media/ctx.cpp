@@ -275,8 +275,8 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
     if (ctx->start) {
       nal_begin(ctx, table, is_h265);
     } else if (!ctx->nal_open) {
-      // A fragment without the start of its unit: the frame cannot be whole.
-      ctx->drop = ctx->damaged = 1;
+      // A fragment without the start of its unit: this frame cannot be whole.
+      ctx->damaged = 1;
       return result;
     }
     int e = cur_entry(table);
