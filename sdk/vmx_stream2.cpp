@@ -180,10 +180,13 @@ int __stream2_close(vmx_stream_t* s) {
   VMX_LOG_W(" close >> u:%p, ref:%d, ll:%p", (void*)r, s->count, r ? (void*)r->session : nullptr);
   s->session = nullptr;
   if (r && r->session && rtsp_watch_started() && rtsp_session_unlist(r->session)) {
+    // No final report follows a reported connect failure: the record is
+    // then ours to free. Without one, the record may be gone once the
+    // session's reference is dropped.
+    const bool ours = r->no_final.load();
     rtsp_session_close(r->session);
     rtsp_session_unref(r->session);
-    if (r->no_final.load()) {
-      // No final report follows a connect failure: the record is ours to free.
+    if (ours) {
       rec_free(r);
       vmx_stream_unref(s);
     }
