@@ -436,3 +436,42 @@ TEST(NetSession, CredentialsInTheUrlStayOutOfHostAndLogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Multicast against the scripted server, inside the namespace of
+// in_netns.sh: the SETUP asks for multicast, the answer names the group,
+// and RTP and RTCP sent to the group arrive; RTCP is answered.
+TEST(NetnsSession, MulticastGroupFromTheSetupAnswer) {
+  if (!getenv("MEDIA_IN_NETNS")) GTEST_SKIP() << "needs its own network namespace (run through ctest)";
+  Started st;
+  sim::RtspServer::Options o;
+  o.bind_ip = "198.51.100.1";
+  o.multicast_group = "239.255.7.7";
+  o.multicast_port = 27000;
+  sim::RtspServer srv;
+  ASSERT_TRUE(srv.start(o));
+  auto& rec = make_recorder();
+  rtsp_s* s = new_session(&rec);
+  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 2, nullptr, nullptr), 0);
+  rtsp_session_play(s, 0, 0);
+  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  auto reqs = srv.requests();
+  EXPECT_EQ(reqs[1].headers["Transport"], "RTP/AVP;multicast");
+  auto rtp = rtpb::packet(96, 3, 3000, {0x65, 1});
+  auto audio = rtpb::packet(8, 9, 160, std::vector<uint8_t>(160, 0xD5));
+  for (int i = 0; i < 20 && rec.packets.size() < 2; ++i) {
+    srv.send_udp(0, rtp);
+    srv.send_udp(1, audio);
+    rec.wait([](MediaRecorder& r) { return r.packets.size() >= 2; }, 200);
+  }
+  {
+    std::lock_guard<std::mutex> g(rec.mu);
+    ASSERT_GE(rec.packets.size(), 2u);
+  }
+  ASSERT_TRUE(srv.send_udp(0, rtpb::sender_report(0x99, 1, 2), true));
+  EXPECT_TRUE(srv.wait_client_rtcp(1, 5000));
+  EXPECT_TRUE(finish_session(s, rec));
+}
+
+}  // namespace
