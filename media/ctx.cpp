@@ -61,6 +61,8 @@ int video_deliver(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
   return 0;
 }
 
+int keep_delivered(int result, int err) { return result == 1 ? 1 : err; }
+
 bool is_sps(uint8_t type, int is_h265) { return is_h265 ? type == 33 : type == 7; }
 
 // Entry index of the current NAL unit: the ninth entry takes every unit
@@ -264,13 +266,15 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
   }
   uint8_t* table = ctx->buf.data;
   const uint32_t n = pkt->len - uint32_t(skip);
-  if (!room(ctx, n)) return error_exit(ctx, kFunc, -2);
+  // A frame finished by this packet's arrival is handed out even when the
+  // packet itself cannot be taken.
+  if (!room(ctx, n)) return keep_delivered(result, error_exit(ctx, kFunc, -2));
 
   const bool aggregate = is_h265 ? pkt_type == 48 : (pkt_type >= 24 && pkt_type <= 27);
   if (aggregate) {
     uint32_t extra = (!is_h265 && pkt_type == 26) ? 3 : (!is_h265 && pkt_type == 27) ? 4 : 0;
     int rc = store_aggregate(ctx, table, pkt->data + skip, n, extra, is_h265);
-    if (rc < 0) return error_exit(ctx, kFunc, rc);
+    if (rc < 0) return keep_delivered(result, error_exit(ctx, kFunc, rc));
   } else {
     if (ctx->start) {
       nal_begin(ctx, table, is_h265);
@@ -293,7 +297,9 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
     nal_sps_size(ctx, table, is_h265);
     if (ctx->end) nal_end(ctx, table);
   }
-  if (ctx->wpos - FRM_NAL_TABLE_SIZE == ctx->expected) return video_deliver(ctx, frm);
+  // Complete at its length; when the previous frame went out with this
+  // packet, this one waits in the buffer for the next packet's check.
+  if (result == 0 && ctx->wpos - FRM_NAL_TABLE_SIZE == ctx->expected) return video_deliver(ctx, frm);
   return result;
 }
 
@@ -345,10 +351,10 @@ int plain_unpack(h264_unpack_ctx_t* ctx, frm_info_t* frm, const frm_pkt_t* pkt, 
     return result;
   }
   const uint32_t n = pkt->len - head;
-  if (n > ctx->buf_size - ctx->wpos) return error_exit(ctx, func, -2);
+  if (n > ctx->buf_size - ctx->wpos) return keep_delivered(result, error_exit(ctx, func, -2));
   memcpy(ctx->buf.data + ctx->wpos, pkt->data + head, n);
   ctx->wpos += n;
-  if (ctx->wpos == ctx->expected) return plain_deliver(ctx, frm, jpeg);
+  if (result == 0 && ctx->wpos == ctx->expected) return plain_deliver(ctx, frm, jpeg);
   return result;
 }
 

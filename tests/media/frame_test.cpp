@@ -257,6 +257,24 @@ TEST(Framer, WithoutExtensionFramesEndAtTheNextTimestamp) {
   EXPECT_EQ(fr.hdr(0)->time, 10u);
 }
 
+// A packet that ends the previous frame and completes its own: both frames
+// come out, the second with the next packet (none is lost or leaked).
+TEST(Framer, TwoFramesFinishedByOnePacket) {
+  Framer fr;
+  Bytes a = cat({{0x41}, seq(20, 1)}), b = cat({{0x41}, seq(30, 2)}), c = {0x41, 7};
+  EXPECT_EQ(fr.video(rtpb::packet(96, 1, 900, a)), 0);
+  auto e = ext(uint32_t(4 + b.size()));
+  ASSERT_EQ(fr.video(rtpb::packet(96, 2, 1800, b, &e)), 1);
+  EXPECT_EQ(payload(fr.hdr(0)), cat({{0, 0, 0, 1}, a}));
+  ASSERT_EQ(fr.video(rtpb::packet(96, 3, 2700, c)), 1);
+  EXPECT_EQ(payload(fr.hdr(1)), cat({{0, 0, 0, 1}, b}));
+  // the same when the packet that ends a frame cannot be stored
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(fr.video(rtpb::packet(96, 4, 3600, {0x78, 0xFF, 0xFF, 0x41})), 1);  // STAP-A overrun
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(payload(fr.hdr(2)), cat({{0, 0, 0, 1}, c}));
+}
+
 TEST(Framer, RefusalsAndBadPackets) {
   Framer fr;
   Bytes nal = {0x41, 1, 2};
