@@ -112,23 +112,28 @@ def depay(args):
     def on_handoff(_sink, buf, _pad):
         total["bytes"] += buf.get_size()
 
+    def pipeline(with_depay, count):
+        chain = "rtpstreamdepay ! rtph264depay" if with_depay else "rtpstreamdepay"
+        p = Gst.parse_launch(
+            "filesrc location=%s blocksize=1048576 ! %s ! %s ! fakesink name=sink sync=false signal-handoffs=%s"
+            % (args.input, caps, chain, "true" if count else "false")
+        )
+        if count:
+            p.get_by_name("sink").connect("handoff", on_handoff)
+        return p
+
     def timed(with_depay):
         best = None
         for _ in range(args.rounds):
-            chain = "rtpstreamdepay ! rtph264depay" if with_depay else "rtpstreamdepay"
-            p = Gst.parse_launch(
-                "filesrc location=%s blocksize=1048576 ! %s ! %s ! fakesink name=sink sync=false signal-handoffs=%s"
-                % (args.input, caps, chain, "true" if with_depay else "false")
-            )
-            if with_depay:
-                total["bytes"] = 0
-                p.get_by_name("sink").connect("handoff", on_handoff)
+            p = pipeline(with_depay, False)
             t = time.perf_counter()
             run_to_eos(p)
             t = time.perf_counter() - t
             best = t if best is None else min(best, t)
         return best
 
+    # The bytes handed out, counted in a run of their own (not timed).
+    run_to_eos(pipeline(True, True))
     d = timed(True)
     b = timed(False)
     print("DEPAY %.6f BASE %.6f BYTES %d" % (d, b, total["bytes"]), flush=True)
