@@ -146,6 +146,16 @@ int store_aggregate(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* units
   return 0;
 }
 
+// Flags of a fragment from its FU header; the bytes to skip: at the start
+// one (the rebuilt NAL header takes the place of the headers), else all
+// `headers` bytes of payload and FU header.
+int fu_header(h264_unpack_ctx_t* ctx, uint8_t fu, uint8_t type_mask, int headers) {
+  ctx->nal_type = fu & type_mask;
+  ctx->end = (fu >> 6) & 1;
+  ctx->start = (fu >> 7) & 1;
+  return ctx->start ? 1 : headers;
+}
+
 }  // namespace
 
 h264_unpack_ctx_t* h264_unpack_new(const h264_unpack_parm_t* parm) {
@@ -186,16 +196,9 @@ int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
     case 28:
     case 29: {
       if (pkt->len < 2) return -1;
-      uint8_t fu = p[1];
-      ctx->nal_type = fu & 0x1F;
-      ctx->end = (fu >> 6) & 1;
-      if (fu & 0x80) {
-        nal_hdr[0] = uint8_t((p[0] & 0xE0) | (fu & 0x1F));
-        ctx->start = 1;
-        return 1;
-      }
-      ctx->start = 0;
-      return 2;
+      const uint8_t fu = p[1];
+      nal_hdr[0] = uint8_t((p[0] & 0xE0) | (fu & 0x1F));
+      return fu_header(ctx, fu, 0x1F, 2);
     }
     default:
       ctx->start = ctx->end = 1;
@@ -214,17 +217,10 @@ int h265_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
       return 2;
     case 49: {
       if (pkt->len < 3) return -1;
-      uint8_t fu = p[2];
-      ctx->nal_type = fu & 0x3F;
-      ctx->end = (fu >> 6) & 1;
-      if (fu & 0x80) {
-        nal_hdr[0] = uint8_t((p[0] & 0x81) | ((fu & 0x3F) << 1));
-        nal_hdr[1] = p[1];
-        ctx->start = 1;
-        return 1;
-      }
-      ctx->start = 0;
-      return 3;
+      const uint8_t fu = p[2];
+      nal_hdr[0] = uint8_t((p[0] & 0x81) | ((fu & 0x3F) << 1));
+      nal_hdr[1] = p[1];
+      return fu_header(ctx, fu, 0x3F, 3);
     }
     default:
       ctx->start = ctx->end = 1;

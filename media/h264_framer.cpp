@@ -214,44 +214,47 @@ int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, in
   return 1;
 }
 
-int h264_jpeg_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
-  rtp_view v;
-  if (!f || !out || !rtp_read(in, len, &v)) return -1;
-  if (!check_pt(f, v.pt)) return -1;
-  if (v.dev_ext && v.frm_type == 0xFF) {
-    fprintf(stderr, "h264_jpeg_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
-    return -1;
-  }
-  frm_pkt_t pkt = packet_record(in, len, v, true);
-  frm_info_t frm{};
-  frm.len = v.frm_len;
-  if (h264_unpack_jpeg(f->ctx, &frm, &pkt) != 1) return 0;
-  frm.no = v.frm_no;
-  frm.type = v.frm_type;
-  frm.ext = v.frm_time;
-  if (!hand_out(&frm, out)) return 0;
-  frm_hdr_set_jpeg(&frm);
-  return 1;
-}
+namespace {
 
-int h264_meta_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
+// JPEG and metadata: reassembled to the extension's frame length.
+int plain_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out, bool jpeg) {
   rtp_view v;
   if (!f || !out || !rtp_read(in, len, &v)) return -1;
-  if (!v.dev_ext || v.frm_len == 0 || v.frm_type == 0xFF) {
+  if (jpeg) {
+    if (!check_pt(f, v.pt)) return -1;
+    if (v.dev_ext && v.frm_type == 0xFF) {
+      fprintf(stderr, "h264_jpeg_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
+      return -1;
+    }
+  } else if (!v.dev_ext || v.frm_len == 0 || v.frm_type == 0xFF) {
     fprintf(stderr, "h264_meta_fill >>> checksum: %d, frm.type: %d !!!\n", int(v.frm_len),
             v.dev_ext ? int(v.frm_type) : 0);
     return -1;
   }
-  frm_pkt_t pkt = packet_record(in, len, v, false);
+  frm_pkt_t pkt = packet_record(in, len, v, jpeg);
   frm_info_t frm{};
   frm.len = v.frm_len;
-  if (h264_unpack_meta(f->ctx, &frm, &pkt) != 1) return 0;
+  int rc = jpeg ? h264_unpack_jpeg(f->ctx, &frm, &pkt) : h264_unpack_meta(f->ctx, &frm, &pkt);
+  if (rc != 1) return 0;
   frm.no = v.frm_no;
   frm.type = v.frm_type;
   frm.ext = v.frm_time;
   if (!hand_out(&frm, out)) return 0;
-  frm_hdr_set_meta(&frm, v.subtype);
+  if (jpeg)
+    frm_hdr_set_jpeg(&frm);
+  else
+    frm_hdr_set_meta(&frm, v.subtype);
   return 1;
+}
+
+}  // namespace
+
+int h264_jpeg_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
+  return plain_fill(in, f, len, out, true);
+}
+
+int h264_meta_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
+  return plain_fill(in, f, len, out, false);
 }
 
 int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* in, uint32_t ts, int kind) {

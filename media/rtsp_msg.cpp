@@ -12,8 +12,6 @@
 #include <cstring>
 #include <ctime>
 
-namespace {
-
 void* my_alloc(size_t size) {
   void* p = malloc(size ? size : 1);
   if (!p) {
@@ -22,6 +20,8 @@ void* my_alloc(size_t size) {
   }
   return p;
 }
+
+namespace {
 
 const char* const kMethods[] = {"DESCRIBE", "ANNOUNCE", "GET_PARAMETER", "OPTIONS", "PAUSE",
                                 "PLAY",     "RECORD",   "REDIRECT",      "SETUP",   "SET_PARAMETER",

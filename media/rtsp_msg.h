@@ -97,6 +97,10 @@ typedef struct rtsp_reader {
   rtsp_msg_t msg;
 } rtsp_reader_t;
 
+// General-heap allocation of the message and SDP code: a failure prints
+// "<mem_error> ..." and ends the process.
+void* my_alloc(size_t size);
+
 const char* rtsp_method_name(int bit);
 int rtsp_method_bit(const char* name);
 int rtsp_header_id(const char* name);

@@ -1,21 +1,14 @@
 // Tolerant SDP parser: it never rejects text and skips what it does not know.
 #include "media/sdp.h"
 
+#include "media/rtsp_msg.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 namespace {
-
-void* my_alloc(size_t size) {
-  void* p = malloc(size ? size : 1);
-  if (!p) {
-    fprintf(stderr, "<mem_error> %s[%d]:malloc mem(size = %d) failed\n", "my_alloc", 31, int(size));
-    exit(1);
-  }
-  return p;
-}
 
 const size_t kLineMax = 16383;
 const size_t kTokenMax = 8191;

@@ -81,3 +81,27 @@ inline bool finish_session(rtsp_s* s, MediaRecorder& rec) {
     return false;
   });
 }
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// A TCP socket bound to an ephemeral loopback port (its address in *a).
+inline int loopback_tcp(sockaddr_in* a) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  *a = sockaddr_in{};
+  a->sin_family = AF_INET;
+  a->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(a), sizeof *a);
+  socklen_t l = sizeof *a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(a), &l);
+  return fd;
+}
+
+// A loopback port nobody listens on.
+inline int unused_loopback_port() {
+  sockaddr_in a;
+  close(loopback_tcp(&a));
+  return ntohs(a.sin_port);
+}

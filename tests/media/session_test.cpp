@@ -339,16 +339,7 @@ TEST(NetSession, PeerFaults) {
 
 TEST(NetSession, RefusedConnectReportsTheErrorAndNoFinal) {
   Started st;
-  // A port nobody listens on.
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t l = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-  int port = ntohs(a.sin_port);
-  close(fd);
+  const int port = unused_loopback_port();
   auto& rec = make_recorder();
   rtsp_s* s = new_session(&rec);
   std::string url = "rtsp://127.0.0.1:" + std::to_string(port) + "/x";
@@ -369,14 +360,9 @@ TEST(NetSession, RefusedConnectReportsTheErrorAndNoFinal) {
 TEST(NetSession, UnansweredConnectTimesOutWith138) {
   Started st;
   // A listener whose accept queue is full drops further connection attempts.
-  int lfd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
-  bind(lfd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  sockaddr_in a;
+  int lfd = loopback_tcp(&a);
   listen(lfd, 0);
-  socklen_t l = sizeof a;
-  getsockname(lfd, reinterpret_cast<sockaddr*>(&a), &l);
   std::vector<int> fillers;
   for (int i = 0; i < 3; ++i) {
     int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -471,6 +457,44 @@ TEST(NetnsSession, MulticastGroupFromTheSetupAnswer) {
   }
   ASSERT_TRUE(srv.send_udp(0, rtpb::sender_report(0x99, 1, 2), true));
   EXPECT_TRUE(srv.wait_client_rtcp(1, 5000));
+  EXPECT_TRUE(finish_session(s, rec));
+}
+
+}  // namespace
+
+namespace {
+
+// SETUP addresses: the base without its final '/', then the control value
+// from behind its last '/'; a medium without a control is set up at the
+// base itself.
+TEST(NetSession, SetupUriFromContentBaseAndControl) {
+  Started st;
+  sim::RtspServer::Options o;
+  o.content_base = "rtsp://127.0.0.1/cam/";
+  o.sdp =
+      "v=0\r\ns=x\r\nm=video 0 RTP/AVP 96\r\na=control:rtsp://127.0.0.1/cam/track=5\r\n"
+      "m=audio 0 RTP/AVP 0\r\nm=meta 0 RTP/AVP 107\r\na=control:m1\r\n";
+  sim::RtspServer srv;
+  ASSERT_TRUE(srv.start(o));
+  auto& rec = make_recorder();
+  rtsp_s* s = new_session(&rec);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 0, nullptr, nullptr), 0);
+  rtsp_session_play(s, 0, 0);
+  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  testing::internal::GetCapturedStderr();
+  auto reqs = srv.requests();
+  ASSERT_EQ(reqs.size(), 5u);
+  EXPECT_EQ(reqs[1].uri, "rtsp://127.0.0.1/cam/track=5");
+  EXPECT_EQ(reqs[2].uri, "rtsp://127.0.0.1/cam/");
+  EXPECT_EQ(reqs[3].uri, "rtsp://127.0.0.1/cam/m1");
+  EXPECT_EQ(reqs[3].headers["Transport"], "RTP/AVP/TCP;unicast;interleaved=4-5");
+  EXPECT_EQ(reqs[4].uri, "rtsp://127.0.0.1/cam/");
+  ASSERT_TRUE(rec.wait([](MediaRecorder& r) { return r.params.size() >= 3; }));
+  {
+    std::lock_guard<std::mutex> g(rec.mu);
+    EXPECT_EQ(rec.params[2].kind, 2u);  // "meta"
+  }
   EXPECT_TRUE(finish_session(s, rec));
 }
 

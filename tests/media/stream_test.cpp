@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bits.h"
+#include "media_env.h"
 #include "media/media.h"
 #include "media/media_test_seams.h"
 #include "rtp_build.h"
@@ -145,17 +146,9 @@ TEST(NetStream, SdkStreamDeliversFramesAndReopensAfterSilence) {
 TEST(NetStream, RefusedDeviceLeavesNothingBehind) {
   rtsp_test_set_timers(20, 400);
   ASSERT_EQ(vmx_net_init(), 0);
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t l = sizeof a;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-  close(fd);
   Events ev;
   vmx_stream_cb_t block{&ev, Events::cb};
-  std::string url = "rtsp://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x";
+  std::string url = "rtsp://127.0.0.1:" + std::to_string(unused_loopback_port()) + "/x";
   vmx_stream_t* s = vmx_stream_new(url.c_str(), &block);
   testing::internal::CaptureStderr();
   ASSERT_EQ(vmx_stream_open(s, 1), 0);
