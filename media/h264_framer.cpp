@@ -299,6 +299,42 @@ int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* in) {
 }
 
 // ---------------------------------------------------------------------------
+// The table of payload handlers.
+
+namespace {
+
+int fill_h264(h264_frm_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 0); }
+int fill_h265(h264_frm_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 1); }
+int fill_jpeg(h264_frm_t* f, media_payload_io_t* io) { return h264_jpeg_fill(io->pkt, f, io->len, &io->frame); }
+int fill_meta(h264_frm_t* f, media_payload_io_t* io) { return h264_meta_fill(io->pkt, f, io->len, &io->frame); }
+int fill_g711(h264_frm_t*, media_payload_io_t* io) {
+  return h264_g711_fill(io->len, io->audio, io->pkt, io->ts, io->audio_kind);
+}
+int fill_aac(h264_frm_t*, media_payload_io_t* io) { return h264_aac_fill(io->ts, io->len, io->audio, io->pkt); }
+
+// Smallest packets: the fixed header and a payload header (video), the
+// main JPEG header, the device's extension (metadata), 80 bytes of G.711,
+// the AU header section (AAC).
+const media_payload_handler_t kHandlers[MEDIA_PAYLOAD_KINDS] = {
+    {MEDIA_PAYLOAD_H264, 13, "H264", fill_h264}, {MEDIA_PAYLOAD_H265, 14, "H265", fill_h265},
+    {MEDIA_PAYLOAD_JPEG, 20, "JPEG", fill_jpeg}, {MEDIA_PAYLOAD_META, 16, "META", fill_meta},
+    {MEDIA_PAYLOAD_G711, 80, "G711", fill_g711}, {MEDIA_PAYLOAD_AAC, 16, "AAC", fill_aac},
+};
+
+}  // namespace
+
+const media_payload_handler_t* media_payload_handler(int kind) {
+  return kind >= 0 && kind < MEDIA_PAYLOAD_KINDS ? &kHandlers[kind] : nullptr;
+}
+
+int media_payload_fill(h264_frm_t* f, int kind, media_payload_io_t* io) {
+  const media_payload_handler_t* h = media_payload_handler(kind);
+  if (!h || !io || !io->pkt || io->len < 0 || uint32_t(io->len) < h->min_len) return -1;
+  io->frame = nullptr;
+  return h->fill(f, io);
+}
+
+// ---------------------------------------------------------------------------
 // Frame objects.
 
 frm_hdr_t* frm_obj_get(frm_obj_t* f, int* len) {

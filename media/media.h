@@ -50,6 +50,40 @@ frm_hdr_t* frm_obj_get(frm_obj_t* f, int* len);
 frm_obj_t* frm_obj_ref(frm_obj_t* f);
 void frm_obj_unref(frm_obj_t* f);
 
+// The fills as one table: payload kind, the smallest packet the handler
+// reads (RTP header included), name, handler. Every packet of a stream
+// goes through media_payload_fill, which refuses a shorter one with -1.
+enum {
+  MEDIA_PAYLOAD_H264 = 0,
+  MEDIA_PAYLOAD_H265,
+  MEDIA_PAYLOAD_JPEG,
+  MEDIA_PAYLOAD_META,
+  MEDIA_PAYLOAD_G711,
+  MEDIA_PAYLOAD_AAC,
+  MEDIA_PAYLOAD_KINDS
+};
+
+typedef struct media_payload_io {
+  uint8_t* pkt;        // the RTP packet (the AAC handler writes into it)
+  int len;
+  uint32_t ts;         // RTP timestamp in host order (audio)
+  int audio_kind;      // G.711: 1 two channels, else one
+  frm_obj_t* frame;    // out: a finished video, JPEG or metadata frame
+  frm_hdr_t* audio;    // in: the header an audio packet is described in
+} media_payload_io_t;
+
+typedef struct media_payload_handler {
+  int kind;
+  uint32_t min_len;
+  const char* name;
+  int (*fill)(h264_frm_t* f, media_payload_io_t* io);
+} media_payload_handler_t;
+
+// The handler of a kind, or null.
+const media_payload_handler_t* media_payload_handler(int kind);
+// Results as the fills: 1 a frame in io->frame, 0 taken, -1 refused.
+int media_payload_fill(h264_frm_t* f, int kind, media_payload_io_t* io);
+
 // Picture size from a sequence parameter set behind a start code.
 int h264_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height);
 int h265_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height);

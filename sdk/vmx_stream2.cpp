@@ -80,10 +80,26 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
     return;
   }
   if (!p) return;
-  frm_obj_t* f = nullptr;
+  // The payload kind by stream kind and the codec of the SDP.
+  int kind;
+  h264_frm_t* framer;
   if (p->kind == 0) {
-    int rc = r->video_kind == 2 ? h264_jpeg_fill(p->data, r->jpeg, int(p->len), &f)
-                                : h264_frm_fill(int(p->len), p->data, r->video, &f, r->video_kind);
+    kind = r->video_kind == 2 ? MEDIA_PAYLOAD_JPEG : r->video_kind == 1 ? MEDIA_PAYLOAD_H265 : MEDIA_PAYLOAD_H264;
+    framer = r->video_kind == 2 ? r->jpeg : r->video;
+  } else if (p->kind == 1) {
+    kind = r->audio_kind == 3 ? MEDIA_PAYLOAD_AAC : MEDIA_PAYLOAD_G711;
+    framer = nullptr;
+  } else if (p->kind == 2) {
+    kind = MEDIA_PAYLOAD_META;
+    framer = r->meta;
+  } else {
+    VMX_LOG_D("unknow frame type!");
+    return;
+  }
+  media_payload_io_t io{p->data, int(p->len), p->ts, r->audio_kind, nullptr, &r->audio};
+  int rc = media_payload_fill(framer, kind, &io);
+  frm_obj_t* f = io.frame;
+  if (p->kind == 0) {
     if (rc == 1 && f) {
       int len = 0;
       frm_hdr_t* h = frm_obj_get(f, &len);
@@ -106,14 +122,11 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
       if (r->video_errors++ == 0) stream_cb(s, 4, 0, 0, nullptr);
     }
   } else if (p->kind == 1) {
-    int rc = r->audio_kind == 3 ? h264_aac_fill(p->ts, int(p->len), &r->audio, p->data)
-                                : h264_g711_fill(int(p->len), &r->audio, p->data, p->ts, r->audio_kind);
     if (rc < 0)
       VMX_LOG_E("AUDIO FRAME ERR fr->len:%d", int(p->len));
     else
       stream_cb(s, VMX_STREAM_DATA, 0, int(sizeof r->audio), &r->audio);
-  } else if (p->kind == 2) {
-    int rc = h264_meta_fill(p->data, r->meta, int(p->len), &f);
+  } else {
     if (rc == 1 && f) {
       int len = 0;
       frm_hdr_t* h = frm_obj_get(f, &len);
@@ -124,8 +137,6 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
     } else if (rc < 0) {
       stream_cb(s, VMX_STREAM_CLOSE, 0, 0, nullptr);
     }
-  } else {
-    VMX_LOG_D("unknow frame type!");
   }
 }
 

@@ -415,6 +415,32 @@ TEST(AudioFill, G711AndAac) {
   EXPECT_EQ(h264_aac_fill(8000, int(tiny.size()), &h, tiny.data()), -1);
 }
 
+TEST(PayloadTable, EveryKindHasItsHandlerAndMinimum) {
+  Framer fr;
+  frm_hdr_t audio{};
+  struct Case {
+    int kind;
+    Bytes pkt;
+    int rc;
+  };
+  auto e = ext(6, 1);  // start code and two NAL bytes
+  Case cases[] = {
+      {MEDIA_PAYLOAD_H264, Bytes(12, 0x80), -1},
+      {MEDIA_PAYLOAD_H264, rtpb::packet(96, 1, 90, {0x41, 1}, &e), 1},
+      {MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 8, Bytes(67, 0xD5)), -1},
+      {MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 8, Bytes(68, 0xD5)), 0},
+      {MEDIA_PAYLOAD_AAC, rtpb::packet(97, 1, 8, {0, 16, 0}), -1},
+      {MEDIA_PAYLOAD_JPEG, rtpb::packet(26, 1, 8, {0, 0, 0}), -1},
+      {MEDIA_PAYLOAD_KINDS, rtpb::packet(96, 1, 90, Bytes(20, 1)), -1},
+  };
+  for (auto& c : cases) {
+    media_payload_io_t io{c.pkt.data(), int(c.pkt.size()), 8, 0, nullptr, &audio};
+    EXPECT_EQ(media_payload_fill(fr.f, c.kind, &io), c.rc) << c.kind << " " << c.pkt.size();
+    if (io.frame) fr.frames.push_back(io.frame);
+  }
+  for (int k = 0; k < MEDIA_PAYLOAD_KINDS; ++k) EXPECT_EQ(media_payload_handler(k)->kind, k);
+}
+
 TEST(FramePool, ClassesGrowAndTrim) {
   testing::internal::CaptureStderr();
   buf_pool_t* big = buf_pl_get(int(FRM_SIZE));

@@ -60,7 +60,7 @@ int media_fuzz_sdp(const uint8_t* data, size_t size) {
 
 int media_fuzz_rtp(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const int kind = data[0] % 6;
+  const int kind = data[0] % MEDIA_PAYLOAD_KINDS;
   ++data;
   --size;
   h264_frm_t* f = _frm_init();
@@ -73,27 +73,10 @@ int media_fuzz_rtp(const uint8_t* data, size_t size) {
     if (len > size - pos) len = size - pos;
     std::vector<uint8_t> pkt(data + pos, data + pos + len);
     pos += len;
-    frm_obj_t* o = nullptr;
     frm_hdr_t h{};
-    int rc = 0;
-    switch (kind) {
-      case 0:
-      case 1:
-        rc = h264_frm_fill(int(pkt.size()), pkt.data(), f, &o, kind);
-        break;
-      case 2:
-        rc = h264_jpeg_fill(pkt.data(), f, int(pkt.size()), &o);
-        break;
-      case 3:
-        rc = h264_meta_fill(pkt.data(), f, int(pkt.size()), &o);
-        break;
-      case 4:
-        h264_g711_fill(int(pkt.size()), &h, pkt.data(), 0, 1);
-        break;
-      default:
-        h264_aac_fill(0, int(pkt.size()), &h, pkt.data());
-        break;
-    }
+    media_payload_io_t io{pkt.data(), int(pkt.size()), 0, 1, nullptr, &h};
+    int rc = media_payload_fill(f, kind, &io);
+    frm_obj_t* o = io.frame;
     if (kind >= 4 && h.data) {
       // the described bytes lie inside the packet
       const uint8_t* p = static_cast<const uint8_t*>(h.data);
