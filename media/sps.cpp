@@ -26,6 +26,14 @@ struct bit_reader {
     return v;
   }
   void skip(size_t n) { bit += n; }
+  bool eof() const { return bit >= len * 8; }
+  bool more_rbsp_data() const {
+    // data left before the stop bit of the trailing bits
+    if (eof()) return false;
+    size_t last = len * 8;
+    while (last > bit && !((data[(last - 1) >> 3] >> (7 - ((last - 1) & 7))) & 1)) --last;
+    return last > bit + 1;
+  }
   uint32_t ue() {
     int zeros = 0;
     while (zeros < 32 && bit < len * 8 && u1() == 0) ++zeros;
@@ -41,14 +49,77 @@ struct bit_reader {
 
 // ---- H.264
 
+struct h264_hrd {
+  uint32_t cpb_cnt_minus1, bit_rate_scale, cpb_size_scale;
+  uint32_t bit_rate_value_minus1[32], cpb_size_value_minus1[32], cbr_flag[32];
+  uint32_t initial_cpb_removal_delay_length_minus1, cpb_removal_delay_length_minus1;
+  uint32_t dpb_output_delay_length_minus1, time_offset_length;
+};
+
+struct h264_vui {
+  uint32_t aspect_ratio_info_present_flag, aspect_ratio_idc, sar_width, sar_height;
+  uint32_t overscan_info_present_flag, overscan_appropriate_flag;
+  uint32_t video_signal_type_present_flag, video_format, video_full_range_flag;
+  uint32_t colour_description_present_flag, colour_primaries, transfer_characteristics, matrix_coefficients;
+  uint32_t chroma_loc_info_present_flag, chroma_sample_loc_type_top_field, chroma_sample_loc_type_bottom_field;
+  uint32_t timing_info_present_flag, num_units_in_tick, time_scale, fixed_frame_rate_flag;
+  uint32_t nal_hrd_parameters_present_flag, vcl_hrd_parameters_present_flag;
+  h264_hrd nal_hrd, vcl_hrd;
+  uint32_t low_delay_hrd_flag, pic_struct_present_flag, bitstream_restriction_flag;
+  uint32_t motion_vectors_over_pic_boundaries_flag, max_bytes_per_pic_denom, max_bits_per_mb_denom;
+  uint32_t log2_max_mv_length_horizontal, log2_max_mv_length_vertical, num_reorder_frames, max_dec_frame_buffering;
+};
+
 struct h264_sps {
   uint32_t profile_idc, level_idc, id;
   uint32_t chroma_format_idc;
+  uint32_t log2_max_frame_num_minus4, pic_order_cnt_type, log2_max_pic_order_cnt_lsb_minus4;
+  uint32_t delta_pic_order_always_zero_flag;
   uint32_t pic_width_in_mbs_minus1, pic_height_in_map_units_minus1;
   uint32_t frame_mbs_only_flag;
   uint32_t crop_left, crop_right, crop_top, crop_bottom;
+  uint32_t vui_parameters_present_flag;
   int32_t offset_for_ref_frame[256];
   int32_t scaling[8][64];
+  h264_vui vui;
+};
+
+struct h264_pps {
+  uint32_t id, sps_id, entropy_coding_mode_flag, pic_order_present_flag;
+  uint32_t num_slice_groups_minus1, slice_group_map_type, slice_group_change_rate_minus1;
+  uint32_t num_ref_idx_l0_active_minus1, num_ref_idx_l1_active_minus1;
+  uint32_t weighted_pred_flag, weighted_bipred_idc;
+  int32_t pic_init_qp_minus26, pic_init_qs_minus26, chroma_qp_index_offset;
+  uint32_t deblocking_filter_control_present_flag, constrained_intra_pred_flag, redundant_pic_cnt_present_flag;
+  uint32_t transform_8x8_mode_flag, pic_scaling_matrix_present_flag;
+  int32_t second_chroma_qp_index_offset;
+  int32_t scaling[12][64];
+};
+
+struct h264_sei {
+  uint32_t payload_type, payload_size;
+};
+
+struct h264_slice_header {
+  uint32_t first_mb_in_slice, slice_type, pps_id, frame_num;
+  uint32_t field_pic_flag, bottom_field_flag, idr_pic_id, pic_order_cnt_lsb;
+  int32_t delta_pic_order_cnt_bottom, delta_pic_order_cnt[2];
+  uint32_t redundant_pic_cnt, direct_spatial_mv_pred_flag;
+  uint32_t num_ref_idx_active_override_flag, num_ref_idx_l0_active_minus1, num_ref_idx_l1_active_minus1;
+  uint32_t cabac_init_idc, disable_deblocking_filter_idc;
+  int32_t slice_qp_delta, slice_alpha_c0_offset_div2, slice_beta_offset_div2;
+  uint32_t slice_group_change_cycle;
+};
+
+// One reader per size query: the records of every NAL unit kind it reads.
+struct h264_reader {
+  uint32_t forbidden_zero_bit, nal_ref_idc, nal_unit_type;
+  h264_sps sps;
+  h264_pps pps;
+  uint32_t primary_pic_type;
+  h264_sei sei[16];
+  int sei_count;
+  h264_slice_header sh;
 };
 
 // 0 NAL units: none; else the length, -1 when the unit runs to the end.
@@ -103,6 +174,74 @@ void scaling_list(bit_reader& br, int32_t* list, int size) {
   }
 }
 
+// E.1.2; at most 32 CPB specifications.
+void read_hrd(bit_reader& br, h264_hrd* h) {
+  h->cpb_cnt_minus1 = br.ue();
+  h->bit_rate_scale = br.u(4);
+  h->cpb_size_scale = br.u(4);
+  for (uint32_t i = 0; i <= h->cpb_cnt_minus1 && i < 32 && !br.eof(); ++i) {
+    h->bit_rate_value_minus1[i] = br.ue();
+    h->cpb_size_value_minus1[i] = br.ue();
+    h->cbr_flag[i] = br.u1();
+  }
+  h->initial_cpb_removal_delay_length_minus1 = br.u(5);
+  h->cpb_removal_delay_length_minus1 = br.u(5);
+  h->dpb_output_delay_length_minus1 = br.u(5);
+  h->time_offset_length = br.u(5);
+}
+
+// E.1.1.
+void read_vui(bit_reader& br, h264_vui* v) {
+  v->aspect_ratio_info_present_flag = br.u1();
+  if (v->aspect_ratio_info_present_flag) {
+    v->aspect_ratio_idc = br.u(8);
+    if (v->aspect_ratio_idc == 255) {  // Extended_SAR
+      v->sar_width = br.u(16);
+      v->sar_height = br.u(16);
+    }
+  }
+  v->overscan_info_present_flag = br.u1();
+  if (v->overscan_info_present_flag) v->overscan_appropriate_flag = br.u1();
+  v->video_signal_type_present_flag = br.u1();
+  if (v->video_signal_type_present_flag) {
+    v->video_format = br.u(3);
+    v->video_full_range_flag = br.u1();
+    v->colour_description_present_flag = br.u1();
+    if (v->colour_description_present_flag) {
+      v->colour_primaries = br.u(8);
+      v->transfer_characteristics = br.u(8);
+      v->matrix_coefficients = br.u(8);
+    }
+  }
+  v->chroma_loc_info_present_flag = br.u1();
+  if (v->chroma_loc_info_present_flag) {
+    v->chroma_sample_loc_type_top_field = br.ue();
+    v->chroma_sample_loc_type_bottom_field = br.ue();
+  }
+  v->timing_info_present_flag = br.u1();
+  if (v->timing_info_present_flag) {
+    v->num_units_in_tick = br.u(32);
+    v->time_scale = br.u(32);
+    v->fixed_frame_rate_flag = br.u1();
+  }
+  v->nal_hrd_parameters_present_flag = br.u1();
+  if (v->nal_hrd_parameters_present_flag) read_hrd(br, &v->nal_hrd);
+  v->vcl_hrd_parameters_present_flag = br.u1();
+  if (v->vcl_hrd_parameters_present_flag) read_hrd(br, &v->vcl_hrd);
+  if (v->nal_hrd_parameters_present_flag || v->vcl_hrd_parameters_present_flag) v->low_delay_hrd_flag = br.u1();
+  v->pic_struct_present_flag = br.u1();
+  v->bitstream_restriction_flag = br.u1();
+  if (v->bitstream_restriction_flag) {
+    v->motion_vectors_over_pic_boundaries_flag = br.u1();
+    v->max_bytes_per_pic_denom = br.ue();
+    v->max_bits_per_mb_denom = br.ue();
+    v->log2_max_mv_length_horizontal = br.ue();
+    v->log2_max_mv_length_vertical = br.ue();
+    v->num_reorder_frames = br.ue();
+    v->max_dec_frame_buffering = br.ue();
+  }
+}
+
 // False when the set cannot be read within its own bounds.
 bool read_h264_sps(bit_reader& br, h264_sps* s) {
   s->profile_idc = br.u(8);
@@ -122,12 +261,13 @@ bool read_h264_sps(bit_reader& br, h264_sps* s) {
         if (br.u1()) scaling_list(br, s->scaling[i], i < 6 ? 16 : 64);
     }
   }
-  br.ue();  // log2_max_frame_num_minus4
+  s->log2_max_frame_num_minus4 = br.ue();
   uint32_t poc_type = br.ue();
+  s->pic_order_cnt_type = poc_type;
   if (poc_type == 0) {
-    br.ue();
+    s->log2_max_pic_order_cnt_lsb_minus4 = br.ue();
   } else if (poc_type == 1) {
-    br.u1();
+    s->delta_pic_order_always_zero_flag = br.u1();
     br.se();
     br.se();
     uint32_t n = br.ue();
@@ -147,7 +287,208 @@ bool read_h264_sps(bit_reader& br, h264_sps* s) {
     s->crop_top = br.ue();
     s->crop_bottom = br.ue();
   }
-  // The VUI and the trailing bits follow; the size is known by now.
+  s->vui_parameters_present_flag = br.u1();
+  if (s->vui_parameters_present_flag) read_vui(br, &s->vui);
+  return true;
+}
+
+// 7.3.2.2.
+void read_pps(bit_reader& br, const h264_sps& sps, h264_pps* p) {
+  p->id = br.ue();
+  p->sps_id = br.ue();
+  p->entropy_coding_mode_flag = br.u1();
+  p->pic_order_present_flag = br.u1();
+  p->num_slice_groups_minus1 = br.ue();
+  if (p->num_slice_groups_minus1 > 0) {
+    p->slice_group_map_type = br.ue();
+    const uint32_t groups = p->num_slice_groups_minus1 < 8 ? p->num_slice_groups_minus1 : 7;
+    if (p->slice_group_map_type == 0) {
+      for (uint32_t i = 0; i <= groups && !br.eof(); ++i) br.ue();  // run_length_minus1
+    } else if (p->slice_group_map_type == 2) {
+      for (uint32_t i = 0; i < groups && !br.eof(); ++i) {
+        br.ue();  // top_left
+        br.ue();  // bottom_right
+      }
+    } else if (p->slice_group_map_type >= 3 && p->slice_group_map_type <= 5) {
+      br.u1();  // slice_group_change_direction_flag
+      p->slice_group_change_rate_minus1 = br.ue();
+    } else if (p->slice_group_map_type == 6) {
+      uint32_t units = br.ue() + 1;  // pic_size_in_map_units_minus1 + 1
+      int bits = 0;
+      while ((1u << bits) < groups + 1 && bits < 3) ++bits;
+      for (uint32_t i = 0; i < units && !br.eof(); ++i) br.u(bits);  // slice_group_id
+    }
+  }
+  p->num_ref_idx_l0_active_minus1 = br.ue();
+  p->num_ref_idx_l1_active_minus1 = br.ue();
+  p->weighted_pred_flag = br.u1();
+  p->weighted_bipred_idc = br.u(2);
+  p->pic_init_qp_minus26 = br.se();
+  p->pic_init_qs_minus26 = br.se();
+  p->chroma_qp_index_offset = br.se();
+  p->deblocking_filter_control_present_flag = br.u1();
+  p->constrained_intra_pred_flag = br.u1();
+  p->redundant_pic_cnt_present_flag = br.u1();
+  if (br.more_rbsp_data()) {
+    p->transform_8x8_mode_flag = br.u1();
+    p->pic_scaling_matrix_present_flag = br.u1();
+    if (p->pic_scaling_matrix_present_flag) {
+      const int lists = 6 + ((sps.chroma_format_idc != 3) ? 2 : 6) * int(p->transform_8x8_mode_flag);
+      for (int i = 0; i < lists && i < 12; ++i)
+        if (br.u1()) scaling_list(br, p->scaling[i], i < 6 ? 16 : 64);
+    }
+    p->second_chroma_qp_index_offset = br.se();
+  }
+}
+
+// 7.3.2.3: payload type and size as runs of 0xFF plus a final byte.
+void read_sei(bit_reader& br, h264_reader* r) {
+  while (br.more_rbsp_data()) {
+    uint32_t type = 0, size = 0, b;
+    while ((b = br.u(8)) == 0xFF && !br.eof()) type += 255;
+    type += b;
+    while ((b = br.u(8)) == 0xFF && !br.eof()) size += 255;
+    size += b;
+    if (r->sei_count < 16) r->sei[r->sei_count++] = {type, size};
+    br.skip(size_t(size) * 8);
+  }
+}
+
+uint32_t ceil_log2(uint32_t v) {
+  uint32_t n = 0;
+  while (n < 32 && (uint64_t(1) << n) < v) ++n;
+  return n;
+}
+
+// 7.3.3 with 7.3.3.1 to 7.3.3.3.
+void read_slice_header(bit_reader& br, h264_reader* r) {
+  h264_slice_header* h = &r->sh;
+  const h264_sps& sps = r->sps;
+  const h264_pps& pps = r->pps;
+  h->first_mb_in_slice = br.ue();
+  h->slice_type = br.ue();
+  h->pps_id = br.ue();
+  h->frame_num = br.u(int(sps.log2_max_frame_num_minus4 + 4 > 32 ? 32 : sps.log2_max_frame_num_minus4 + 4));
+  if (!sps.frame_mbs_only_flag) {
+    h->field_pic_flag = br.u1();
+    if (h->field_pic_flag) h->bottom_field_flag = br.u1();
+  }
+  if (r->nal_unit_type == 5) h->idr_pic_id = br.ue();
+  if (sps.pic_order_cnt_type == 0) {
+    uint32_t bits = sps.log2_max_pic_order_cnt_lsb_minus4 + 4;
+    h->pic_order_cnt_lsb = br.u(int(bits > 32 ? 32 : bits));
+    if (pps.pic_order_present_flag && !h->field_pic_flag) h->delta_pic_order_cnt_bottom = br.se();
+  }
+  if (sps.pic_order_cnt_type == 1 && !sps.delta_pic_order_always_zero_flag) {
+    h->delta_pic_order_cnt[0] = br.se();
+    if (pps.pic_order_present_flag && !h->field_pic_flag) h->delta_pic_order_cnt[1] = br.se();
+  }
+  if (pps.redundant_pic_cnt_present_flag) h->redundant_pic_cnt = br.ue();
+  const uint32_t type = h->slice_type % 5;  // 0 P, 1 B, 2 I, 3 SP, 4 SI
+  if (type == 1) h->direct_spatial_mv_pred_flag = br.u1();
+  h->num_ref_idx_l0_active_minus1 = pps.num_ref_idx_l0_active_minus1;
+  h->num_ref_idx_l1_active_minus1 = pps.num_ref_idx_l1_active_minus1;
+  if (type == 0 || type == 3 || type == 1) {
+    h->num_ref_idx_active_override_flag = br.u1();
+    if (h->num_ref_idx_active_override_flag) {
+      h->num_ref_idx_l0_active_minus1 = br.ue();
+      if (type == 1) h->num_ref_idx_l1_active_minus1 = br.ue();
+    }
+  }
+  // ref_pic_list_reordering
+  for (int list = 0; list < (type == 1 ? 2 : 1); ++list) {
+    if (type == 2 || type == 4) break;
+    if (br.u1()) {
+      for (int n = 0; n < 64 && !br.eof(); ++n) {
+        uint32_t idc = br.ue();
+        if (idc == 3) break;
+        br.ue();  // abs_diff_pic_num_minus1 or long_term_pic_num
+      }
+    }
+  }
+  // pred_weight_table
+  if ((pps.weighted_pred_flag && (type == 0 || type == 3)) || (pps.weighted_bipred_idc == 1 && type == 1)) {
+    br.ue();                                     // luma_log2_weight_denom
+    if (sps.chroma_format_idc != 0) br.ue();     // chroma_log2_weight_denom
+    for (int list = 0; list < (type == 1 ? 2 : 1); ++list) {
+      uint32_t n = (list ? h->num_ref_idx_l1_active_minus1 : h->num_ref_idx_l0_active_minus1) + 1;
+      for (uint32_t i = 0; i < n && i < 32 && !br.eof(); ++i) {
+        if (br.u1()) {
+          br.se();
+          br.se();
+        }
+        if (sps.chroma_format_idc != 0 && br.u1())
+          for (int j = 0; j < 4; ++j) br.se();
+      }
+    }
+  }
+  // dec_ref_pic_marking
+  if (r->nal_ref_idc != 0) {
+    if (r->nal_unit_type == 5) {
+      br.u1();  // no_output_of_prior_pics_flag
+      br.u1();  // long_term_reference_flag
+    } else if (br.u1()) {  // adaptive_ref_pic_marking_mode_flag
+      for (int n = 0; n < 64 && !br.eof(); ++n) {
+        uint32_t op = br.ue();
+        if (op == 0) break;
+        if (op == 1 || op == 3) br.ue();
+        if (op == 2) br.ue();
+        if (op == 3 || op == 6) br.ue();
+        if (op == 4) br.ue();
+      }
+    }
+  }
+  if (pps.entropy_coding_mode_flag && type != 2 && type != 4) h->cabac_init_idc = br.ue();
+  h->slice_qp_delta = br.se();
+  if (type == 3 || type == 4) {
+    if (type == 3) br.u1();  // sp_for_switch_flag
+    br.se();                 // slice_qs_delta
+  }
+  if (pps.deblocking_filter_control_present_flag) {
+    h->disable_deblocking_filter_idc = br.ue();
+    if (h->disable_deblocking_filter_idc != 1) {
+      h->slice_alpha_c0_offset_div2 = br.se();
+      h->slice_beta_offset_div2 = br.se();
+    }
+  }
+  if (pps.num_slice_groups_minus1 > 0 && pps.slice_group_map_type >= 3 && pps.slice_group_map_type <= 5) {
+    uint32_t units = (sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1);
+    uint32_t rate = pps.slice_group_change_rate_minus1 + 1;
+    h->slice_group_change_cycle = br.u(int(ceil_log2(units / rate + 1)));
+  }
+}
+
+// The NAL header and the payload of the kinds the reader knows; false when
+// a sequence parameter set could not be read.
+bool h264_nal_parse(h264_reader* r, const uint8_t* nal, int len, std::vector<uint8_t>* rbsp) {
+  if (len < 1) return true;
+  r->forbidden_zero_bit = nal[0] >> 7;
+  r->nal_ref_idc = (nal[0] >> 5) & 3;
+  r->nal_unit_type = nal[0] & 0x1F;
+  h264_nal_unescape(nal, len, rbsp);
+  bit_reader br{rbsp->data(), rbsp->size()};
+  switch (r->nal_unit_type) {
+    case 7:
+      memset(&r->sps, 0, sizeof r->sps);
+      return read_h264_sps(br, &r->sps);
+    case 8:
+      read_pps(br, r->sps, &r->pps);
+      break;
+    case 6:
+      r->sei_count = 0;
+      read_sei(br, r);
+      break;
+    case 9:
+      r->primary_pic_type = br.u(3);
+      break;
+    case 1:
+    case 5:
+    case 19:
+      read_slice_header(br, r);
+      break;
+    default:
+      break;
+  }
   return true;
 }
 
@@ -256,38 +597,36 @@ std::vector<uint8_t> h265_nal_unescape(const uint8_t* nal, size_t len) {
 
 int h264_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height) {
   if (!data || len <= 0) return -1;
+  auto* r = static_cast<h264_reader*>(calloc(1, sizeof(h264_reader)));
+  if (!r) return -1;
   std::vector<uint8_t> rbsp;
-  int pos = 0;
+  int pos = 0, rc = -1;
   for (;;) {
     int start = 0, end = 0;
-    int r = h264_nal_find(data + pos, len - pos, &start, &end);
-    if (r == 0) return -1;
+    int found = h264_nal_find(data + pos, len - pos, &start, &end);
+    if (found == 0) break;
     const uint8_t* nal = data + pos + start;
-    int nal_len = end - start;
-    if (nal_len >= 1 && (nal[0] & 0x1F) == 7) {
-      h264_nal_unescape(nal, nal_len, &rbsp);
-      auto* s = static_cast<h264_sps*>(calloc(1, sizeof(h264_sps)));
-      if (!s) return -1;
-      bit_reader br{rbsp.data(), rbsp.size()};
-      bool ok = read_h264_sps(br, s);
+    const bool ok = h264_nal_parse(r, nal, end - start, &rbsp);
+    if (end - start >= 1 && r->nal_unit_type == 7) {
       if (ok) {
-        const int c = s->chroma_format_idc == 3 ? 1 : 0;
+        const h264_sps& s = r->sps;
+        const int c = s.chroma_format_idc == 3 ? 1 : 0;
         const uint32_t lim = (8u << c) - 1;
-        uint32_t cr = s->crop_right < lim ? s->crop_right : lim;
-        uint32_t cb = s->crop_bottom < lim ? s->crop_bottom : lim;
-        uint32_t f = s->frame_mbs_only_flag ? (2u >> c) : (4u >> c);
-        uint32_t w = 16 * (s->pic_width_in_mbs_minus1 + 1) - (2u >> c) * cr;
-        uint32_t h = 16 * (2 - s->frame_mbs_only_flag) * (s->pic_height_in_map_units_minus1 + 1) - f * cb;
-        *width = uint16_t(w);
-        *height = uint16_t(h);
+        uint32_t cr = s.crop_right < lim ? s.crop_right : lim;
+        uint32_t cb = s.crop_bottom < lim ? s.crop_bottom : lim;
+        uint32_t f = s.frame_mbs_only_flag ? (2u >> c) : (4u >> c);
+        *width = uint16_t(16 * (s.pic_width_in_mbs_minus1 + 1) - (2u >> c) * cr);
+        *height = uint16_t(16 * (2 - s.frame_mbs_only_flag) * (s.pic_height_in_map_units_minus1 + 1) - f * cb);
+        rc = 0;
       }
-      free(s);
-      return ok ? 0 : -1;
+      break;
     }
-    if (r < 0) return -1;
+    if (found < 0) break;
     pos += end;
-    if (pos >= len) return -1;
+    if (pos >= len) break;
   }
+  free(r);
+  return rc;
 }
 
 int h265_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height) {

@@ -53,6 +53,7 @@ struct H264SpsFields {
   bool crop = true;
   uint32_t crop_l = 0, crop_r = 0, crop_t = 0, crop_b = 4;
   uint32_t poc_type = 0;
+  bool vui = false;  // aspect ratio, colour, timing, NAL HRD, restrictions
 };
 
 inline std::vector<uint8_t> h264_sps(const H264SpsFields& f) {
@@ -95,7 +96,48 @@ inline std::vector<uint8_t> h264_sps(const H264SpsFields& f) {
     w.ue(f.crop_t);
     w.ue(f.crop_b);
   }
-  w.u(1, 0);
+  w.u(1, f.vui ? 1 : 0);
+  if (f.vui) {
+    w.u(1, 1);
+    w.u(8, 255);
+    w.u(16, 16);
+    w.u(16, 9);
+    w.u(1, 0);
+    w.u(1, 1);
+    w.u(3, 5);
+    w.u(1, 0);
+    w.u(1, 1);
+    w.u(8, 1);
+    w.u(8, 1);
+    w.u(8, 1);
+    w.u(1, 0);
+    w.u(1, 1);
+    w.u(32, 1);
+    w.u(32, 50);
+    w.u(1, 1);
+    w.u(1, 1);  // NAL HRD
+    w.ue(0);
+    w.u(4, 4);
+    w.u(4, 6);
+    w.ue(1000);
+    w.ue(2000);
+    w.u(1, 0);
+    w.u(5, 23);
+    w.u(5, 23);
+    w.u(5, 23);
+    w.u(5, 24);
+    w.u(1, 0);  // no VCL HRD
+    w.u(1, 0);  // low_delay_hrd_flag
+    w.u(1, 0);
+    w.u(1, 1);
+    w.u(1, 1);
+    w.ue(0);
+    w.ue(0);
+    w.ue(16);
+    w.ue(16);
+    w.ue(0);
+    w.ue(4);
+  }
   w.trailing();
   return nal_escape({0x67}, w.bytes);
 }

@@ -516,10 +516,12 @@ TEST(SpsSize, H264Table) {
   high444.crop_b = 20;
   H264SpsFields poc1 = hd;
   poc1.poc_type = 1;
+  H264SpsFields vui = high;
+  vui.vui = true;
   const SpsCase cases[] = {
       {"1080p", hd, 1920, 1080},        {"right crop", right, 1912, 1080}, {"clamped bottom", clamp, 1920, 1074},
       {"interlaced", inter, 704, 576},  {"high profile", high, 1920, 1080}, {"4:4:4 clamp 15", high444, 1920, 1073},
-      {"poc type 1", poc1, 1920, 1080},
+      {"poc type 1", poc1, 1920, 1080},  {"with VUI and HRD", vui, 1920, 1080},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -529,8 +531,13 @@ TEST(SpsSize, H264Table) {
     EXPECT_EQ(w, c.w);
     EXPECT_EQ(h, c.h);
   }
-  // another NAL unit before the SPS is passed over
-  Bytes two = cat({with_start_code({0x09, 0xF0}), with_start_code(h264_sps(hd))});
+  // the NAL units before the SPS are read and passed over: access unit
+  // delimiter, SEI, PPS and a slice
+  Bytes sei = {0x06, 0x05, 0x02, 0xAA, 0xBB, 0x80};
+  Bytes pps = {0x68, 0xCE, 0x3C, 0x80};
+  Bytes slice = {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF};
+  Bytes two = cat({with_start_code({0x09, 0xF0}), with_start_code(sei), with_start_code(pps),
+                   with_start_code(slice), with_start_code(h264_sps(hd))});
   uint16_t w = 0, h = 0;
   EXPECT_EQ(h264_sps_size(two.data(), int(two.size()), &w, &h), 0);
   EXPECT_EQ(w, 1920);
