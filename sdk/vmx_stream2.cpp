@@ -65,7 +65,7 @@ void exception_callback(void* user, int reason) {
 void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) {
   auto* r = static_cast<stream2_rec*>(user);
   vmx_stream_t* s = r->stream;
-  if (!s || !s->opened) return;
+  if (!s || !stream_opened(s).load()) return;
   if (params) {
     const char* sdp = params->sdp;
     VMX_LOG_I("\n========== sdp ==========\n[%s]\n=========================\n", sdp);
@@ -107,7 +107,7 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
         s->size = 1;
         stream_cb(s, VMX_STREAM_OPEN, 0, 0, nullptr);
       }
-      s->ttl = s->timeout * 10;
+      stream_ttl(s).store(s->timeout * 10);
       if (h && h->type >= 1 && h->type <= 3) {
         if (s->counter && h->no != uint16_t(s->counter + 1)) {
           char url[256];
@@ -130,7 +130,7 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
     if (rc == 1 && f) {
       int len = 0;
       frm_hdr_t* h = frm_obj_get(f, &len);
-      s->ttl = s->timeout * 10;
+      stream_ttl(s).store(s->timeout * 10);
       if (h) VMX_LOG_D(">>> meta frm times:%d, type:%d, seq_no:%d, size:%d\n", int(h->time), h->type, h->no, int(h->size));
       stream_cb(s, VMX_STREAM_DATA, 0, len, h);
       frm_obj_unref(f);
