@@ -10,6 +10,7 @@
 
 #include "media_env.h"
 #include "rtp_build.h"
+#include "media/lib/rtsp-watch/rtsp_internal.h"
 #include "sim/rtsp_server.h"
 
 namespace {
@@ -496,6 +497,49 @@ TEST(NetSession, SetupUriFromContentBaseAndControl) {
     EXPECT_EQ(rec.params[2].kind, 2u);  // "meta"
   }
   EXPECT_TRUE(finish_session(s, rec));
+}
+
+}  // namespace
+
+namespace {
+
+// An RTP port that another program holds: its pair is given back and the
+// next pair is bound.
+TEST(NetSession, UdpSkipsAPortInUse) {
+  Started st;
+  pthread_mutex_lock(&rtp_port_mutex);
+  rtp_port_map_init();
+  pthread_mutex_unlock(&rtp_port_mutex);
+  int holder = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(25000);
+  if (bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(holder);
+    GTEST_SKIP() << "port 25000 is taken here";
+  }
+  sim::RtspServer srv;
+  ASSERT_TRUE(srv.start({}));
+  auto& rec = make_recorder();
+  rtsp_s* s = new_session(&rec);
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 1, nullptr, nullptr), 0);
+  rtsp_session_play(s, 0, 0);
+  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[FC] Bind socket failed on port '25000'."), std::string::npos);
+  auto ports = srv.client_ports();
+  ASSERT_EQ(ports.size(), 2u);
+  EXPECT_EQ(ports[0], std::make_pair(25002, 25003));
+  EXPECT_EQ(ports[1], std::make_pair(25004, 25005));
+  EXPECT_TRUE(finish_session(s, rec));
+  close(holder);
+  // the streams gave their ports back
+  int first = 0, end = 0, used = 0;
+  pthread_mutex_lock(&rtp_port_mutex);
+  rtp_port_map_range(&first, &end, &used);
+  pthread_mutex_unlock(&rtp_port_mutex);
+  EXPECT_EQ(used, 0);
 }
 
 }  // namespace
