@@ -71,6 +71,14 @@ buf_pool_t* buf_pl_new(int block_size, int grow) {
   return p;
 }
 
+int buf_pl_count(buf_pool_t* pool, bool total) {
+  // A pool's mutex may be taken under the class table's, never the other way.
+  if (pool->flags & 2) pthread_mutex_lock(&pool->mutex);
+  int n = total ? pool->total : pool->free_count;
+  if (pool->flags & 2) pthread_mutex_unlock(&pool->mutex);
+  return n;
+}
+
 buf_pool_t* buf_pl_get(int size) {
   int c = 0;
   while (c < BUF_POOL_CLASSES && g_classes[c].block_size < size) ++c;
@@ -83,7 +91,7 @@ buf_pool_t* buf_pl_get(int size) {
     for (auto& k : g_classes)
       if (k.pool)
         fprintf(stderr, "%s >>>>>>>>>> buf_pool_objs size:%d*400, num:%d\n", "buf_pl_get", k.block_size / 400,
-                k.pool->free_count);
+                buf_pl_count(k.pool, false));
   } else {
     g_classes[c].pool = buf_pl_new(g_classes[c].block_size, g_classes[c].grow);
     fprintf(stderr, "%s >>>>>>>>>> buf_pool_new size:%d*400, num:%d\n", "buf_pl_get", g_classes[c].block_size / 400,

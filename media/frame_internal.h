@@ -38,6 +38,8 @@ buf_block_t* buf_pl_alloc(buf_pool_t* pool);
 int buf_pl_put(buf_block_t* block);
 void buf_pl_free(buf_pool_t* pool);
 void __buf_drain(buf_pool_t* pool);
+// The pool's count of blocks in all (total) or idle, read under its mutex.
+int buf_pl_count(buf_pool_t* pool, bool total);
 
 // ---- frame memory
 typedef struct frm_mem {

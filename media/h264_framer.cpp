@@ -173,7 +173,7 @@ h264_frm_t* _frm_init(void) {
     free(f);
     return nullptr;
   }
-  fprintf(stderr, "h264_frm_init >>>>>>> USE_BUF_POOL(objs:%d, frm_size:%dk)\n", pool->total, 1024);
+  fprintf(stderr, "h264_frm_init >>>>>>> USE_BUF_POOL(objs:%d, frm_size:%dk)\n", buf_pl_count(pool, true), 1024);
   f->pool = pool;
   h264_unpack_parm_t parm{pool, FRM_SIZE, frm_mem_size, frm_mem_alloc, frm_mem_free};
   f->ctx = h264_unpack_new(&parm);
@@ -192,7 +192,7 @@ void _frm_fin(h264_frm_t* f) {
 }
 
 int h264_frm_objs_in_use(h264_frm_t* f) { return f && f->pool ? f->pool->ref.load() - 1 : 0; }
-int h264_frm_objs_total(h264_frm_t* f) { return f && f->pool ? f->pool->total : 0; }
+int h264_frm_objs_total(h264_frm_t* f) { return f && f->pool ? buf_pl_count(f->pool, true) : 0; }
 
 int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, int video_kind) {
   rtp_view v;

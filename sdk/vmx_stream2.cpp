@@ -39,6 +39,9 @@ void rec_free(stream2_rec* r) {
   free(r);
 }
 
+// The stream's reference count for a log line (changed atomically elsewhere).
+int ref_of(vmx_stream_t* s) { return s ? std::atomic_ref<int32_t>(s->count).load() : 0; }
+
 const char* shown_url(const vmx_stream_t* s, char* buf, size_t n) {
   rtsp_url_redact(s ? s->url : "", buf, n);
   return buf;
@@ -47,7 +50,7 @@ const char* shown_url(const vmx_stream_t* s, char* buf, size_t n) {
 void exception_callback(void* user, int reason) {
   auto* r = static_cast<stream2_rec*>(user);
   char url[256];
-  VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, r->stream ? r->stream->count : 0, (void*)r->session,
+  VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, ref_of(r->stream), (void*)r->session,
             reason);
   if (reason != 255) {
     if (reason != 254) r->no_final.store(1);
@@ -182,13 +185,13 @@ int __stream2_open(vmx_stream_t* s) {
     return -1;
   }
   s->session = r;
-  VMX_LOG_W(" open >> u:%p, ref:%d, ll:%p, protol:%d", (void*)r, s->count, (void*)r->session, s->transport);
+  VMX_LOG_W(" open >> u:%p, ref:%d, ll:%p, protol:%d", (void*)r, ref_of(s), (void*)r->session, s->transport);
   return 0;
 }
 
 int __stream2_close(vmx_stream_t* s) {
   auto* r = static_cast<stream2_rec*>(s->session);
-  VMX_LOG_W(" close >> u:%p, ref:%d, ll:%p", (void*)r, s->count, r ? (void*)r->session : nullptr);
+  VMX_LOG_W(" close >> u:%p, ref:%d, ll:%p", (void*)r, ref_of(s), r ? (void*)r->session : nullptr);
   s->session = nullptr;
   if (r && r->session && rtsp_watch_started() && rtsp_session_unlist(r->session)) {
     // No final report follows a reported connect failure: the record is

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -15,6 +16,9 @@
 #include "media/media_test_seams.h"
 
 namespace {
+
+// The watch's io events, which its loop thread changes.
+int events_of(rtsp_watch_t* w) { return std::atomic_ref<int32_t>(w->base.events).load(); }
 
 uint8_t* block_of(const std::string& s) {
   auto* b = static_cast<uint8_t*>(malloc(s.size()));
@@ -65,7 +69,7 @@ TEST(RtspWatch, SmallRequestGoesOutAtOnce) {
   std::string req(300, 'r');
   EXPECT_EQ(rtsp_watch_write(w.w, block_of(req), uint32_t(req.size())), 0);
   EXPECT_EQ(w.w->q_count, 0);
-  EXPECT_EQ(w.w->base.events & J_EVENT_WRITE, 0);
+  EXPECT_EQ(events_of(w.w) & J_EVENT_WRITE, 0);
   EXPECT_EQ(p.drain(req.size()), req);
 }
 
@@ -80,7 +84,7 @@ TEST(RtspWatch, BackPressureQueuesInOrderAndCapsTheQueue) {
     expect += chunk;
   }
   EXPECT_GT(w.w->q_count, 0);
-  EXPECT_TRUE(w.w->base.events & J_EVENT_WRITE);
+  EXPECT_TRUE(events_of(w.w) & J_EVENT_WRITE);
   // Below 256 KiB queued a write is taken (and may pass the mark), at or
   // above it one is refused.
   int refused = 0;
@@ -102,9 +106,9 @@ TEST(RtspWatch, BackPressureQueuesInOrderAndCapsTheQueue) {
   std::string got = p.drain(expect.size());
   EXPECT_EQ(got.size(), expect.size());
   EXPECT_TRUE(got == expect);
-  for (int i = 0; i < 100 && (w.w->base.events & J_EVENT_WRITE); ++i)
+  for (int i = 0; i < 100 && (events_of(w.w) & J_EVENT_WRITE); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(w.w->base.events & J_EVENT_WRITE, 0);
+  EXPECT_EQ(events_of(w.w) & J_EVENT_WRITE, 0);
   rtsp_sched_del(&w.w->base);
 }
 

@@ -131,7 +131,7 @@ void RtspServer::run() {
     std::vector<int> rtcp_fds;
     {
       std::lock_guard<std::mutex> g(mu_);
-      client = client_fd_;
+      client = client_dead_ ? -1 : client_fd_;
       for (auto& p : udp_fds_) rtcp_fds.push_back(p.second);
     }
     if (client >= 0) fds.push_back({client, POLLIN, 0});
@@ -142,9 +142,11 @@ void RtspServer::run() {
       if (c >= 0) {
         int one = 1;
         setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::lock_guard<std::mutex> w(write_mu_);  // no send runs on the old socket
         std::lock_guard<std::mutex> g(mu_);
         if (client_fd_ >= 0) close(client_fd_);
         client_fd_ = c;
+        client_dead_ = false;
         inbuf_.clear();
         accepted_++;
       }
@@ -156,11 +158,9 @@ void RtspServer::run() {
         char buf[65536];
         ssize_t n = recv(client, buf, sizeof buf, 0);
         if (n <= 0) {
+          // Kept open (a send may be using it) until the next accept or stop.
           std::lock_guard<std::mutex> g(mu_);
-          if (client_fd_ == client) {
-            close(client_fd_);
-            client_fd_ = -1;
-          }
+          if (client_fd_ == client) client_dead_ = true;
         } else {
           inbuf_.append(buf, size_t(n));
           handle_bytes();
@@ -314,15 +314,17 @@ void RtspServer::answer(const RtspRequest& req) {
   if (req.method == "PLAY" && opt_.close_after_play) close_client();
 }
 
-void RtspServer::write_all(const std::string& text) {
+void RtspServer::write_all(const std::string& text) { write_bytes(text, opt_.byte_by_byte); }
+
+void RtspServer::write_bytes(const std::string& text, bool byte_by_byte) {
   std::lock_guard<std::mutex> g(write_mu_);
   int fd;
   {
     std::lock_guard<std::mutex> g2(mu_);
-    fd = client_fd_;
+    fd = client_dead_ ? -1 : client_fd_;
   }
   if (fd < 0) return;
-  if (opt_.byte_by_byte) {
+  if (byte_by_byte) {
     for (char c : text) {
       if (send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
       std::this_thread::sleep_for(std::chrono::microseconds(300));
@@ -367,10 +369,7 @@ bool RtspServer::send_interleaved(int channel, const std::vector<uint8_t>& data)
     std::lock_guard<std::mutex> g(mu_);
     if (client_fd_ < 0) return false;
   }
-  const bool bb = opt_.byte_by_byte;
-  opt_.byte_by_byte = false;
-  write_all(f);
-  opt_.byte_by_byte = bb;
+  write_bytes(f, false);
   return true;
 }
 

@@ -97,10 +97,12 @@ class RtspServer {
   void handle_bytes();
   void answer(const RtspRequest& req);
   void write_all(const std::string& text);
+  void write_bytes(const std::string& text, bool byte_by_byte);
   bool authorized(const RtspRequest& req) const;
 
   Options opt_;
   int listen_fd_ = -1, client_fd_ = -1;
+  bool client_dead_ = false;  // the client closed: its socket is no longer read
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::thread thread_;

@@ -290,7 +290,12 @@ void rtsp_session_unref(rtsp_s* s) {
   if (s && s->ref.fetch_sub(1) == 1) rtsp_session_free(s);
 }
 
-void rtsp_timer_finalize(gsource_t* src) { rtsp_session_unref(static_cast<rtsp_s*>(src->user_data)); }
+void rtsp_timer_finalize(gsource_t* src) {
+  // A connect wait that never ran to its end still holds its socket.
+  if (src->fd >= 0) close(src->fd);
+  src->fd = -1;
+  rtsp_session_unref(static_cast<rtsp_s*>(src->user_data));
+}
 
 namespace {
 void free_text(char*& p) {
@@ -760,6 +765,16 @@ int rtsp_dispatch_response(rtsp_s* s, rtsp_msg_t* msg) {
 
 int rtsp_conn_writable(rtsp_s* s);
 
+// The connect wait watches its own duplicate of the socket: it is stopped
+// and closed on the timer's loop thread, and the connection watch (on its
+// own loop) keeps the original.
+void drop_connect_fd(gsource_t* timer) {
+  if (timer->fd < 0) return;
+  gsource_del_events(timer, J_EVENT_READ | J_EVENT_WRITE);
+  close(timer->fd);
+  timer->fd = -1;
+}
+
 int rtsp_keepalive_tick(rtsp_s* s, int events) {
   if (!s->watch) {
     if (events & J_EVENT_WRITE) return rtsp_conn_writable(s);
@@ -800,17 +815,18 @@ int rtsp_conn_writable(rtsp_s* s) {
     rtsp_log("[FC] rtsp_conn_writable()->err:%d", err);
     return -err;
   }
-  gsource_del_events(s->timer, J_EVENT_READ | J_EVENT_WRITE);
+  drop_connect_fd(s->timer);
   gsource_set_timer(s->timer, rtsp_tick_ms() / 1000.0);
   start_watch(s);
   return 0;
 }
 
-int rtsp_timer_dispatch(gsource_t*, int events, void* user) {
+int rtsp_timer_dispatch(gsource_t* src, int events, void* user) {
   auto* s = static_cast<rtsp_s*>(user);
   j_mutex_lock(s->lock);
   if (s->closed) {
     j_mutex_unlock(s->lock);
+    drop_connect_fd(src);
     return 0;
   }
   int r = rtsp_keepalive_tick(s, events);
@@ -818,6 +834,7 @@ int rtsp_timer_dispatch(gsource_t*, int events, void* user) {
     j_mutex_unlock(s->lock);
     return 1;
   }
+  drop_connect_fd(src);
   rtsp_exception_cb_t cb = s->exception_cb;
   void* ud = s->user_data;
   j_mutex_unlock(s->lock);
@@ -866,7 +883,9 @@ int rtsp_open_connection(rtsp_s* s) {
     s->timer = gsource_new(0, sizeof(gsource_t), -1);
     s->timer->interval = rtsp_tick_ms();
   } else {
-    s->timer = gsource_new(J_EVENT_WRITE, sizeof(gsource_t), fd);
+    int wait_fd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (wait_fd < 0) return -errno;
+    s->timer = gsource_new(J_EVENT_WRITE, sizeof(gsource_t), wait_fd);
     s->timer->interval = rtsp_connect_wait_ms();
   }
   rtsp_session_ref(s);
