@@ -42,21 +42,26 @@ void take_buffer(h264_unpack_ctx_t* ctx) {
   if (!ctx->buf.data) ctx->parm.alloc(&ctx->buf, &ctx->parm, size, reserve);
 }
 
+// Moves the finished frame's buffer into the frame record; 1.
+int hand_over(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
+  frm->ts = ctx->ts;
+  frm->mem = ctx->buf;
+  frm->mem.size = ctx->wpos;
+  ctx->buf.data = nullptr;
+  return 1;
+}
+
 // Video delivery check for the frame being left or finished.
 int video_deliver(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
   if (ctx->frame_type == 1 && !ctx->damaged) ctx->drop = 0;
   if (ctx->buf.data && !ctx->damaged && !ctx->drop &&
       (ctx->expected == 0 || ctx->expected == ctx->wpos - FRM_NAL_TABLE_SIZE)) {
     frm->no = ctx->frame_counter;
-    frm->ts = ctx->ts;
     frm->type = ctx->frame_type;
     frm->width = ctx->width;
     frm->height = ctx->height;
     frm->ext = ctx->ext;
-    frm->mem = ctx->buf;
-    frm->mem.size = ctx->wpos;
-    ctx->buf.data = nullptr;
-    return 1;
+    return hand_over(ctx, frm);
   }
   return 0;
 }
@@ -307,15 +312,11 @@ namespace {
 int plain_deliver(h264_unpack_ctx_t* ctx, frm_info_t* frm, bool with_size) {
   if (!ctx->damaged) ctx->drop = 0;
   if (ctx->buf.data && !ctx->damaged && !ctx->drop && ctx->wpos == ctx->expected) {
-    frm->ts = ctx->ts;
     if (with_size) {
       frm->width = ctx->width;
       frm->height = ctx->height;
     }
-    frm->mem = ctx->buf;
-    frm->mem.size = ctx->wpos;
-    ctx->buf.data = nullptr;
-    return 1;
+    return hand_over(ctx, frm);
   }
   return 0;
 }

@@ -30,6 +30,15 @@ std::vector<std::string> methods(RtspServer& srv) {
   return m;
 }
 
+// A session opened on the server and played until the server saw PLAY.
+rtsp_s* play_session(RtspServer& srv, MediaRecorder& rec, int transport) {
+  rtsp_s* s = new_session(&rec);
+  EXPECT_EQ(rtsp_session_open(s, srv.url().c_str(), transport, nullptr, nullptr), 0);
+  EXPECT_EQ(rtsp_session_play(s, 0, 0), 0);
+  EXPECT_TRUE(srv.wait_method("PLAY", 5000));
+  return s;
+}
+
 bool wait_params(MediaRecorder& rec, size_t n) {
   return rec.wait([n](MediaRecorder& r) { return r.params.size() >= n; });
 }
@@ -39,10 +48,7 @@ TEST(NetSession, InterleavedHandshakeSetsUpEachMediumAndPlays) {
   RtspServer srv;
   ASSERT_TRUE(srv.start({}));
   auto& rec = make_recorder();
-  rtsp_s* s = new_session(&rec);
-  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 0, nullptr, nullptr), 0);
-  ASSERT_EQ(rtsp_session_play(s, 0, 0), 0);
-  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  rtsp_s* s = play_session(srv, rec, 0);
   auto reqs = srv.requests();
   ASSERT_EQ(methods(srv), (std::vector<std::string>{"DESCRIBE", "SETUP", "SETUP", "PLAY"}));
   for (size_t i = 0; i < reqs.size(); ++i) EXPECT_EQ(reqs[i].cseq, int(i) + 1);
@@ -104,10 +110,7 @@ TEST(NetSession, UdpHandshakeBindsEvenPortPairsAndAnswersRtcpFromTheServerOnly) 
   RtspServer srv;
   ASSERT_TRUE(srv.start({}));
   auto& rec = make_recorder();
-  rtsp_s* s = new_session(&rec);
-  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 1, nullptr, nullptr), 0);
-  rtsp_session_play(s, 0, 0);
-  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  rtsp_s* s = play_session(srv, rec, 1);
   auto ports = srv.client_ports();
   ASSERT_EQ(ports.size(), 2u);
   for (auto& p : ports) {
@@ -439,10 +442,7 @@ TEST(NetnsSession, MulticastGroupFromTheSetupAnswer) {
   sim::RtspServer srv;
   ASSERT_TRUE(srv.start(o));
   auto& rec = make_recorder();
-  rtsp_s* s = new_session(&rec);
-  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 2, nullptr, nullptr), 0);
-  rtsp_session_play(s, 0, 0);
-  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  rtsp_s* s = play_session(srv, rec, 2);
   auto reqs = srv.requests();
   EXPECT_EQ(reqs[1].headers["Transport"], "RTP/AVP;multicast");
   auto rtp = rtpb::packet(96, 3, 3000, {0x65, 1});
