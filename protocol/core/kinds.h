@@ -12,6 +12,7 @@
 //   PT_DEVICE_KINDS(SYS_PPPOE_KINDS);     // .cpp, after the tables: defined
 //                                         // (PT_PLATFORM_KINDS for the platform families)
 //   PT_REGISTER_KINDS(SYS_PPPOE_KINDS);   // in the family's registration function
+//                                         // (PT_REGISTER_KINDS_IN(reg, ...): a given registry)
 //
 // X(NAME, id, sets, name, request, answer)
 //   NAME     message name; the wire name is the set's prefix and NAME.
@@ -50,17 +51,21 @@
 // Content marshallers `<prefix>_encode(rec, parent)` / `<prefix>_decode(rec,
 // tree)` over a table: the whole `Message` element of an intermediate record
 // (an EnvelopeHeader directly followed by the content struct).
-#define PT_DECLARE_MARSHALLERS(prefix)                           \
-  int prefix##_encode(EnvelopeHeader* rec, mxml_node_t* parent); \
-  int prefix##_decode(EnvelopeHeader* rec, mxml_node_t* tree)
-#define PT_MARSHALLERS(prefix, table)                             \
-  int prefix##_encode(EnvelopeHeader* rec, mxml_node_t* parent) { \
-    return pt_table_encode(&(table), rec, parent);                \
-  }                                                               \
-  int prefix##_decode(EnvelopeHeader* rec, mxml_node_t* tree) {   \
-    return pt_table_decode(&(table), rec, tree);                  \
-  }                                                               \
+// PT_MARSHALLER_PAIR names the two functions freely (`pt_encode_id`,
+// `pt_decode_id`), for a record that rows only USE.
+#define PT_DECLARE_MARSHALLER_PAIR(encode, decode)      \
+  int encode(EnvelopeHeader* rec, mxml_node_t* parent); \
+  int decode(EnvelopeHeader* rec, mxml_node_t* tree)
+#define PT_MARSHALLER_PAIR(encode, decode, table)        \
+  int encode(EnvelopeHeader* rec, mxml_node_t* parent) { \
+    return pt_table_encode(&(table), rec, parent);       \
+  }                                                      \
+  int decode(EnvelopeHeader* rec, mxml_node_t* tree) {   \
+    return pt_table_decode(&(table), rec, tree);         \
+  }                                                      \
   static_assert(true, "")
+#define PT_DECLARE_MARSHALLERS(prefix) PT_DECLARE_MARSHALLER_PAIR(prefix##_encode, prefix##_decode)
+#define PT_MARSHALLERS(prefix, table) PT_MARSHALLER_PAIR(prefix##_encode, prefix##_decode, table)
 
 // Registry callbacks `<prefix>_enc_cb` / `<prefix>_dec_cb`.
 #define PT_DECLARE_CALLBACKS(prefix)                                                    \
@@ -73,9 +78,12 @@
 #define PT_DECLARE_KINDS(LIST) LIST(PT_ROW_DECLARE, PT_ROW_NOTHING) static_assert(true, "")
 #define PT_DEVICE_KINDS(LIST) LIST(PT_ROW_DEFINE_DEVICE, PT_ROW_NOTHING) static_assert(true, "")
 #define PT_PLATFORM_KINDS(LIST) LIST(PT_ROW_DEFINE_PLATFORM, PT_ROW_NOTHING) static_assert(true, "")
-#define PT_REGISTER_KINDS(LIST)                     \
-  do {                                              \
-    LIST(PT_ROW_REGISTER, PT_ROW_REGISTER_SHARED)   \
+#define PT_REGISTER_KINDS(LIST) PT_REGISTER_KINDS_IN(pt_global_registry(), LIST)
+// The same into a given registry.
+#define PT_REGISTER_KINDS_IN(registry, LIST)          \
+  do {                                                \
+    MessageRegistry* pt_row_registry_ = (registry);   \
+    LIST(PT_ROW_REGISTER, PT_ROW_REGISTER_SHARED)     \
   } while (0)
 
 // ---------------------------------------------------------------------------
@@ -133,7 +141,7 @@
 
 // Registrations by sets.
 #define PT_ROW_REGISTER_ONE(gset, set, NAME, id, name) \
-  pt_register_message(gset, NAME, id, set##_##name##_enc_cb, set##_##name##_dec_cb);
+  pt_registry_register(pt_row_registry_, gset, NAME, id, set##_##name##_enc_cb, set##_##name##_dec_cb);
 #define PT_ROW_REGISTER_POST(NAME, id, name) PT_ROW_REGISTER_ONE(PT_GSET_POST, post, NAME, id, name)
 #define PT_ROW_REGISTER_GET(NAME, id, name) PT_ROW_REGISTER_ONE(PT_GSET_GET, get, NAME, id, name)
 #define PT_ROW_REGISTER_SET(NAME, id, name) PT_ROW_REGISTER_ONE(PT_GSET_SET, set, NAME, id, name)
@@ -156,4 +164,4 @@
                 PT_ROW_ANSWER_##answer)
 #define PT_ROW_REGISTER(NAME, id, sets, name, request, answer) PT_ROW_REGISTER_##sets(#NAME, id, name)
 #define PT_ROW_REGISTER_SHARED(NAME, id, set, prefix) \
-  pt_register_message(PT_GSET_##set, #NAME, id, prefix##_enc_cb, prefix##_dec_cb);
+  pt_registry_register(pt_row_registry_, PT_GSET_##set, #NAME, id, prefix##_enc_cb, prefix##_dec_cb);
