@@ -3,6 +3,7 @@
 #include "protocol/device/alm_common.h"
 
 #include "protocol/core/codec.h"
+#include "protocol/core/kinds.h"
 
 PT_TABLE(kNetDevDaySched, NET_DEV_DAY_SCHED_T,
          PT_I32(Count),
@@ -42,10 +43,4 @@ PT_TABLE(kNetDevParamQuery, NET_DEV_PARAM_QUERY_T,
          PT_I32(ParamId),
          PT_UNION(Param, ParamId, kNetDevParamQueryArms));
 
-int pt_encode_param_query(EnvelopeHeader* rec, mxml_node_t* parent) {
-  return pt_table_encode(&kNetDevParamQuery, rec, parent);
-}
-
-int pt_decode_param_query(EnvelopeHeader* rec, mxml_node_t* tree) {
-  return pt_table_decode(&kNetDevParamQuery, rec, tree);
-}
+PT_MARSHALLER_PAIR(pt_encode_param_query, pt_decode_param_query, kNetDevParamQuery);

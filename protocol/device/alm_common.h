@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "protocol/core/kinds.h"
 #include "protocol/device/vid_common.h"
 #include "protocol/protocol.h"
 
@@ -74,5 +75,4 @@ extern const PtTable kNetDevParamQuery;    // ParamId, Param
 // The parameter query's marshallers, used by the GET request of the five
 // per-instance messages: an intermediate record (EnvelopeHeader followed by
 // a NET_DEV_PARAM_QUERY_T) to and from the `Message` element.
-int pt_encode_param_query(EnvelopeHeader* rec, mxml_node_t* parent);
-int pt_decode_param_query(EnvelopeHeader* rec, mxml_node_t* tree);
+PT_DECLARE_MARSHALLER_PAIR(pt_encode_param_query, pt_decode_param_query);

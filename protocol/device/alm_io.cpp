@@ -4,7 +4,7 @@
 #include "protocol/core/codec.h"
 #include "protocol/device/families.h"
 
-PT_TABLE(kNetDevParamAlarminAlarm, NET_DEV_PARAM_ALARMIN_ALARM_T,
+PT_TABLE(kNetDevParamAlarmInAlarm, NET_DEV_PARAM_ALARMIN_ALARM_T,
          PT_TEXT(Name),  // the input's name, written also when empty
          PT_U16(AlarmInNo),
          PT_U16(Enable),  // 16 bits here
@@ -12,7 +12,7 @@ PT_TABLE(kNetDevParamAlarminAlarm, NET_DEV_PARAM_ALARMIN_ALARM_T,
          PT_I32(AlarmInterval),
          PT_GROUP(Week, kNetDevWeekSched));
 
-PT_TABLE(kNetDevParamAlarmoutCfg, NET_DEV_PARAM_ALARMOUTCFG_T,
+PT_TABLE(kNetDevParamAlarmOutCfg, NET_DEV_PARAM_ALARMOUTCFG_T,
          PT_TEXT(Name),
          PT_U16(AlarmOutNo),
          PT_U16(Enable),

@@ -45,8 +45,8 @@ static_assert(sizeof(NET_DEV_PARAM_EXCEPTION_T) == 1180);
 // The kinds: GET answer and SET request carry the record; the GET requests of
 // ids 20, 21 and 23 carry the parameter query (pt_encode_param_query).
 #define ALM_IO_KINDS(X, SHARE)                                                                                      \
-  X(NET_DEV_PARAM_ALARMIN_ALARM, 20, GET_SET, net_dev_param_alarmin_alarm, USE(kNetDevParamQuery), REC(kNetDevParamAlarminAlarm)) \
-  X(NET_DEV_PARAM_ALARMOUTCFG,   21, GET_SET, net_dev_param_alarmoutcfg,   USE(kNetDevParamQuery), REC(kNetDevParamAlarmoutCfg))  \
+  X(NET_DEV_PARAM_ALARMIN_ALARM, 20, GET_SET, net_dev_param_alarmin_alarm, USE(kNetDevParamQuery), REC(kNetDevParamAlarmInAlarm)) \
+  X(NET_DEV_PARAM_ALARMOUTCFG,   21, GET_SET, net_dev_param_alarmoutcfg,   USE(kNetDevParamQuery), REC(kNetDevParamAlarmOutCfg))  \
   X(NET_DEV_PARAM_ALARM_JOINT,   23, GET_SET, net_dev_param_alarm_joint,   USE(kNetDevParamQuery), REC(kNetDevParamAlarmJoint))   \
   X(NET_DEV_PARAM_EXCEPTION,     24, GET_SET, net_dev_param_exception,     NONE,                   REC(kNetDevParamException))
 PT_DECLARE_KINDS(ALM_IO_KINDS);
