@@ -94,6 +94,31 @@ TEST_F(ParamKinds, EveryKindAsGetAndSet) {
   }
 }
 
+// With the system parameters, every device parameter id from 1 to 65 but 46
+// is a GET and a SET kind, and the device messages hold 1000 to 1103; the
+// registry holds nothing else of the device.
+TEST_F(ParamKinds, RegistryHoldsEveryDeviceKind) {
+  int device_entries = 0;
+  const MessageRegistry* reg = pt_global_registry();
+  for (int i = 0; i < reg->used; i++) {
+    const RegistryEntry& e = reg->slots[i];
+    if (std::strncmp(e.name, "GET_NET_DEV_", 12) == 0 || std::strncmp(e.name, "SET_NET_DEV_", 12) == 0 ||
+        std::strncmp(e.name, "POST_NET_DEV_", 13) == 0)
+      device_entries++;
+  }
+  int params = 0;
+  for (int id = 1; id <= 65; id++) {
+    if (id == 46) continue;
+    SCOPED_TRACE(id);
+    EXPECT_NE(pt_registry_find_id(id, PT_GSET_GET), nullptr);
+    EXPECT_NE(pt_registry_find_id(id, PT_GSET_SET), nullptr);
+    params += 2;
+  }
+  EXPECT_EQ(pt_registry_find_id(46, PT_GSET_GET), nullptr);
+  EXPECT_EQ(params, 128);
+  EXPECT_EQ(device_entries, params + 31);  // and the 31 device messages
+}
+
 // What each direction carries: the GET request the query or nothing, the GET
 // answer and SET request the struct, the SET answer nothing; a record with
 // a payload where none travels, or with an error, writes an empty Content.
