@@ -12,8 +12,8 @@
 #include "app/ModelTable.h"
 #include "app/OptionObject.h"
 #include "app/Settings.h"
-#include "app/SdkStart.h"
 #include "app/TaskSlot.h"
+#include "sdk/vmx_net_api.h"
 
 // ---- process-wide state ----------------------------------------------------
 
@@ -127,8 +127,8 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   g_pTaskList = &m_TaskList;
   m_QueryCb.user = static_cast<DeviceRowSink*>(this);
   m_QueryCb.cb = query_callback_fun;
-  m_ManufOnceCb.user = m_ManufQueryDevId;
-  m_ManufOnceCb.cb = query_callback_fun;
+  m_ManufOnceCb.user = &m_ManufOnce;
+  m_ManufOnceCb.cb = manuf_once_query_callback;
   g_pMainDlg = this;
 }
 
@@ -474,7 +474,7 @@ void CQuorvaneDlg::OpenStandingQuery(sadp_req_t*& handle, uint32_t msg_id, sadp_
 
 bool CQuorvaneDlg::OpenManufQueryOnce(const char* dev_id) {
   CloseManufQueryOnce();
-  CopyField(m_ManufQueryDevId, sizeof m_ManufQueryDevId, dev_id != nullptr ? dev_id : "");
+  CopyField(m_ManufOnce.dev_id, sizeof m_ManufOnce.dev_id, dev_id != nullptr ? dev_id : "");
   ManufQueryAnswered.store(0);
   m_pManufQueryOnce = sadp_query(J_MB_ManufCfg_Id, &m_ManufOnceCb);
   return m_pManufQueryOnce != nullptr;

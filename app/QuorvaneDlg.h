@@ -175,9 +175,9 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   sadp_req_t* m_pP2PQuery = nullptr;
   sadp_req_t* m_pManufQuery = nullptr;
 
-  // The one-device manufacturing query: its own copy of the device id and
-  // its own callback block.
-  char m_ManufQueryDevId[64] = {};
+  // The one-device manufacturing query: its block (the device id) and its
+  // callback block.
+  ManufOnceQuery m_ManufOnce;
   sadp_cb_t m_ManufOnceCb{};
 
   bool m_bSearching = false;

@@ -126,6 +126,7 @@ struct ControlState {
   std::vector<std::vector<std::string>> rows;  // report list cells
   std::vector<std::string> columns;            // report list headings
   std::vector<int> selected;                   // report list
+  int top_row = -1;                            // report list: the row at the top of the view
   DWORD ex_style = 0;
   bool password = false;
   int limit = 0;  // edit limit, 0 none

@@ -39,8 +39,9 @@
 //   `<prefix>_enc_cb` / `_dec_cb` of another kind (declared by its family
 //   header).
 //
-// Every row token is pasted at the first macro level, so no token of a row
-// is ever expanded as a macro of its own.
+// The sets and direction words of a row (GET_SET, NONE, RSP, ...) are pasted
+// at the first macro level, so a macro of the same name elsewhere (<sys/reg.h>
+// defines RSP) does not disturb them.
 #pragma once
 
 #include "protocol/protocol.h"

@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "protocol/device/families.h"
+#include "protocol/platform/families.h"
 #include "protocol/protocol.h"
 
 namespace {
@@ -43,7 +44,21 @@ constexpr RegisterFamily kFamilies[] = {
     pt_register_ptz_tour,
     pt_register_ptz_serial,
     pt_register_ivs_analytics,
-    // The platform families join here.
+    // Platform messages, management centre.
+    pt_register_mc_session,
+    pt_register_mc_admin,
+    pt_register_mc_machine,
+    pt_register_mc_accounts,
+    pt_register_mc_services,
+    pt_register_mc_netifs,
+    pt_register_mc_servers,
+    pt_register_mc_areas,
+    pt_register_mc_roles,
+    pt_register_mc_departments,
+    pt_register_mc_users,
+    pt_register_mc_user_tree,
+    pt_register_mc_cascade,
+    // Platform messages of devices and servers, events and display join here.
 };
 }  // namespace
 

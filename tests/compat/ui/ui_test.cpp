@@ -7,11 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include <QScrollBar>
-#include <QTableWidget>
-
 #include "compat/ui/afx.h"
-#include "compat/ui/detail.h"  // the list widget, for its scroll position
 #include "compat/ui/testing.h"
 
 namespace ui = compat::ui;
@@ -591,6 +587,105 @@ TEST_F(UiTest, ControlsStateAndNotifications) {
   EXPECT_EQ(dlg.tab_sel, std::vector<int>{0});
 }
 
+// Window text as each kind of control gives and takes it.
+TEST_F(UiTest, WindowTextOfEachControlKind) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    struct Case {
+      int id;
+      const char* set;   // nullptr: only read
+      const char* want;  // GetWindowText afterwards
+    };
+    const Case cases[] = {
+        {TestDlg::kSliderLabel, "label", "label"},
+        {1136, nullptr, "Type"},                 // group box title
+        {1136, "Frame", "Frame"},
+        {TestDlg::kStart, "Go", "Go"},           // push button
+        {TestDlg::kCheck, "Static IP", "Static IP"},
+        {TestDlg::kRadio1, "C", "C"},
+        {TestDlg::kEdit, "text", "text"},
+        {TestDlg::kCombo, nullptr, ""},          // no selection
+        {TestDlg::kCombo, "English", "English"}, // selects the entry
+        {TestDlg::kCombo, "Klingon", ""},        // no such entry: no selection
+        {TestDlg::kIp, "10.1.2.3", "10.1.2.3"},
+        {TestDlg::kIp, "10.1", "10.1.0.0"},      // missing fields read as 0
+        {TestDlg::kList, "list", "list"},
+        {TestDlg::kTree, "tree", "tree"},
+        {TestDlg::kTab, "tab", "tab"},
+        {TestDlg::kSlider, "slider", "slider"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "id " << c.id << " set " << (c.set ? c.set : "-"));
+      if (c.set) d.SetDlgItemText(c.id, c.set);
+      EXPECT_EQ(dlg.GetDlgItemText(c.id), c.want);
+      EXPECT_EQ(uit::State(d, c.id).text, c.want);
+    }
+    EXPECT_TRUE(dlg.combo_sel.empty());  // the layer's own change does not notify
+    EXPECT_EQ(dlg.m_combo.GetCurSel(), -1);
+    // Date and time pickers show their value.
+    SYSTEMTIME st{2024, 3, 0, 10, 12, 34, 56, 0};
+    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(TestDlg::kDate))->SetTime(&st);
+    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(TestDlg::kTime))->SetTime(&st);
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kDate), "2024-03-10");
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kTime), "12:34:56");
+    // The colour button shows the automatic label only while automatic.
+    auto* col = static_cast<CColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
+    col->EnableAutomaticButton("Default", RGB(1, 2, 3));
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kColor), "Default");
+    EXPECT_EQ(col->GetAutomaticColor(), RGB(1, 2, 3));
+    col->SetColor(RGB(200, 100, 50));
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kColor), "");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
+// Radio groups in both directions of the data exchange, and the colour
+// button's palette and disabled entries.
+TEST_F(UiTest, RadioGroupExchangeAndColourChoices) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    uit::Click(d, TestDlg::kRadio1);
+    struct {
+      int first;
+      int load;
+      std::vector<int> checked;  // of 1060, 1061 after the load
+    } cases[] = {{1060, 1, {0, 1}}, {1060, 0, {1, 0}}, {1060, -1, {0, 0}}, {1060, 5, {0, 0}}};
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.load);
+      CDataExchange load(&dlg, FALSE);
+      int v = c.load;
+      DDX_Radio(&load, c.first, v);
+      EXPECT_EQ(static_cast<int>(dlg.IsDlgButtonChecked(1060)), c.checked[0]);
+      EXPECT_EQ(static_cast<int>(dlg.IsDlgButtonChecked(1061)), c.checked[1]);
+      CDataExchange save(&dlg, TRUE);
+      int back = -2;
+      DDX_Radio(&save, c.first, back);
+      EXPECT_EQ(back, c.load >= 0 && c.load < 2 ? c.load : -1);
+      // The other group is left alone.
+      EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio1), 1u);
+    }
+    auto* col = static_cast<CColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
+    uit::ChoosePaletteColor(d, TestDlg::kColor, 9);
+    EXPECT_EQ(col->GetColor(), RGB(255, 0, 0));
+    EXPECT_EQ(uit::State(d, TestDlg::kColor).color, RGB(255, 0, 0));
+    uit::ChoosePaletteColor(d, TestDlg::kColor, 20);  // past the palette: unchanged
+    uit::ChoosePaletteColor(d, TestDlg::kColor, -1);
+    EXPECT_EQ(col->GetColor(), RGB(255, 0, 0));
+    // Disabled entries cannot be chosen.
+    col->EnableAutomaticButton("Default", RGB(0, 0, 0), FALSE);
+    col->EnableOtherButton("Custom", FALSE, FALSE);
+    uit::QueueColorAnswer(RGB(1, 1, 1));
+    uit::ChooseAutomaticColor(d, TestDlg::kColor);
+    uit::ChooseOtherColor(d, TestDlg::kColor);
+    EXPECT_EQ(col->GetColor(), RGB(255, 0, 0));
+    col->SetColor(0x12345678);  // only the colour bytes are kept
+    EXPECT_EQ(col->GetColor(), 0x345678u);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
 // A child page inside a dialog: its PreTranslateMessage sees its controls'
 // keys before the parent, and its commands go to the page.
 class PageDlg : public CDialog {
@@ -706,10 +801,9 @@ TEST_F(UiTest, EnsureVisibleReachesARowInsertedJustBefore) {
   int scrolled = -1;
   uit::SetModalHook([&](CDialog& d) {
     for (int i = 4; i < 60; ++i) dlg.m_list.InsertItem(i, "SN" + std::to_string(i));
+    EXPECT_EQ(uit::State(d, TestDlg::kList).top_row, 0);
     dlg.m_list.EnsureVisible(59);
-    auto* t = qobject_cast<QTableWidget*>(dlg.m_list.impl()->widget.data());
-    ASSERT_NE(t, nullptr);
-    scrolled = t->verticalScrollBar()->value();
+    scrolled = uit::State(d, TestDlg::kList).top_row;
     d.EndDialog(IDOK);
   });
   dlg.DoModal();
