@@ -280,7 +280,7 @@ TEST_F(ParamKinds, RandomRoundTripOfEveryStruct) {
     ch.RemoteType = remote_types[rng.pick(4)];
     std::memset(&ch.Remote, 0, sizeof ch.Remote);
     if (ch.RemoteType == 0) {
-      NET_DEV_REMOTE_DEVICE_T& d = ch.Remote.RemoteDevice;
+      NET_DEV_NVR_DEVICE_T& d = ch.Remote.RemoteDevice;
       rng.bytes(&d, sizeof d);
       rng.text(d.UserName);
       rng.text(d.PassWord);
