@@ -86,7 +86,8 @@ std::vector<int> RadioGroup(const CDialog& dlg, int id);
 struct ListColumn {
   std::string heading;
   int fmt = LVCFMT_LEFT;
-  int width = 80;
+  int width = 80;     // as stated by the dialog
+  int dragged = -1;   // widget pixels the operator dragged it to; -1 none
 };
 struct ListRow {
   std::vector<std::string> cells;
@@ -102,10 +103,16 @@ class ListState : public ControlState {
   bool sync_queued = false;
 };
 
+// A column is shown at its stated width in the layout's ratio, widened to
+// its widest heading or cell text seen so far, unless the operator dragged
+// it: then it keeps the dragged width for the life of the window.
 // Brings the list widget in line with the rows on our side (GUI thread).
 // Changes are coalesced: one queued sync per batch of changes; input on the
 // list, EnsureVisible and the test hooks flush a pending sync first.
 void SyncList(WndImpl* impl);
+// Width a report list's cell needs to show its text whole; -1 for a widget
+// that is no report list.
+int ListCellNeed(QWidget* list, int row, int col);
 void FlushListSync(WndImpl* impl);
 void RequestListSync(const std::shared_ptr<WndImpl>& impl);
 

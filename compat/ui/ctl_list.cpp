@@ -3,7 +3,12 @@
 // directly, and the widget follows on the GUI thread.
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <QTableWidget>
+
+#include <algorithm>
 
 #include "compat/ui/controls.h"
 
@@ -15,6 +20,33 @@ class ReportTable : public QTableWidget {
  public:
   explicit ReportTable(WndImpl* impl, QWidget* parent) : QTableWidget(parent), impl_(impl) {}
   bool syncing = false;
+  // Per column, the widest heading or cell text seen so far, in widget
+  // pixels; it only grows.
+  std::vector<int> fit;
+
+  // Width the cell needs to show its text whole.
+  int CellNeed(int row, int col) {
+    QModelIndex ix = model()->index(row, col);
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    int w = itemDelegateForIndex(ix)->sizeHint(opt, ix).width();
+    return showGrid() ? w + 1 : w;  // the grid line takes a pixel of the cell
+  }
+  // Width the heading needs to show its text whole (no sort mark is shown).
+  int HeadingNeed(int col) {
+    QHeaderView* h = horizontalHeader();
+    auto* item = horizontalHeaderItem(col);
+    if (!item || item->text().isEmpty()) return 0;
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.text = item->text();
+    opt.fontMetrics = h->fontMetrics();
+    return h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h).width();
+  }
+  // Room for the columns: the list's inside, less a vertical scroll bar.
+  int ColumnRoom() {
+    return width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
@@ -87,6 +119,13 @@ class ListKind final : public ControlFamily {
     t->horizontalHeader()->setHighlightSections(false);
     t->horizontalHeader()->setSectionsClickable(!(impl->style & kNoSortHeader));
     t->horizontalHeader()->setStretchLastSection(false);
+    // A width the operator drags a column to stays.
+    QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [impl, t](int col, int, int size) {
+      auto* list = StateOf<ListState>(impl);
+      if (t->syncing || !list) return;
+      std::lock_guard<std::mutex> lk(list->mu);
+      if (col >= 0 && static_cast<size_t>(col) < list->cols.size()) list->cols[col].dragged = size;
+    });
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [impl](int col) {
       NMHEADER n;
       n.hdr.code = HDN_ITEMCLICK;
@@ -110,6 +149,11 @@ class ListKind final : public ControlFamily {
 }  // namespace
 
 const ControlFamily& ListFamily() { return FamilyObject<ListKind>(); }
+
+int ListCellNeed(QWidget* list, int row, int col) {
+  auto* t = dynamic_cast<ReportTable*>(list);
+  return t ? t->CellNeed(row, col) : -1;
+}
 
 void RequestListSync(const std::shared_ptr<WndImpl>& impl) {
   auto* list = StateOf<ListState>(impl);
@@ -136,9 +180,13 @@ void FlushListSync(WndImpl* impl) {
 
 namespace {
 
-void SyncColumns(QTableWidget* t, const std::vector<ListColumn>& cols) {
+// Headings; true when the columns changed in number, so that every cell is
+// measured again.
+bool SyncColumns(ReportTable* t, const std::vector<ListColumn>& cols) {
   int ncol = static_cast<int>(cols.size());
+  bool renumbered = t->columnCount() != ncol || t->fit.size() != cols.size();
   if (t->columnCount() != ncol) t->setColumnCount(ncol);
+  if (renumbered) t->fit.assign(cols.size(), 0);
   for (int c = 0; c < ncol; ++c) {
     auto* h = t->horizontalHeaderItem(c);
     if (!h) {
@@ -147,12 +195,46 @@ void SyncColumns(QTableWidget* t, const std::vector<ListColumn>& cols) {
     }
     if (h->text() != qs(cols[c].heading)) h->setText(qs(cols[c].heading));
     h->setTextAlignment(ColumnAlignment(cols[c].fmt));
-    if (t->columnWidth(c) != cols[c].width) t->setColumnWidth(c, cols[c].width);
+    t->fit[c] = std::max(t->fit[c], t->HeadingNeed(c));
   }
+  return renumbered;
 }
 
-// Cells and selection; only what differs is touched.
-void SyncRows(QTableWidget* t, const std::vector<ListColumn>& cols, const std::vector<ListRow>& rows) {
+// Widths: a column widened for its texts takes the room it grew by from
+// the columns that have more than their texts need, as far as the list
+// would otherwise overflow; a list stated wider than its room stays so.
+void SyncWidths(ReportTable* t, const std::vector<ListColumn>& cols) {
+  const size_t n = cols.size();
+  std::vector<int> want(n), spare(n, 0);
+  long total = 0, grown = 0, spare_total = 0;
+  for (size_t c = 0; c < n; ++c) {
+    if (cols[c].dragged >= 0) {
+      want[c] = cols[c].dragged;
+    } else {
+      const int stated = ToWidgetX(cols[c].width);
+      want[c] = std::max(stated, t->fit[c]);
+      grown += want[c] - stated;
+      spare[c] = want[c] - t->fit[c];
+      spare_total += spare[c];
+    }
+    total += want[c];
+  }
+  long cut = std::min({total - t->ColumnRoom(), grown, spare_total});
+  if (cut > 0) {
+    long left = cut;
+    for (size_t c = 0; c < n && left > 0; ++c) {
+      long share = std::min<long>(left, (spare[c] * cut + spare_total - 1) / spare_total);
+      want[c] -= static_cast<int>(share);
+      left -= share;
+    }
+  }
+  for (size_t c = 0; c < n; ++c)
+    if (t->columnWidth(static_cast<int>(c)) != want[c]) t->setColumnWidth(static_cast<int>(c), want[c]);
+}
+
+// Cells and selection; only what differs is touched, and measured.
+void SyncRows(ReportTable* t, const std::vector<ListColumn>& cols, const std::vector<ListRow>& rows,
+              bool measure_all) {
   int ncol = static_cast<int>(cols.size());
   int nrow = static_cast<int>(rows.size());
   if (t->rowCount() != nrow) t->setRowCount(nrow);
@@ -161,13 +243,17 @@ void SyncRows(QTableWidget* t, const std::vector<ListColumn>& cols, const std::v
     for (int c = 0; c < ncol; ++c) {
       QString text = static_cast<size_t>(c) < rows[r].cells.size() ? qs(rows[r].cells[c]) : QString();
       auto* it = t->item(r, c);
+      bool measure = measure_all;
       if (!it) {
         it = new QTableWidgetItem(text);
         it->setTextAlignment(ColumnAlignment(cols[c].fmt));
         t->setItem(r, c, it);
+        measure = true;
       } else if (it->text() != text) {
         it->setText(text);
+        measure = true;
       }
+      if (measure && !text.isEmpty()) t->fit[c] = std::max(t->fit[c], t->CellNeed(r, c));
     }
     if (rows[r].selected && ncol > 0) sel.select(t->model()->index(r, 0), t->model()->index(r, ncol - 1));
   }
@@ -193,8 +279,9 @@ void SyncList(WndImpl* impl) {
   if (!t) return;
   t->syncing = true;
   t->setShowGrid((ex & LVS_EX_GRIDLINES) != 0);
-  SyncColumns(t, cols);
-  SyncRows(t, cols, rows);
+  bool renumbered = SyncColumns(t, cols);
+  SyncRows(t, cols, rows, renumbered);
+  SyncWidths(t, cols);
   t->syncing = false;
 }
 
@@ -248,7 +335,7 @@ int CListCtrl::InsertColumn(int col, const std::string& heading, int fmt, int wi
   int at = -1;
   EditList(m_impl, [&](detail::ListState& L) {
     at = col < 0 || static_cast<size_t>(col) > L.cols.size() ? static_cast<int>(L.cols.size()) : col;
-    L.cols.insert(L.cols.begin() + at, detail::ListColumn{heading, fmt, width < 0 ? 80 : width});
+    L.cols.insert(L.cols.begin() + at, detail::ListColumn{heading, fmt, width < 0 ? 80 : width, -1});
     for (auto& r : L.rows)
       if (static_cast<size_t>(at) <= r.cells.size()) r.cells.insert(r.cells.begin() + at, std::string());
     return true;
@@ -273,13 +360,15 @@ int CListCtrl::GetColumnCount() const {
 
 int CListCtrl::GetColumnWidth(int col) const {
   LIST_LOCK;
-  return col >= 0 && static_cast<size_t>(col) < L.cols.size() ? L.cols[col].width : 0;
+  if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return 0;
+  return L.cols[col].dragged >= 0 ? detail::FromWidgetX(L.cols[col].dragged) : L.cols[col].width;
 }
 
 BOOL CListCtrl::SetColumnWidth(int col, int width) {
   return EditList(m_impl, [col, width](detail::ListState& L) {
     if (col < 0 || static_cast<size_t>(col) >= L.cols.size()) return false;
     L.cols[col].width = width;
+    L.cols[col].dragged = -1;
     return true;
   });
 }

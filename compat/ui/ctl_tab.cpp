@@ -9,7 +9,7 @@ namespace compat::ui::detail {
 // The tab strip along the top of a frame; the pages sit in the frame below.
 class TabFrame : public QFrame {
  public:
-  static constexpr int kBarHeight = 24;
+  static constexpr int kBarHeight = 24;  // stated pixels, like the pages below it
 
   explicit TabFrame(QWidget* parent) : QFrame(parent) {
     bar = new QTabBar(this);
@@ -22,7 +22,7 @@ class TabFrame : public QFrame {
  protected:
   void resizeEvent(QResizeEvent* e) override {
     QFrame::resizeEvent(e);
-    bar->setGeometry(0, 0, width(), kBarHeight);
+    bar->setGeometry(0, 0, width(), ToWidgetY(kBarHeight));
   }
 };
 

@@ -178,4 +178,24 @@ QWidget* ModalParentWidget();
 double TimeScale();
 void SetTimeScale(double scale);
 
+// Dialog geometry and list column widths are stated in pixels of the dialog
+// font the designs were made for. Windows are laid out at the ratio of our
+// dialog font to that one (layout.cpp); every coordinate the layer takes or
+// gives relative to a window is in the stated pixels.
+struct LayoutScale {
+  double x = 1.0, y = 1.0;
+};
+LayoutScale Layout();
+// Measures our dialog font (GUI thread, once the application exists).
+void MeasureLayout();
+// A fixed ratio for tests; {0, 0} returns to the measured one.
+void SetLayout(LayoutScale scale);
+int ToWidgetX(int x);
+int ToWidgetY(int y);
+int FromWidgetX(int x);
+int FromWidgetY(int y);
+// Edges are mapped one by one, so that a rectangle maps back exactly.
+CRect ToWidget(const CRect& r);
+CRect FromWidget(const CRect& r);
+
 }  // namespace compat::ui::detail

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -13,7 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QThread>
@@ -192,6 +198,7 @@ void Reset() {
   u.scripting = true;
   u.modal_hook = nullptr;
   detail::SetTimeScale(1.0);
+  detail::SetLayout(detail::LayoutScale{0, 0});
   std::lock_guard<std::mutex> lk(u.mu);
   u.box_answers.clear();
   u.boxes.clear();
@@ -228,6 +235,10 @@ void Pump(int ms) {
 
 void SetTimeScale(double scale) { detail::SetTimeScale(scale > 0 ? scale : 1.0); }
 double TimeScale() { return detail::TimeScale(); }
+
+void SetLayoutScale(double x, double y) { detail::SetLayout(detail::LayoutScale{x, y}); }
+double LayoutScaleX() { return detail::Layout().x; }
+double LayoutScaleY() { return detail::Layout().y; }
 
 void Click(CWnd& dlg, int id) {
   auto* b = qobject_cast<QAbstractButton*>(Widget(dlg, id));
@@ -286,6 +297,13 @@ void ClickHeader(CWnd& dlg, int id, int column) {
   if (!t || !t->isEnabled() || column < 0 || column >= t->columnCount()) return;
   if (!t->horizontalHeader()->sectionsClickable()) return;
   emit t->horizontalHeader()->sectionClicked(column);
+}
+
+void DragColumn(CWnd& dlg, int id, int column, int width) {
+  QTableWidget* t = Table(dlg, id);
+  if (!t || !t->isEnabled() || column < 0 || column >= t->columnCount()) return;
+  // What the header does while the edge is dragged.
+  t->horizontalHeader()->resizeSection(column, detail::ToWidgetX(width));
 }
 
 void SelectTreeItem(CWnd& dlg, int id, HTREEITEM item) {
@@ -445,7 +463,10 @@ void ReadKind(detail::WndImpl* impl, QWidget* w, ControlState& s) {
   }
   if (auto* popup = detail::StateOf<detail::ColorPopup>(impl)) s.color = popup->color();
   if (auto* list = detail::StateOf<detail::ListState>(impl)) ReadList(*list, s);
-  if (auto* t = qobject_cast<QTableWidget*>(w)) s.top_row = t->rowAt(0);
+  if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    s.top_row = t->rowAt(0);
+    for (int c = 0; c < t->columnCount(); ++c) s.column_widths.push_back(detail::FromWidgetX(t->columnWidth(c)));
+  }
 }
 
 }  // namespace
@@ -454,17 +475,100 @@ ControlState State(CWnd& dlg, int id) {
   ControlState s;
   detail::WndImpl* impl = Item(dlg, id);
   if (!impl || !impl->widget) return s;
+  if (impl->kind == Ctl::List) detail::FlushListSync(impl);
   QWidget* w = impl->widget.data();
   s.exists = true;
   s.kind = impl->kind;
   s.enabled = w->isEnabled();
   s.visible = !w->isHidden();
   QRect g = w->geometry();
-  s.rect = CRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+  if (w->isWindow())
+    s.rect = CRect{g.left(), g.top(), g.left() + detail::FromWidgetX(g.width()),
+                   g.top() + detail::FromWidgetY(g.height())};
+  else
+    s.rect = detail::FromWidget(CRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1});
   s.text = impl->is_dialog ? ss(w->windowTitle()) : detail::ControlText(impl);
   ReadWidget(w, s);
   ReadKind(impl, w, s);
   return s;
+}
+
+namespace {
+
+std::string Quoted(const QString& text) { return "\"" + ss(text) + "\""; }
+
+// The room a button's style leaves its label.
+QRect LabelRoom(QAbstractButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  QStyle::SubElement room = qobject_cast<QCheckBox*>(b)      ? QStyle::SE_CheckBoxContents
+                            : qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
+                                                             : QStyle::SE_PushButtonContents;
+  return b->style()->subElementRect(room, &opt, b);
+}
+
+void ClippedIn(QWidget* w, std::vector<std::string>& out) {
+  const QFontMetrics fm(w->font());
+  auto fits = [&](const QString& text, const QRect& room) {
+    return fm.horizontalAdvance(text) <= room.width() && fm.height() <= room.height();
+  };
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->text().isEmpty()) return;
+    QRect room = l->contentsRect();
+    bool whole = l->wordWrap() ? l->heightForWidth(room.width()) <= room.height() : fits(l->text(), room);
+    if (!whole) out.push_back("static text " + Quoted(l->text()));
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    if (!b->text().isEmpty() && !fits(b->text(), LabelRoom(b))) out.push_back("button " + Quoted(b->text()));
+  } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    QHeaderView* h = t->horizontalHeader();
+    for (int c = 0; c < t->columnCount(); ++c) {
+      if (t->isColumnHidden(c)) continue;
+      auto* head = t->horizontalHeaderItem(c);
+      if (head && !head->text().isEmpty()) {
+        // The room the style leaves the heading's text in its section.
+        QStyleOptionHeader opt;
+        opt.initFrom(h);
+        opt.text = head->text();
+        opt.rect = QRect(0, 0, t->columnWidth(c), h->height());
+        QRect room = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h);
+        if (h->fontMetrics().horizontalAdvance(head->text()) > room.width())
+          out.push_back("list heading " + Quoted(head->text()));
+      }
+      // A column that does not fit the list's view is cut off there.
+      if (t->columnViewportPosition(c) + t->columnWidth(c) > t->viewport()->width())
+        out.push_back("list column past the view " + Quoted(head ? head->text() : QString::number(c)));
+      for (int r = 0; r < t->rowCount(); ++r) {
+        auto* it = t->item(r, c);
+        if (it && !it->text().isEmpty() && detail::ListCellNeed(t, r, c) > t->columnWidth(c))
+          out.push_back("list cell " + Quoted(it->text()));
+      }
+    }
+  }
+}
+
+void ClippedUnder(QWidget* parent, std::vector<std::string>& out) {
+  for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isHidden() || w->isWindow()) continue;
+    ClippedIn(w, out);
+    // Child pages and frames hold controls of their own; a list's insides
+    // are its own.
+    if (!qobject_cast<QTableWidget*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w))
+      ClippedUnder(w, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ClippedTexts(CWnd& dlg) {
+  std::vector<std::string> out;
+  detail::WndImpl* impl = dlg.impl().get();
+  if (!impl || !impl->widget) return out;
+  if (auto* d = dynamic_cast<CDialog*>(&dlg))
+    for (const auto& def : d->Controls())
+      if (def.kind == Ctl::List) Table(dlg, def.id);  // brings the widget in line
+  ClippedUnder(impl->widget.data(), out);
+  return out;
 }
 
 }  // namespace compat::ui::test

@@ -306,7 +306,10 @@ bool InitGui(int& argc, char** argv) {
     if (!QApplication::instance()) return false;
   }
   std::lock_guard<std::mutex> lk(detail::g_disp_mu);
-  if (!detail::g_disp) detail::g_disp = new detail::Dispatcher;
+  if (!detail::g_disp) {
+    detail::g_disp = new detail::Dispatcher;
+    detail::MeasureLayout();
+  }
   return true;
 }
 
@@ -369,9 +372,15 @@ namespace {
 
 // A point between screen and window coordinates; unchanged without a window.
 CPoint MapPoint(const std::shared_ptr<WndImpl>& impl, CPoint in, bool to_screen) {
+  // Screen points are the display's own; points in a window are in the
+  // stated pixels of the layout.
   return detail::CallOnWidget<QWidget>(impl, in, [in, to_screen](QWidget* w) {
-    QPoint q = to_screen ? w->mapToGlobal(QPoint(in.x, in.y)) : w->mapFromGlobal(QPoint(in.x, in.y));
-    return CPoint{q.x(), q.y()};
+    if (to_screen) {
+      QPoint q = w->mapToGlobal(QPoint(detail::ToWidgetX(in.x), detail::ToWidgetY(in.y)));
+      return CPoint{q.x(), q.y()};
+    }
+    QPoint q = w->mapFromGlobal(QPoint(in.x, in.y));
+    return CPoint{detail::FromWidgetX(q.x()), detail::FromWidgetY(q.y())};
   });
 }
 
@@ -434,11 +443,12 @@ BOOL CWnd::IsWindowVisible() const {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
   detail::DoOnWidget<QWidget>(m_impl, [x, y, width, height](QWidget* w, WndImpl* impl) {
+    const CRect r = detail::ToWidget(CRect{x, y, x + width, y + height});
     if (impl->is_dialog && w->isWindow()) {
-      w->setFixedSize(width, height);
-      w->move(x, y);
+      w->setFixedSize(r.Width(), r.Height());
+      w->move(x, y);  // a top-level window: screen position
     } else {
-      w->setGeometry(x, y, width, height);
+      w->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
   });
 }
@@ -470,7 +480,7 @@ void CWnd::ClientToScreen(CRect* r) const {
 void CWnd::GetClientRect(CRect* r) const {
   if (!r) return;
   *r = detail::CallOnWidget<QWidget>(m_impl, CRect{},
-                                     [](QWidget* w) { return CRect{0, 0, w->width(), w->height()}; });
+                                     [](QWidget* w) { return detail::FromWidget(CRect{0, 0, w->width(), w->height()}); });
 }
 
 void CWnd::SetFocus() {
@@ -687,13 +697,13 @@ void CDialog::BuildWindow(bool child, CWnd* parent) {
   QWidget* w;
   if (child) {
     w = new detail::KPage(m_impl.get(), pw);
-    w->setGeometry(0, 0, m_width, m_height);
+    w->setGeometry(0, 0, detail::ToWidgetX(m_width), detail::ToWidgetY(m_height));
     w->hide();
   } else {
     if (!pw) pw = detail::ModalParentWidget();
     auto* d = new detail::KDialog(m_impl.get(), pw);
     d->setWindowTitle(qs(m_caption));
-    d->setFixedSize(m_width, m_height);
+    d->setFixedSize(detail::ToWidgetX(m_width), detail::ToWidgetY(m_height));
     d->setModal(true);
     w = d;
   }
@@ -701,7 +711,7 @@ void CDialog::BuildWindow(bool child, CWnd* parent) {
   for (size_t i = 0; i < m_defs.size(); ++i) {
     auto& def = m_defs[i];
     auto& impl = m_wrappers[i]->impl();
-    QWidget* cw = detail::MakeControl(impl.get(), def.text, def.rect, w);
+    QWidget* cw = detail::MakeControl(impl.get(), def.text, detail::ToWidget(def.rect), w);
     impl->widget = cw;
     if (def.style & kHidden) cw->hide();
     if (def.style & kDisabled) cw->setEnabled(false);
