@@ -467,9 +467,6 @@ const Kind kAllKinds[] = {
 constexpr size_t kAllKindCount = 431;
 static_assert(std::size(kAllKinds) == kAllKindCount);
 
-// True once every family of the table is built in: a missing kind then fails
-// instead of skipping.
-constexpr bool kEveryFamilyJoined = false;
 
 class WholeRegistry : public Registered {};
 
@@ -488,10 +485,8 @@ TEST_F(WholeRegistry, TableIsConsistent) {
   }
 }
 
-// Every registered entry is a kind of the table, under its wire name, and
-// found by id and set and by name. While families of the table are still
-// missing (kEveryFamilyJoined false), the test checks the kinds present and
-// then skips; otherwise it demands exactly the table.
+// Every kind of the table is registered under its wire name, found by id and
+// set and by name, and nothing else is registered.
 TEST_F(WholeRegistry, HoldsExactlyTheKindsOfTheTable) {
   const MessageRegistry* reg = pt_global_registry();
   size_t present = 0;
@@ -500,6 +495,7 @@ TEST_F(WholeRegistry, HoldsExactlyTheKindsOfTheTable) {
     const RegistryEntry* by_id = pt_registry_find_id(k.id, k.gset);
     const RegistryEntry* by_name = pt_registry_find_name(k.wire_name);
     EXPECT_EQ(by_id, by_name);
+    EXPECT_NE(by_id, nullptr);
     if (!by_id) continue;
     present++;
     EXPECT_STREQ(by_id->name, k.wire_name);
@@ -516,10 +512,7 @@ TEST_F(WholeRegistry, HoldsExactlyTheKindsOfTheTable) {
       if (k.id == e.id && k.gset == e.gset && std::strcmp(k.wire_name, e.name) == 0) known = true;
     EXPECT_TRUE(known) << e.name << " (" << e.id << ", " << e.gset << ") is not a kind of the table";
   }
-  EXPECT_EQ(static_cast<size_t>(reg->used), present);
-  if (present < kAllKindCount && !kEveryFamilyJoined)
-    GTEST_SKIP() << present << " of the " << kAllKindCount
-                 << " kinds are registered; the families of the others have not joined yet";
+  EXPECT_EQ(present, kAllKindCount);
   EXPECT_EQ(static_cast<size_t>(reg->used), kAllKindCount);
 }
 
