@@ -496,7 +496,7 @@ void CQuorvaneDlg::OpenStandingQuery(sadp_req_t*& handle, uint32_t msg_id, sadp_
 
 bool CQuorvaneDlg::OpenManufQueryOnce(const char* dev_id) {
   CloseManufQueryOnce();
-  CopyField(m_ManufOnce.dev_id, sizeof m_ManufOnce.dev_id, dev_id != nullptr ? dev_id : "");
+  m_ManufOnce.Arm(dev_id);
   ManufQueryAnswered.store(0);
   m_pManufQueryOnce = sadp_query(J_MB_ManufCfg_Id, &m_ManufOnceCb);
   return m_pManufQueryOnce != nullptr;
@@ -507,6 +507,8 @@ void CQuorvaneDlg::CloseManufQueryOnce() {
     sadp_query_close(m_pManufQueryOnce);
     m_pManufQueryOnce = nullptr;
   }
+  // An answer still being delivered finishes first; later ones find no id.
+  m_ManufOnce.Disarm();
 }
 
 void CQuorvaneDlg::PostDeviceRows(unsigned gen) { PostMessage(WM_DEVICE_ROWS, gen, 0); }
