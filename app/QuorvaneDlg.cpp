@@ -404,6 +404,7 @@ void CQuorvaneDlg::OnBnClickedBeginSearch() {
     {
       std::lock_guard<std::mutex> g(table.mutex());
       m_DevList.DeleteAllItems();
+      g_SelectCount = 0;  // the selected rows are gone
       table.ClearLocked();
     }
     int mode = (IsDlgButtonChecked(IDC_CHK_MODE_DEFAULT) == BST_UNCHECKED &&
@@ -538,6 +539,7 @@ void CQuorvaneDlg::SyncDeviceRows() {
 void CQuorvaneDlg::ReinsertAllRows() {
   DeviceTable& table = TheDeviceTable();
   m_DevList.DeleteAllItems();
+  g_SelectCount = 0;  // the rows are gone, and so is their selection
   const RunTimeWords words = Words();
   for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), words);
 }
