@@ -404,6 +404,7 @@ void CQuorvaneDlg::OnBnClickedBeginSearch() {
     {
       std::lock_guard<std::mutex> g(table.mutex());
       m_DevList.DeleteAllItems();
+      g_SelectCount = 0;  // the selected rows are gone
       table.ClearLocked();
     }
     int mode = (IsDlgButtonChecked(IDC_CHK_MODE_DEFAULT) == BST_UNCHECKED &&
@@ -496,7 +497,7 @@ void CQuorvaneDlg::OpenStandingQuery(sadp_req_t*& handle, uint32_t msg_id, sadp_
 
 bool CQuorvaneDlg::OpenManufQueryOnce(const char* dev_id) {
   CloseManufQueryOnce();
-  CopyField(m_ManufOnce.dev_id, sizeof m_ManufOnce.dev_id, dev_id != nullptr ? dev_id : "");
+  m_ManufOnce.Arm(dev_id);
   ManufQueryAnswered.store(0);
   m_pManufQueryOnce = sadp_query(J_MB_ManufCfg_Id, &m_ManufOnceCb);
   return m_pManufQueryOnce != nullptr;
@@ -507,6 +508,8 @@ void CQuorvaneDlg::CloseManufQueryOnce() {
     sadp_query_close(m_pManufQueryOnce);
     m_pManufQueryOnce = nullptr;
   }
+  // An answer still being delivered finishes first; later ones find no id.
+  m_ManufOnce.Disarm();
 }
 
 void CQuorvaneDlg::PostDeviceRows(unsigned gen) { PostMessage(WM_DEVICE_ROWS, gen, 0); }
@@ -536,6 +539,7 @@ void CQuorvaneDlg::SyncDeviceRows() {
 void CQuorvaneDlg::ReinsertAllRows() {
   DeviceTable& table = TheDeviceTable();
   m_DevList.DeleteAllItems();
+  g_SelectCount = 0;  // the rows are gone, and so is their selection
   const RunTimeWords words = Words();
   for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), words);
 }
