@@ -62,6 +62,7 @@ int AllocTaskSlot() {
   for (int i = 0; i < kMaxTaskSlots; ++i) {
     TaskSlot& s = g_slots[i];
     if (s.loginFlag.load() < 0 && s.upgFlag.load() != 1 && s.nUsing.load() == 0) {
+      s.job.fetch_add(1);
       s.nUsing = 1;
       return i;
     }

@@ -90,6 +90,38 @@ TEST_F(JobList, StateTextsFollowThePercentAtHandlingTime) {
   });
 }
 
+TEST_F(JobList, AnUpdateHandledAfterTheCleanUpShowsThePostedPercent) {
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    TaskSlot& s = TaskSlots()[8];  // taken by a job
+    s.job.fetch_add(1);
+    s.nUsing = 1;
+    Insert(d, 8, 0, "KS-8", "198.51.100.8");
+    // The job ends at 100 % and its clean-up runs before the GUI thread gets
+    // to the final update.
+    s.percent = 100;
+    PostJobRow(WM_UPDATE_STATUS_ROW, 8, 0, "198.51.100.8");
+    {
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      LogoutDev(8);
+    }
+    ui::test::Pump(30);
+    auto rows = Rows(d);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], "100");
+    EXPECT_EQ(rows[0][3], P("UpgradeFinish"));
+    // While the job holds the slot, the percent of the moment counts.
+    s.job.fetch_add(1);
+    s.nUsing = 1;
+    s.percent = 20;
+    PostJobRow(WM_UPDATE_STATUS_ROW, 8, 0, "198.51.100.8");
+    s.percent = 40;
+    ui::test::Pump(30);
+    EXPECT_EQ(Rows(d)[0][2], "40");
+    s.nUsing = 0;
+    s.percent = 0;
+  });
+}
+
 TEST_F(JobList, ClearButtonsDeleteFinishedOrFailedRowsOnlyWhileNoJobRuns) {
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
     Insert(d, 0, 100, "done-1", "a");
