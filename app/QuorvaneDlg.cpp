@@ -1,6 +1,7 @@
 #include "app/QuorvaneDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,16 @@
 #include <vector>
 
 #include "app/AppLog.h"
+#include "app/CropCfgDlg.h"
 #include "app/CrashLog.h"
+#include "app/ManuCfgDlg.h"
 #include "app/JobWorker.h"
 #include "app/ModelTable.h"
 #include "app/OptionObject.h"
+#include "app/P2PConfig.h"
 #include "app/Settings.h"
 #include "app/TaskSlot.h"
+#include "app/UserInfoDlg.h"
 #include "app/UpgradeFileDlg.h"
 #include "sdk/vmx_net_api.h"
 
@@ -37,6 +42,7 @@ std::function<void(int)> g_exit_hook;
 int g_retry_delay_ms = 1000;
 std::function<void()> g_ui_timer_hook;
 std::function<int()> g_library_starter;
+int g_manuf_query_budget_ms = 2000;
 
 constexpr int kLibraryStartTries = 3;
 constexpr UINT kWindowMs = 3000;
@@ -56,6 +62,7 @@ void SetExitHook(std::function<void(int)> hook) { g_exit_hook = std::move(hook);
 void SetLibraryRetryDelayMs(int ms) { g_retry_delay_ms = ms; }
 void SetUiTimerHook(std::function<void()> hook) { g_ui_timer_hook = std::move(hook); }
 void SetLibraryStarter(std::function<int()> start) { g_library_starter = std::move(start); }
+void SetManufQueryBudgetMs(int ms) { g_manuf_query_budget_ms = ms; }
 }  // namespace quorvane_test
 
 // ---- About box ---------------------------------------------------------------
@@ -115,11 +122,13 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   MapNotify(IDC_LIST_DEVICES, NM_CLICK, &CQuorvaneDlg::OnNMClickDeviceList);
   MapNotify(IDC_LIST_DEVICES, NM_RCLICK, &CQuorvaneDlg::OnNMRClickDeviceList);
   MapNotify(IDC_LIST_DEVICES, HDN_ITEMCLICK, &CQuorvaneDlg::OnHdnItemclickDeviceList);
+  MapNotify(IDC_LIST_DEVICES, NM_DBLCLK, &CQuorvaneDlg::OnNMDblclkDeviceList);
   MapCommand(ID_MENU_UPGRADE, &CQuorvaneDlg::OnMenuUpgrade);
   MapCommand(ID_MENU_BATCH_MOD_IP, &CQuorvaneDlg::OnMenuBatchModIP);
   MapCommand(ID_MENU_CROP_CFG, &CQuorvaneDlg::OnMenuCropCfg);
   MapCommand(ID_MENU_PARAM_EXPORT, &CQuorvaneDlg::OnMenuParamExport);
   MapCommand(ID_MENU_PARAM_IMPORT, &CQuorvaneDlg::OnMenuParamImport);
+  MapCommand(ID_MENU_P2P_CONFIG, &CQuorvaneDlg::OnMenuP2PConfig);
 
   log_set_default();
   log_init();
@@ -878,14 +887,261 @@ void CQuorvaneDlg::RunParamCommand(int mode) {
 void CQuorvaneDlg::OnMenuParamExport() { RunParamCommand(CUpgradeFileDlg::kExport); }
 void CQuorvaneDlg::OnMenuParamImport() { RunParamCommand(CUpgradeFileDlg::kImport); }
 
+// ---- search-protocol jobs: temporary DHCP, batch IPv4 change, crop ------------------------
+
+namespace {
+
+constexpr int kFirstRequestPauseMs = 100;
+constexpr int kRequestPauseMs = 200;
+constexpr int kRequestDeadlineS = 1;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// What a job needs of a selected device, read under the table lock.
+struct Target {
+  std::string dev_id, address, mac;
+};
+
+std::vector<Target> SelectedTargets() {
+  std::vector<Target> out;
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  for (int i = 0; i < g_SelectCount; ++i) {
+    const int index = g_SelectList[i];
+    if (index < 0 || index >= table.count()) continue;  // gone since it was selected
+    const NET_DEV_SADPINFO& d = table.entry(index).dev;
+    out.push_back({DEV_TEXT(d.dev_id), DEV_TEXT(BlockInUse(d).ipv4), DEV_TEXT(BlockInUse(d).mac)});
+  }
+  return out;
+}
+
+std::string WithAddressAndMac(const std::string& text, const std::string& address, const std::string& mac) {
+  return ReplacePlaceholder(ReplacePlaceholder(text, "X", address), "Y", mac);
+}
+
+}  // namespace
+
+void CQuorvaneDlg::OnBnClickedTempDHCP() {
+  static int runs = 0;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelTargetDHCPDev"), "", MB_OK);
+    return;
+  }
+  ZK_LOG(LOG_INFO, "=================%d==============\n", runs++);
+  CUserInfoDlg prompt(this);
+  if (prompt.DoModal() != IDOK) return;
+  CopyField(JobUser, sizeof JobUser, prompt.m_user);
+  CopyField(JobPassword, sizeof JobPassword, prompt.m_password);
+
+  DhcpPayload payload;
+  const int count = g_SelectCount;
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(FALSE);
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("PromptMsg", "SendingDHCP"), "X", std::to_string(count)));
+  ZK_LOG(LOG_INFO, "Target: Process total %d dhcp task\n", count);
+  SleepMs(kFirstRequestPauseMs);
+
+  const std::vector<Target> targets = SelectedTargets();
+  int done = 0;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const Target& t = targets[i];
+    payload.first = 0;
+    const auto bytes = payload.Bytes();
+    // The search protocol carries the log-in in the clear; it is never logged.
+    int r = sadp_request(bytes.data(), kRequestDeadlineS, SADP_MSG_ID_DHCP, t.dev_id.c_str(), JobUser, JobPassword,
+                         kDhcpPayloadSize, 0);
+    if (r != 0) {
+      ZK_LOG(LOG_ERR, "[%d] Dev %s mac %s DHCP FAILED\n", static_cast<int>(i), t.address.c_str(), t.mac.c_str());
+      const std::string text = WithAddressAndMac(Lang("PromptMsg", "EnableDHCPFailed"), t.address, t.mac);
+      SetDlgItemText(IDC_STATIC_SEARCH, text);
+      MessageBox(text, "", MB_OK);
+    } else {
+      ZK_LOG(LOG_INFO, "[%d] Dev %s mac %s DHCP Success\n", static_cast<int>(i), t.address.c_str(), t.mac.c_str());
+      SetDlgItemText(IDC_STATIC_SEARCH, WithAddressAndMac(Lang("PromptMsg", "SendDHCPSuccess"), t.address, t.mac));
+    }
+    SleepMs(kRequestPauseMs);
+    ++done;
+  }
+  ZK_LOG(LOG_INFO, "Total %d dhcp task Done!!\n", done);
+  SetDlgItemText(IDC_STATIC_SEARCH,
+                 ReplacePlaceholder(Lang("PromptMsg", "DHCPAllFinished"), "X", std::to_string(count)));
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(TRUE);
+}
+
 void CQuorvaneDlg::OnMenuBatchModIP() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelModIPDev"), "", MB_OK);
+  static int runs = 0;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelModIPDev"), "", MB_OK);
+    return;
+  }
+  ZK_LOG(LOG_INFO, "=================%d==============\n", runs++);
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = CUpgradeFileDlg::kBatchIPv4;
+  dlg.m_nCount = g_SelectCount;
+  if (dlg.DoModal() != IDOK) return;
+  // The dialog's log-in goes with the requests; JobUser and JobPassword stay.
+  NetParamsInput in;
+  in.user = dlg.m_strUser;
+  in.password = dlg.m_strPassword;
+  in.address = dlg.m_dwBeginIP;
+  in.netmask = dlg.m_strNetmask;
+  in.gateway = dlg.m_strGateway;
+  in.dns1 = dlg.m_strDns1;
+  in.dns2 = dlg.m_strDns2;
+  in.dhcp = dlg.m_nDhcp;
+  in.auto_dns = dlg.m_nAutoDns;
+  SendBatchModIP(in, static_cast<uint32_t>(dlg.m_nStep));
+}
+
+void CQuorvaneDlg::SendBatchModIP(NetParamsInput in, uint32_t step) {
+  in.user = in.user.substr(0, 31);
+  in.password = in.password.substr(0, 31);
+  const int count = g_SelectCount;
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(FALSE);
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("PromptMsg", "SendingModIP"), "X", std::to_string(count)));
+  ZK_LOG(LOG_INFO, "Target: Process total %d modify_ip task\n", count);
+  SleepMs(kFirstRequestPauseMs);
+
+  DeviceTable& table = TheDeviceTable();
+  int done = 0;
+  for (int i = 0; i < count; ++i) {
+    std::array<uint8_t, kNetParamsPayloadSize> payload;
+    std::string dev_id;
+    {
+      std::lock_guard<std::mutex> g(table.mutex());
+      const int index = g_SelectList[i];
+      if (index < 0 || index >= table.count()) continue;  // gone since it was selected
+      NET_DEV_SADPINFO& d = table.entry(index).dev;
+      // The table holds the new address from here on.
+      NET_DEV_NETBLOCK& block = d.use_net3 != 0 ? d.net3 : d.net1;
+      CopyField(block.ipv4, sizeof block.ipv4, Ipv4Text(in.address));
+      payload = BuildNetParamsPayload(d, in);
+      dev_id = DEV_TEXT(d.dev_id);
+    }
+    // The search protocol carries the log-in in the clear; it is never logged.
+    int r = sadp_request(payload.data(), kRequestDeadlineS, SADP_MSG_ID_NET_PARAM, dev_id.c_str(), in.user.c_str(),
+                         in.password.c_str(), kNetParamsPayloadSize, 0);
+    if (r != 0) {
+      ZK_LOG(LOG_ERR, "[%d] Dev dst_id %s modify ip FAILED\n", i, dev_id.c_str());
+      const std::string text = ReplacePlaceholder(Lang("PromptMsg", "ModIPFailed"), "X", dev_id);
+      SetDlgItemText(IDC_STATIC_SEARCH, text);
+      MessageBox(text, "", MB_OK);
+    } else {
+      ZK_LOG(LOG_INFO, "[%d] Dev dst_id %s modify ip %s netmask %s gw %s Success\n", i, dev_id.c_str(),
+             Ipv4Text(in.address).c_str(), in.netmask.c_str(), in.gateway.c_str());
+      SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("PromptMsg", "ModIPSuccess"), "X", dev_id));
+    }
+    SleepMs(kRequestPauseMs);
+    ++done;
+    in.address += step;
+  }
+  ZK_LOG(LOG_INFO, "Total %d modify_ip task Done!!\n", done);
+  SetDlgItemText(IDC_STATIC_SEARCH,
+                 ReplacePlaceholder(Lang("PromptMsg", "ModIPAllFinished"), "X", std::to_string(count)));
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(TRUE);
 }
 
 void CQuorvaneDlg::OnMenuCropCfg() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelModCropCfg"), "", MB_OK);
+  static int runs = 0;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelModCropCfg"), "", MB_OK);
+    return;
+  }
+  ZK_LOG(LOG_INFO, "=================%d==============\n", runs++);
+  CCropCfgDlg dlg(g_SelectCount, g_SelectList, &TheDeviceTable(), this);
+  dlg.DoModal();
 }
 
-void CQuorvaneDlg::OnBnClickedTempDHCP() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelTargetDHCPDev"), "", MB_OK);
+void CQuorvaneDlg::OnMenuP2PConfig() {
+  CP2PConfig dlg(this);
+  dlg.DoModal();
+}
+
+// ---- manufacturing configuration ------------------------------------------------------------
+
+int CQuorvaneDlg::QueryManufCfgOnce(const char* dev_id) {
+  if (dev_id == nullptr || dev_id[0] == 0 || !OpenManufQueryOnce(dev_id)) {
+    ManufQueryAnswered.store(0);
+    return 2;
+  }
+  int result = 1;
+  for (int budget = g_manuf_query_budget_ms; budget > 0; budget -= 50) {
+    SleepMs(50);
+    if (ManufQueryAnswered.load() == 1) {
+      result = 0;
+      break;
+    }
+  }
+  CloseManufQueryOnce();
+  ManufQueryAnswered.store(0);
+  return result;
+}
+
+void CQuorvaneDlg::OnNMDblclkDeviceList(NMHDR* hdr, LRESULT* result) {
+  if (result) *result = 0;
+  const int item = reinterpret_cast<NMITEMACTIVATE*>(hdr)->iItem;
+  if (item < 0) return;
+  std::memset(CachedManufCfg, 0, sizeof CachedManufCfg);
+
+  DeviceTable& table = TheDeviceTable();
+  NET_DEV_SADPINFO dev;
+  uint8_t kept[kManufCfgSize];
+  {
+    std::lock_guard<std::mutex> g(table.mutex());
+    if (item >= table.count()) return;
+    dev = table.entry(item).dev;
+    std::memcpy(kept, table.entry(item).manuf, sizeof kept);
+  }
+  if (ManufRecordUsable(kept)) {
+    ManufCfgToHost(kept, sizeof kept);
+    std::memcpy(CachedManufCfg, kept, sizeof kept);
+  } else {
+    const int r = QueryManufCfgOnce(DEV_TEXT(dev.dev_id).c_str());
+    if (r != 0) {
+      if (r == 1) {
+        ZK_LOG(LOG_ERR, "Get_ManuCfg Failure timeout\n");
+        MessageBox(Lang("PromptMsg", "WaitOutTime"), "", MB_OK);
+      } else {
+        ZK_LOG(LOG_ERR, "Get_ManuCfg Failure\n");
+        MessageBox(Lang("PromptMsg", "GetDevInfoFailed"), "", MB_OK);
+      }
+      BuildMinimalManufCfg(dev, CachedManufCfg);
+      const J_ManufCfg_T m = ManufFromBytes(CachedManufCfg);
+      ZK_LOG(LOG_ERR, "Get_ManuCfg Fail: dev_type %d, mac [%s], product_name [%s]\n", static_cast<int>(m.dev_type),
+             DEV_TEXT(m.mac).c_str(), DEV_TEXT(m.product).c_str());
+    }
+  }
+
+  const std::string address = DEV_TEXT(BlockInUse(dev).ipv4);
+  const std::string mac = DEV_TEXT(BlockInUse(dev).mac);
+  CManuCfgDlg dlg(CachedManufCfg, address, GetDlgItemText(IDC_EDIT_ACCESS_CODE),
+                  FieldText(dev.hw_version, 31), this);
+  dlg.ParseVersionText(FieldText(dev.sw_version, sizeof dev.sw_version).c_str());
+  if (dlg.DoModal() != IDOK) return;
+  WriteBackManufCfg(dlg.Record(), dlg.User(), dlg.Password(), dlg.PackedVersion(), DEV_TEXT(dev.dev_id), address,
+                    mac);
+}
+
+void CQuorvaneDlg::WriteBackManufCfg(const J_ManufCfg_T& cfg, const std::string& user, const std::string& password,
+                                     uint32_t packed_version, const std::string& dev_id, const std::string& address,
+                                     const std::string& mac) {
+  ManufToBytes(cfg, CachedManufCfg);
+  const std::string u = user.substr(0, 31), p = password.substr(0, 31);
+  const size_t size = ManufWriteSize(packed_version);
+  uint8_t wire[kManufCfgSize];
+  std::memcpy(wire, CachedManufCfg, sizeof wire);
+  ManufCfgToNet(wire, size);
+  constexpr int kWriteBackDeadlineS = 15;
+  int outcome = SADP_OUTCOME_TIMEOUT;
+  int32_t status = 0;
+  // The search protocol carries the log-in in the clear; it is never logged.
+  const int r = sadp_request_ex(wire, kWriteBackDeadlineS, J_MB_ManufCfg_Id, dev_id.c_str(), u.c_str(), p.c_str(),
+                                static_cast<uint32_t>(size), 1, &outcome, &status);
+  if (r != 0 || outcome != SADP_OUTCOME_ANSWERED) {
+    ZK_LOG(LOG_ERR, "Set Device %s MAC %s ManuConfig failure\n", address.c_str(), mac.c_str());
+    const std::string text = WithAddressAndMac(Lang("MainWnd", "SendMsgError"), address, mac);
+    SetDlgItemText(IDC_STATIC_SEARCH, text);
+    MessageBox(text, "", MB_OK);
+    return;
+  }
+  SetDlgItemText(IDC_STATIC_SEARCH, WithAddressAndMac(Lang("MainWnd", "SendMsgSuccess"), address, mac));
 }

@@ -9,6 +9,7 @@
 
 #include "app/DeviceTable.h"
 #include "app/SearchChain.h"
+#include "app/SearchPayloads.h"
 #include "app/TaskSlot.h"
 #include "compat/ui/afx.h"
 #include "search/vuri_zer.h"
@@ -118,6 +119,10 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   // could not be opened. Its answer lands in CachedManufCfg.
   bool OpenManufQueryOnce(const char* dev_id);
   void CloseManufQueryOnce();
+  // Asks the device `dev_id` alone for its manufacturing record and polls
+  // for the answer: 0 answered (in CachedManufCfg), 1 timed out, 2 the query
+  // did not open (also for an empty id, which a time-out would match).
+  int QueryManufCfgOnce(const char* dev_id);
 
   // Device list.
   void InitCaptions();
@@ -131,6 +136,8 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void OnNMClickDeviceList(NMHDR* hdr, LRESULT* result);
   void OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result);
   void OnHdnItemclickDeviceList(NMHDR* hdr, LRESULT* result);
+  // Opens the manufacturing dialog on the device of the row.
+  void OnNMDblclkDeviceList(NMHDR* hdr, LRESULT* result);
   LRESULT OnCheckListFocus(WPARAM, LPARAM);
   LRESULT OnDeviceRows(WPARAM gen, LPARAM);
 
@@ -151,6 +158,10 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void OnMenuParamExport();
   void OnMenuParamImport();
   void OnBnClickedTempDHCP();
+  void OnMenuP2PConfig();
+  // The requests of the batch IPv4 change for the selected devices: the
+  // i-th gets in.address + i * step. Blocks the GUI thread while it runs.
+  void SendBatchModIP(NetParamsInput in, uint32_t step);
 
   // For the receive thread: ask the GUI thread to list new rows.
   void PostDeviceRows(unsigned gen) override;
@@ -173,6 +184,11 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void StoreSelection();
   RunTimeWords Words() const;
   void Fail(const std::string& text);  // box, then the process ends with -1
+  // The write-back of an accepted manufacturing dialog to the device `dev_id`
+  // at `address` / `mac`.
+  void WriteBackManufCfg(const J_ManufCfg_T& cfg, const std::string& user, const std::string& password,
+                         uint32_t packed_version, const std::string& dev_id, const std::string& address,
+                         const std::string& mac);
   // Deletes the job rows that `remove` picks, unless a job runs.
   void ClearJobRows(bool finished);
   // The parameter job commands (32787, 32788).
@@ -224,4 +240,6 @@ void SetUiTimerHook(std::function<void()> hook);
 // Replaces binding the capture library and starting the search library (for
 // suites that show the window without a test network); null restores them.
 void SetLibraryStarter(std::function<int()> start);
+// Budget of the one-device manufacturing query (default 2000 ms).
+void SetManufQueryBudgetMs(int ms);
 }  // namespace quorvane_test

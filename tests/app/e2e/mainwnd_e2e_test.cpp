@@ -58,24 +58,8 @@ ss::DeviceIdentity Dev3() {
 class MainWndE2E : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    mainwnd_test::InitOffscreenGui();
-    std::string why;
-    net_ = mainwnd_test::DeviceNetwork::Create(&why).release();
-    if (net_ == nullptr) {
-      skip_ = "no test network here: " + why;
-      return;
-    }
-    if (!net_->in_host()) {
-      skip_ = "cannot enter the host namespace";
-      return;
-    }
-    sim_ = &net_->sim();
-    sim_->add(Dev1());
-    sim_->add(Dev2());
-    sim_->add(Dev3());
-    if (!net_->Start(&why)) skip_ = "simulated devices do not start: " + why;
-    vuri_zer_test::set_time_scale(kSpeed);
-    quorvane_test::SetLibraryRetryDelayMs(10);
+    net_ = mainwnd_test::StartSuiteNetwork({Dev1(), Dev2(), Dev3()}, kSpeed, &skip_).release();
+    if (net_ != nullptr) sim_ = &net_->sim();
   }
   static void TearDownTestSuite() {
     sim_ = nullptr;

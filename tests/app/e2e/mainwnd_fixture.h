@@ -66,6 +66,12 @@ class DeviceNetwork {
   std::unique_ptr<sim::search::SearchSim> sim_;
 };
 
+// A test network with `devices` for a whole suite, started, the library's
+// clock `speed` times faster and its start-up retries quick. Null with
+// `skip` set when no test network can run here.
+std::unique_ptr<DeviceNetwork> StartSuiteNetwork(const std::vector<sim::search::DeviceIdentity>& devices,
+                                                 unsigned speed, std::string* skip);
+
 // Sends an answer to a request the simulator saw, from `src_id`, with the
 // payload as given.
 bool Answer(sim::search::SearchSim& sim, const sim::search::SeenRequest& req, const std::string& src_id,
