@@ -243,7 +243,7 @@ int LoginDev(TaskSlot* slot, int port) {
     }
   }
   ZK_LOG(LOG_INFO, "jcu_net_login %s handle %p nStatusIndex %d\n", addr.c_str(), static_cast<void*>(slot->pUsrHdl),
-         slot->nStatusIndex);
+         slot->nStatusIndex.load());
   for (int i = 0; i < kLoginWaitSeconds && slot->loginFlag.load() == 0 && slot->stop.load() != 2; ++i) Sleep(1000);
 
   const int flag = slot->loginFlag.load();

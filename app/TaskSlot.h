@@ -48,7 +48,7 @@ struct JobRowNote {
 struct TaskSlot {
   std::atomic<int> nUsing{0};        // 1 while the slot is taken
   int index = 0;                     // own position 0..299
-  int nStatusIndex = 0;              // row of the job list (GUI thread)
+  std::atomic<int> nStatusIndex{0};  // row of the job list (written by the GUI thread)
   std::atomic<int> loginFlag{-1};    // -1 not logged in, 0 login started, 1 logged in, else -|error|
   std::atomic<int> upgFlag{0};       // 1 while a worker runs the job
   std::atomic<int> stop{0};          // 1 running, 2 asked to stop

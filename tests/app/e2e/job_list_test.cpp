@@ -65,7 +65,7 @@ TEST_F(JobList, StateTextsFollowThePercentAtHandlingTime) {
     auto rows = Rows(d);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"KS-LAST", "198.51.100.99", "0", P("NoUpgrade")}));
-    EXPECT_EQ(TaskSlots()[299].nStatusIndex, 0);
+    EXPECT_EQ(TaskSlots()[299].nStatusIndex.load(), 0);
     for (const Case& c : cases) {
       Update(299, c.percent, c.polls);
       rows = Rows(d);
