@@ -200,6 +200,22 @@ TEST_F(JobList, TheJobBeyondThreeHundredIsRefusedWithBothBoxes) {
   });
 }
 
+TEST_F(JobList, AnAddressRangeOfNoDevicesStartsNoJob) {
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    ui::test::Click(d, IDC_BTN_SPECIFY_UPGRADE);
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_JOBS).text, ReplacePlaceholder(P("UpgradeTaskCount"), "X", "0"));
+    ui::test::Pump(100);
+    EXPECT_TRUE(Rows(d).empty());
+    for (int i = 0; i < kMaxTaskSlots; ++i) EXPECT_EQ(TaskSlots()[i].nUsing.load(), 0) << i;
+  }, [](CDialog& other) {
+    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
+    ui::test::Click(other, 1014);
+    ui::test::TypeText(other, 1048, "0");
+    ui::test::QueueMessageBoxAnswer(IDOK);
+    ui::test::Click(other, 1009);
+  });
+}
+
 TEST_F(JobList, ASlotWhoseThreadCannotStartIsReleased) {
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
     jobs_test::FailThreadStarts(1);
