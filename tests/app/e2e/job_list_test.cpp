@@ -3,6 +3,7 @@
 // and the slot limit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@
 namespace ui = compat::ui;
 
 namespace {
+
+// The job dialog of an upgrade by address: a file, `count` jobs (empty: the
+// preset), Start and OK. No test lets such a job reach a device.
+std::function<void(CDialog&)> ByAddress(const std::string& count) {
+  return [count](CDialog& dlg) {
+    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
+    ui::test::Click(dlg, 1014);
+    if (!count.empty()) ui::test::TypeText(dlg, 1048, count);
+    ui::test::QueueMessageBoxAnswer(IDOK);
+    ui::test::Click(dlg, 1009);
+  };
+}
 
 class JobList : public ::testing::Test {
  protected:
@@ -190,14 +203,7 @@ TEST_F(JobList, TheJobBeyondThreeHundredIsRefusedWithBothBoxes) {
     ui::test::Pump(100);
     EXPECT_TRUE(Rows(d).empty());
     for (int i = 0; i < kMaxTaskSlots; ++i) TaskSlots()[i].nUsing = 0;
-  }, [](CDialog& other) {
-    // The job dialog: two jobs by address.
-    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
-    ui::test::Click(other, 1014);
-    ui::test::TypeText(other, 1048, "2");
-    ui::test::QueueMessageBoxAnswer(IDOK);
-    ui::test::Click(other, 1009);
-  });
+  }, ByAddress("2"));
 }
 
 TEST_F(JobList, AnAddressRangeOfNoDevicesStartsNoJob) {
@@ -207,13 +213,7 @@ TEST_F(JobList, AnAddressRangeOfNoDevicesStartsNoJob) {
     ui::test::Pump(100);
     EXPECT_TRUE(Rows(d).empty());
     for (int i = 0; i < kMaxTaskSlots; ++i) EXPECT_EQ(TaskSlots()[i].nUsing.load(), 0) << i;
-  }, [](CDialog& other) {
-    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
-    ui::test::Click(other, 1014);
-    ui::test::TypeText(other, 1048, "0");
-    ui::test::QueueMessageBoxAnswer(IDOK);
-    ui::test::Click(other, 1009);
-  });
+  }, ByAddress("0"));
 }
 
 TEST_F(JobList, ASlotWhoseThreadCannotStartIsReleased) {
@@ -228,12 +228,7 @@ TEST_F(JobList, ASlotWhoseThreadCannotStartIsReleased) {
     std::unique_lock<std::mutex> g(SlotAllocLock());
     EXPECT_EQ(AllocTaskSlot(), 0);
     TaskSlots()[0].nUsing = 0;
-  }, [](CDialog& other) {
-    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
-    ui::test::Click(other, 1014);
-    ui::test::QueueMessageBoxAnswer(IDOK);
-    ui::test::Click(other, 1009);
-  });
+  }, ByAddress(""));
 }
 
 }  // namespace
