@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "param_test_util.h"
@@ -121,6 +122,36 @@ TEST_F(PtzTour, CruiseAndParkEdgeCases) {
 }
 
 TEST_F(PtzTour, Golden) {
+  auto presets = std::make_unique<NET_DEV_PARAM_PRESETSET_QUERY_T>();
+  presets->PresetCount = 2;
+  presets->Presets[0] = {1, 3, "Door"};
+  presets->Presets[1] = {-1, 255, "Roof <north>"};
+  presets->Presets[2] = {1, 9, "not in use"};  // beyond the count: not written
+  const std::string preset_text = kHead + R"(Name="GET_NET_DEV_PARAM_PRESETSET_QUE" Type="RES" Err="0"><Content>
+    <PresetCount>2</PresetCount>
+    <Presets>
+      <Item><Valid>1</Valid><No>3</No><Name>Door</Name></Item>
+      <Item><Valid>-1</Valid><No>255</No><Name>Roof &lt;north&gt;</Name></Item>
+    </Presets></Content></Message>)";
+  expect_same_elements(pack_answer(28, *presets), preset_text, "GET answer of id 28");
+  presets->Presets[2] = {};
+  auto preset_back = std::make_unique<NET_DEV_PARAM_PRESETSET_QUERY_T>(
+      unpack_text<NET_DEV_PARAM_PRESETSET_QUERY_T>(preset_text, 28, PT_GSET_GET));
+  expect_same_bytes(preset_back.get(), presets.get(), sizeof *presets, "golden text of id 28 decoded");
+
+  NET_DEV_PARAM_CRUISEWAYSET_QUERY_T cruises{};
+  cruises.CruiseCount = 3;
+  cruises.Cruises[0] = {1, 1, "Morning"};
+  cruises.Cruises[1] = {0, 2, ""};
+  cruises.Cruises[2] = {1, 8, "Night tour of the yard!"};
+  expect_golden(29, cruises, kHead + R"(Name="GET_NET_DEV_PARAM_CRUISEWAYSET_" Type="RES" Err="0"><Content>
+    <CruiseCount>3</CruiseCount>
+    <Cruises>
+      <Item><Valid>1</Valid><No>1</No><Name>Morning</Name></Item>
+      <Item><Valid>0</Valid><No>2</No><Name></Name></Item>
+      <Item><Valid>1</Valid><No>8</No><Name>Night tour of the yard!</Name></Item>
+    </Cruises></Content></Message>)");
+
   NET_DEV_PARAM_PATTERNSET_QUERY_T pat{};
   pat.PatternCount = 2;
   pat.Patterns[0] = {1, 1, "Scan A"};
