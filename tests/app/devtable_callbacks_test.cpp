@@ -182,8 +182,9 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
     void* user = c.block;
     EXPECT_EQ(manuf_once_query_callback(&user, &r), c.result);
     EXPECT_EQ(ManufQueryAnswered.load(), c.answered ? 1 : 0);
-    if (!c.answered)
+    if (!c.answered) {
       for (size_t i = 0; i < sizeof CachedManufCfg; ++i) ASSERT_EQ(CachedManufCfg[i], 0x5A) << i;
+    }
     if (c.answered) {
       uint32_t ports;
       uint16_t word;
