@@ -131,22 +131,20 @@ void CLoginAttribute::OnBnClickedLogin() {
     MessageBox("请检查用户名、密码及端口......");
     return;
   }
-  StartWorker(&CLoginAttribute::LoginBody, 0);
+  StartWorker([this] { LoginThreadProc(this); });
 }
 
-bool CLoginAttribute::StartWorker(void (CLoginAttribute::*body)(int), int arg) {
+bool CLoginAttribute::StartWorker(std::function<void()> body) {
   if (m_running.load() || m_shutDown) return false;
   if (m_worker.joinable()) m_worker.join();  // the last run has ended
   m_stop.store(false);
   m_running.store(true);
-  m_worker = std::thread([this, body, arg] {
-    (this->*body)(arg);
+  m_worker = std::thread([this, body = std::move(body)] {
+    body();
     m_running.store(false);
   });
   return true;
 }
-
-void CLoginAttribute::LoginBody(int) { RunLogin(); }
 
 void CLoginAttribute::LoginThreadProc(CLoginAttribute* dlg) { dlg->RunLogin(); }
 
@@ -257,7 +255,8 @@ void CLoginAttribute::OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result) {
 
 void CLoginAttribute::OnMenuRelogin() {
   if (m_reloginRow < 0 || m_reloginRow >= std::min(m_list.GetItemCount(), kMaxConfigDevices)) return;
-  StartWorker(&CLoginAttribute::RunRelogin, m_reloginRow);
+  const int row = m_reloginRow;
+  StartWorker([this, row] { RunRelogin(row); });
 }
 
 void CLoginAttribute::Shutdown() {

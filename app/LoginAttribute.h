@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,8 +64,7 @@ class CLoginAttribute : public CDialog {
   void RunLogin();
   void RunRelogin(int row);
   // Starts the worker with `body`; false when one still runs.
-  bool StartWorker(void (CLoginAttribute::*body)(int), int arg);
-  void LoginBody(int);
+  bool StartWorker(std::function<void()> body);
   // Stops a run, closes every handle and empties the shared device lists.
   void Shutdown();
 

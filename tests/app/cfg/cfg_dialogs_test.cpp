@@ -10,6 +10,7 @@
 
 #include "app/PubData.h"
 #include "app/QuorvaneDlg.h"
+#include "app/SearchChain.h"
 #include "compat/ui/testing.h"
 #include "sim/ctl_wire.h"
 #include "tests/app/cfg/cfg_fixture.h"
@@ -372,10 +373,22 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
       EXPECT_EQ(Field(sets[0], "CustomizeMode/Bright"), "22");
       EXPECT_EQ(Field(sets[0], "CustomizeMode/Sharpness"), "55");
     }
-    // An arrow key on a combo sends nothing.
+    // An arrow key on a combo sends nothing; on a slider it moves it by one
+    // and sends the five values again.
     ui::test::PressKey(img, CImgSet::IDC_ROTATE, VK_RIGHT);
     ui::test::Pump(200);
     EXPECT_EQ(devs[0].count("SET_NET_DEV_PARAM_VIDEOIN_EFFEC"), 1u);
+    ui::test::PressKey(img, 1034, VK_RIGHT);
+    EXPECT_EQ(ui::test::State(img, 1045).text, "23");
+    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_VIDEOIN_EFFEC", 2, 3000));
+    EXPECT_EQ(Field(devs[1].frames_named("SET_NET_DEV_PARAM_VIDEOIN_EFFEC")[1], "CustomizeMode/Bright"), "23");
+    // "恢复默认" only marks the records; the save still sends mode 0.
+    ui::test::Click(img, CImgSet::IDC_RESTORE_DEFAULT);
+    EXPECT_EQ(g_pubData.m_cameraCfg.CameraMode, 1);
+    ui::test::Click(img, CImgSet::IDC_SAVE);
+    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_VIDEOIN_EFFEC", 3, 3000));
+    EXPECT_EQ(Field(devs[1].frames_named("SET_NET_DEV_PARAM_VIDEOIN_EFFEC")[2], "EffectMode"), "0");
+    ASSERT_TRUE(cfg_test::WaitFinalRow(d));
 
     // OSD: five identical text items.
     COsdSetDlg& osd = d.m_osdPage;
@@ -387,7 +400,25 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
     ui::test::TypeText(osd, COsdSetDlg::IDC_TEXT, std::string(64, 'a'));
     ui::test::Click(osd, COsdSetDlg::IDC_SAVE);
     EXPECT_EQ(ui::test::MessageBoxes().back().text, "输入文本长度超出范围");
+    // 63 bytes of UTF-8 fit, 66 do not.
+    std::string han;
+    for (int i = 0; i < 22; ++i) han += "文";
+    ui::test::TypeText(osd, COsdSetDlg::IDC_TEXT, han);
+    size_t boxes = ui::test::MessageBoxes().size();
+    ui::test::Click(osd, COsdSetDlg::IDC_SAVE);
+    EXPECT_EQ(ui::test::MessageBoxes().size(), boxes + 1);
+    ui::test::TypeText(osd, COsdSetDlg::IDC_TEXT, han.substr(3));
+    ui::test::Click(osd, COsdSetDlg::IDC_SAVE);
+    ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+    EXPECT_EQ(ui::test::MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(std::string(g_pubData.m_vencOsd.Texts[0].TextData), han.substr(3));
+    // The colour goes out only with its box ticked.
+    g_pubData.m_vencOsd.DisplayColor = 0x123456;
     ui::test::TypeText(osd, COsdSetDlg::IDC_TEXT, "ABC");
+    ui::test::Click(osd, COsdSetDlg::IDC_SAVE);
+    ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+    EXPECT_EQ(Field(devs[0].frames_named("SET_NET_DEV_PARAM_VENC_OSD").back(), "DisplayColor"),
+              std::to_string(0x123456));
     ui::test::TypeText(osd, COsdSetDlg::IDC_TEXT_X, "10");
     ui::test::TypeText(osd, COsdSetDlg::IDC_TEXT_Y, "20");
     ui::test::Click(osd, COsdSetDlg::IDC_APPLY_COLOUR);
@@ -395,9 +426,9 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
     for (size_t i = 0; i < 2; ++i) {
       auto sets = devs[i].frames_named("SET_NET_DEV_PARAM_VENC_OSD");
-      ASSERT_EQ(sets.size(), 1u) << i;
-      EXPECT_EQ(Field(sets[0], "DisplayColor"), "-1");
-      EXPECT_NE(sets[0].xml.find("ABC"), std::string::npos);
+      ASSERT_EQ(sets.size(), 3u) << i;
+      EXPECT_EQ(Field(sets[2], "DisplayColor"), "-1");
+      EXPECT_NE(sets[2].xml.find("ABC"), std::string::npos);
     }
     EXPECT_EQ(g_pubData.m_vencOsd.Texts[4].TextX, 10);
     EXPECT_EQ(g_pubData.m_vencOsd.Texts[4].TextY, 20);
@@ -460,10 +491,12 @@ TEST_F(CfgDialogs, SilentDeviceFailsAndLateAnswersAreNotCounted) {
     ui::test::Click(t, CDeviceTime::IDC_SAVE);
     ui::test::CloseWindow(d);
   });
-  // The late answer found no dialog; its row is kept.
+  // The answers after the dialog closed found no dialog; their rows are kept.
   ui::test::Pump(1200);
   std::lock_guard<std::mutex> g(g_pubData.m_resultLock);
   EXPECT_EQ(g_pubData.m_attributeDlg, nullptr);
+  EXPECT_EQ(g_pubData.m_resultDevices.size(), 3u + 1u);
+  EXPECT_EQ(g_pubData.m_resultDevices.back(), "所有设备");
 }
 
 TEST_F(CfgDialogs, ReadsWithoutALoggedInDeviceShowTheFailure) {
@@ -489,6 +522,58 @@ TEST_F(CfgDialogs, ReadsWithoutALoggedInDeviceShowTheFailure) {
     d.SendMessage(WM_ADD_RESULT_ROW, 5, 0);
     EXPECT_TRUE(cfg_test::Results(d).empty());
   });
+}
+
+TEST_F(CfgDialogs, CommandHandsTheSelectedRowsToTheLogInDialog) {
+  quorvane_test::SetLibraryStarter([] { return 0; });
+  TheDeviceTable().Clear();
+  std::vector<std::vector<std::string>> main_rows, login_rows;
+  int logins = 0;
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        unsigned gen = 0;
+        for (int i = 0; i < 3; ++i) {
+          devtable_wire::Device dev;
+          dev.id = "KSCFG-" + std::to_string(i);
+          dev.serial = "SN" + std::to_string(i);
+          dev.sw = "V2.7." + std::to_string(i);
+          dev.hw = "HW" + std::to_string(i);
+          dev.ip1 = "198.51.100." + std::to_string(31 + i);
+          auto w = devtable_wire::Encode(dev);
+          ASSERT_EQ(TheDeviceTable().AddDevice(dev.id.c_str(), w.data(), w.size(), nullptr, &gen), AddResult::Added);
+        }
+        d.SendMessage(WM_DEVICE_ROWS, gen, 0);
+        main_rows = ui::test::State(d, IDC_LIST_DEVICES).rows;
+        ASSERT_EQ(main_rows.size(), 3u);
+        // Nothing selected: nothing opens.
+        ui::test::ClickRow(d, IDC_LIST_DEVICES, -1);
+        d.OnCommand(ID_MENU_DEV_CONFIG, 0);
+        EXPECT_EQ(logins, 0);
+        ui::test::ClickRow(d, IDC_LIST_DEVICES, 0);
+        ui::test::ClickRow(d, IDC_LIST_DEVICES, 2, true);
+        d.OnCommand(ID_MENU_DEV_CONFIG, 0);
+        EXPECT_EQ(logins, 1);
+      },
+      [&](CDialog& other) {
+        if (other.GetTemplateId() == CLoginAttribute::IDD) {
+          ++logins;
+          login_rows = ui::test::State(other, CLoginAttribute::IDC_DEVICES).rows;
+          EXPECT_EQ(g_pubData.m_deviceCount, 2);
+          ui::test::CloseWindow(other);
+        } else {
+          other.EndDialog(IDCANCEL);
+        }
+      });
+  quorvane_test::SetLibraryStarter(nullptr);
+  ASSERT_EQ(main_rows.size(), 3u);
+  ASSERT_EQ(login_rows.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    const auto& m = main_rows[k == 0 ? 0 : 2];
+    EXPECT_EQ(login_rows[k], (std::vector<std::string>{m[4], m[2], m[3], ""})) << k;
+  }
+  // Closing the log-in dialog emptied the lists again.
+  EXPECT_EQ(g_pubData.m_deviceCount, 0);
+  EXPECT_TRUE(g_pubData.m_deviceIps.empty());
 }
 
 }  // namespace
