@@ -148,8 +148,13 @@ static bool text_within_limits(const char* text) {
       continue;
     }
     bool closing = p + 1 < end && p[1] == '/';
-    // Find the end of the tag, passing over quoted attribute values.
+    // Find the end of the tag, passing over quoted attribute values; a tag
+    // without quotes ends at its first '>'.
     const char* q = p + 1;
+    const char* gt = static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(end - q)));
+    const char* stop = gt ? gt : end;
+    const size_t span = static_cast<size_t>(stop - q);
+    if (!std::memchr(q, '"', span) && !std::memchr(q, '\'', span)) q = stop;
     char quote = 0;
     for (; q < end; q++) {
       if (quote) {

@@ -58,6 +58,17 @@ constexpr RegisterFamily kFamilies[] = {
     pt_register_mc_users,
     pt_register_mc_user_tree,
     pt_register_mc_cascade,
+    // Platform messages of devices and servers.
+    pt_register_ds_devices,
+    pt_register_ds_search,
+    pt_register_ds_channels,
+    pt_register_ds_mds,
+    pt_register_ds_mss,
+    pt_register_ds_policies,
+    pt_register_ds_disks,
+    pt_register_ds_records,
+    pt_register_ds_agw,
+    pt_register_ds_media,
     // Platform messages of devices and servers, events and display join here.
 };
 }  // namespace

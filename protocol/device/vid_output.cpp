@@ -8,26 +8,13 @@ PT_TABLE(kNetDevRemoteChann, NET_DEV_REMOTE_CHANN_T,
          PT_I32(ChannNo),
          PT_I32(TransProtol));  // so spelled
 
-// The password is written as plain text: the device needs it to log in to
-// the remote device.
-PT_TABLE(kNetDevRemoteDevice, NET_DEV_REMOTE_DEVICE_T,
-         PT_TEXT(UserName),
-         PT_TEXT(PassWord),
-         PT_GROUP(IpAddr, kNetDevIpAddr),
-         PT_I32(Port),
-         PT_I32(ChannNum),
-         PT_U8(DevType),
-         PT_U8(ProtolType),
-         PT_U8(FromNIC),
-         PT_U8(Res));  // one byte as a number
-
 PT_TABLE(kNetDevRemoteRtsp, NET_DEV_REMOTE_RTSP_T,
          PT_TEXT(RtspUrl0),
          PT_TEXT(RtspUrl1));
 
 // Written by RemoteType; read by whichever member is present.
 PT_ARMS(kNetDevRemoteArms, NET_DEV_REMOTE_U,
-        PT_ARM({0}, PT_GROUP(RemoteDevice, kNetDevRemoteDevice)),
+        PT_ARM({0}, PT_GROUP(RemoteDevice, kNetDevNvrDevice)),  // password in plain text
         PT_ARM({1}, PT_GROUP(RemoteRtsp, kNetDevRemoteRtsp)));
 
 PT_TABLE(kNetDevParamNvrChannel, NET_DEV_PARAM_NVR_CHANNEL_T,

@@ -6,6 +6,7 @@
 
 #include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
+#include "protocol/device/dev_nvr.h"
 
 struct NET_DEV_REMOTE_CHANN_T {
   int32_t ChannNo;
@@ -13,30 +14,17 @@ struct NET_DEV_REMOTE_CHANN_T {
 };
 static_assert(sizeof(NET_DEV_REMOTE_CHANN_T) == 8);
 
-// A network device as a channel's source. The password travels as plain
-// text: the recorder logs in to the remote device with it.
-struct NET_DEV_REMOTE_DEVICE_T {
-  char UserName[32];
-  char PassWord[16];
-  NET_DEV_IPADDR_T IpAddr;
-  int32_t Port;
-  int32_t ChannNum;
-  uint8_t DevType;
-  uint8_t ProtolType;
-  uint8_t FromNIC;
-  uint8_t Res;  // a number on the wire
-};
-static_assert(sizeof(NET_DEV_REMOTE_DEVICE_T) == 124);
-
 struct NET_DEV_REMOTE_RTSP_T {
   char RtspUrl0[256];
   char RtspUrl1[256];
 };
 static_assert(sizeof(NET_DEV_REMOTE_RTSP_T) == 512);
 
-// The channel's source; RemoteType names the member in use.
+// The channel's source; RemoteType names the member in use. A network
+// device is an entry of the recorder's device list; its password travels as
+// plain text, since the recorder logs in to the remote device with it.
 union NET_DEV_REMOTE_U {
-  NET_DEV_REMOTE_DEVICE_T RemoteDevice;  // RemoteType 0
+  NET_DEV_NVR_DEVICE_T RemoteDevice;     // RemoteType 0
   NET_DEV_REMOTE_RTSP_T RemoteRtsp;      // RemoteType 1
 };
 static_assert(sizeof(NET_DEV_REMOTE_U) == 512);

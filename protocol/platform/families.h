@@ -17,3 +17,15 @@ void pt_register_mc_departments();  // departments
 void pt_register_mc_users();        // users
 void pt_register_mc_user_tree();    // a user's areas, devices and channels
 void pt_register_mc_cascade();      // cascading of centres
+
+// Devices and servers.
+void pt_register_ds_devices();   // devices of an area, add, change, delete, look up
+void pt_register_ds_search();    // device search through a gateway, batch add
+void pt_register_ds_channels();  // channels of a device
+void pt_register_ds_mds();       // media distribution servers
+void pt_register_ds_mss();       // media storage servers
+void pt_register_ds_policies();  // record policies
+void pt_register_ds_disks();     // storage hard disks, alarm recording
+void pt_register_ds_records();   // recordings, IP-SAN
+void pt_register_ds_agw();       // access gateways
+void pt_register_ds_media();     // media URL, channel parameters, URL path

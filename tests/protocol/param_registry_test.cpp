@@ -162,6 +162,34 @@ TEST_F(ParamKinds, DirectionsAndEnvelope) {
   }
 }
 
+// The envelope around a parameter content, and an error answer that drops
+// the content it was given.
+TEST_F(ParamKinds, GoldenEnvelope) {
+  NET_DEV_PARAM_VO_CFG_T vo{3, 0};
+  MessageRecord r = envelope(54, PT_GSET_GET, 1, &vo, sizeof vo);
+  std::strcpy(r.session, "A1B2");
+  std::strcpy(r.dev, "dev & 1");
+  r.channel = 0;
+  const std::string golden = kHead + R"(Name="GET_NET_DEV_PARAM_VO_CFG" Type="RES" Err="0">
+    <Session>A1B2</Session><Dev>dev &amp; 1</Dev><Channel>0</Channel>
+    <Content><IntfSync>3</IntfSync><AudioDisable>0</AudioDisable></Content>
+  </Message>)";
+  expect_same_elements(pack_record(r), golden);
+  MessageRecord* back = unpack_raw(golden);
+  ASSERT_TRUE(back);
+  EXPECT_STREQ(back->session, "A1B2");
+  EXPECT_STREQ(back->dev, "dev & 1");
+  EXPECT_EQ(back->channel, 0);
+  ASSERT_EQ(back->content_size, sizeof vo);
+  expect_same_bytes(back->content, &vo, sizeof vo, "content");
+  pt_free_message(back);
+
+  r.err = -3;
+  r.channel = -1;
+  expect_same_elements(pack_record(r), kHead + R"(Name="GET_NET_DEV_PARAM_VO_CFG" Type="RES" Err="-3">
+    <Session>A1B2</Session><Dev>dev &amp; 1</Dev><Content></Content></Message>)");
+}
+
 TEST_F(ParamKinds, NumbersAndAnswerMarker) {
   // Numbers read like atoi and keep their field's low bits.
   NET_DEV_PARAM_TWIN_ONE_CFG_T t = decode<NET_DEV_PARAM_TWIN_ONE_CFG_T>(
@@ -280,7 +308,7 @@ TEST_F(ParamKinds, RandomRoundTripOfEveryStruct) {
     ch.RemoteType = remote_types[rng.pick(4)];
     std::memset(&ch.Remote, 0, sizeof ch.Remote);
     if (ch.RemoteType == 0) {
-      NET_DEV_REMOTE_DEVICE_T& d = ch.Remote.RemoteDevice;
+      NET_DEV_NVR_DEVICE_T& d = ch.Remote.RemoteDevice;
       rng.bytes(&d, sizeof d);
       rng.text(d.UserName);
       rng.text(d.PassWord);

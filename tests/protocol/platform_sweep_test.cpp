@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_test_util.h"
+#include "platform_walk.h"
 #include "protocol/core/codec.h"
 #include "protocol/platform/mc_accounts.h"
 #include "protocol/platform/mc_admin.h"
@@ -27,17 +27,9 @@
 #include "protocol/platform/mc_users.h"
 #include "protocol/platform/shared_records.h"
 
-using namespace pftest;
+using namespace pfwalk;
 
 namespace {
-
-struct Kind {
-  int id;
-  int gset;
-  const char* wire_name;
-  const PtTable* request;  // null: envelope only
-  const PtTable* answer;
-};
 
 constexpr int GET = PT_GSET_GET, SET = PT_GSET_SET, POST = PT_GSET_POST;
 
@@ -146,94 +138,11 @@ const Kind kKinds[] = {
     {469, POST, "POST_MSG_GLSREPORTSTATUS", &kMsgGlsreportstatusReq, nullptr},
 };
 
-// ---- walking a table --------------------------------------------------------
-
-int32_t read_i32(const unsigned char* p) {
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-uint32_t list_used(const PtNode& n, const unsigned char* base) {
-  uint32_t count = static_cast<uint32_t>(read_i32(base + n.count_offset));
-  return count < n.cap ? count : n.cap;
-}
-
-// Random values throughout; every list gets a count of its own choosing,
-// beyond the cap or negative now and then.
-void fill(const PtTable& t, unsigned char* base, Rng& rng) {
-  for (uint32_t i = 0; i < t.count; i++) {
-    const PtNode& n = t.nodes[i];
-    unsigned char* field = base + n.offset;
-    switch (n.kind) {
-      case PtKindOf::I32: {
-        int32_t v = rng.pick(3) == 0 ? rng.i32() : static_cast<int32_t>(rng.below(1000)) - 100;
-        std::memcpy(field, &v, 4);
-        break;
-      }
-      case PtKindOf::Text: {
-        std::memset(field, 0, n.size);
-        size_t len = rng.below(n.size);
-        for (size_t k = 0; k < len; k++) field[k] = static_cast<unsigned char>(0x20 + rng.below(0x5f));
-        break;
-      }
-      case PtKindOf::Group: fill(*n.sub, field, rng); break;
-      case PtKindOf::List:
-        for (uint32_t k = 0; k < n.cap; k++) fill(*n.sub, field + k * n.size, rng);
-        break;
-      default: ADD_FAILURE() << "node kind not used by the platform tables"; break;
-    }
-  }
-  // Counts last, as the tables may name them anywhere.
-  for (uint32_t i = 0; i < t.count; i++) {
-    const PtNode& n = t.nodes[i];
-    if (n.kind != PtKindOf::List) continue;
-    int32_t count = rng.pick(8) == 0 ? -1 : static_cast<int32_t>(rng.below(n.cap + 3));
-    std::memcpy(base + n.count_offset, &count, 4);
-  }
-}
-
-// Zeroes what the format does not carry: items at or beyond the count.
-void normalise(const PtTable& t, unsigned char* base) {
-  for (uint32_t i = 0; i < t.count; i++) {
-    const PtNode& n = t.nodes[i];
-    unsigned char* field = base + n.offset;
-    if (n.kind == PtKindOf::Group) normalise(*n.sub, field);
-    if (n.kind != PtKindOf::List) continue;
-    uint32_t used = list_used(n, base);
-    for (uint32_t k = 0; k < used; k++) normalise(*n.sub, field + k * n.size);
-    std::memset(field + used * n.size, 0, (n.cap - used) * n.size);
-  }
-}
-
-// The element names that the encoder must have written for this content.
-void names(const PtTable& t, const unsigned char* base, std::set<std::string>& out) {
-  for (uint32_t i = 0; i < t.count; i++) {
-    const PtNode& n = t.nodes[i];
-    if (n.name) out.insert(n.name);
-    if (n.kind == PtKindOf::Group) names(*n.sub, base + n.offset, out);
-    if (n.kind == PtKindOf::List && list_used(n, base) > 0) {
-      out.insert(n.item);
-      names(*n.sub, base + n.offset, out);
-    }
-  }
-}
-
-bool has_element(const std::string& text, const std::string& name) {
-  return text.find("<" + name + ">") != std::string::npos || text.find("<" + name + " />") != std::string::npos;
-}
-
 class PlatformSweep : public Registered {};
 
 TEST_F(PlatformSweep, RegistryHoldsEveryKindUnderItsWireName) {
   EXPECT_EQ(std::size(kKinds), 101u);
-  for (const Kind& k : kKinds) {
-    SCOPED_TRACE(k.wire_name);
-    const RegistryEntry* by_id = pt_registry_find_id(k.id, k.gset);
-    ASSERT_NE(by_id, nullptr);
-    EXPECT_STREQ(by_id->name, k.wire_name);
-    EXPECT_EQ(pt_registry_find_name(k.wire_name), by_id);
-  }
+  for (const Kind& k : kKinds) expect_registered(k);
   // Only the centre parameters have GET and SET kinds; 103 has no SET.
   EXPECT_EQ(pt_registry_find_id(103, SET), nullptr);
   EXPECT_EQ(pt_registry_find_id(200, GET), nullptr);
@@ -242,44 +151,7 @@ TEST_F(PlatformSweep, RegistryHoldsEveryKindUnderItsWireName) {
 
 TEST_F(PlatformSweep, RandomContentsComeBackInEveryDirection) {
   Rng rng(20261214);
-  for (const Kind& k : kKinds) {
-    for (int answer = 0; answer < 2; answer++) {
-      const PtTable* t = answer ? k.answer : k.request;
-      SCOPED_TRACE(std::string(k.wire_name) + (answer ? " answer" : " request"));
-      for (int round = 0; round < 4; round++) {
-        // A content of at least a page, also for envelope-only directions.
-        size_t size = t ? t->struct_size : 16;
-        std::vector<unsigned char> body(size);
-        if (t)
-          fill(*t, body.data(), rng);
-        else
-          rng.bytes(body.data(), size);
-        MessageRecord r = envelope(k.id, k.gset, answer, body.data(), size);
-        std::strcpy(r.session, "sess");
-        r.channel = round;
-        std::string text = pack_record(r);
-        ASSERT_EQ(text.find(kHead + "Name=\"" + k.wire_name + "\""), 0u) << text.substr(0, 120);
-        Record back = unpack(text);
-        ASSERT_TRUE(back);
-        EXPECT_EQ(back->id, k.id);
-        EXPECT_EQ(back->gset, k.gset);
-        EXPECT_EQ(back->is_response, answer);
-        EXPECT_STREQ(back->session, "sess");
-        EXPECT_EQ(back->channel, round);
-        if (!t) {
-          EXPECT_EQ(content_of(text), "");
-          EXPECT_EQ(back->content, nullptr);
-          continue;
-        }
-        std::set<std::string> want;
-        names(*t, body.data(), want);
-        for (const std::string& name : want) EXPECT_TRUE(has_element(text, name)) << name;
-        normalise(*t, body.data());
-        ASSERT_EQ(back->content_size, size);
-        EXPECT_EQ(std::memcmp(back->content, body.data(), size), 0);
-      }
-    }
-  }
+  for (const Kind& k : kKinds) expect_round_trips(k, rng, 4);
 }
 
 // A message that cannot be built whole is not packed at all: the packer

@@ -136,7 +136,7 @@ TEST_F(VidOutput, GoldenNvrChannel) {
   std::strcpy(c.Name, "Hall & door");
   c.RemoteChann = {2, 1};
   c.RemoteType = 0;
-  NET_DEV_REMOTE_DEVICE_T& d = c.Remote.RemoteDevice;
+  NET_DEV_NVR_DEVICE_T& d = c.Remote.RemoteDevice;
   std::strcpy(d.UserName, "admin");
   std::strcpy(d.PassWord, "remote-pw");
   std::strcpy(d.IpAddr.IpV4, "192.0.2.20");
