@@ -35,6 +35,17 @@ sim::CtlScript Script(sim::CtlAction action, int err = 0, int delay_ms = 0) {
 
 std::string Field(const sim::CtlFrameRecord& f, const std::string& path) { return sim::ctl_content_text(f.xml, path); }
 
+// Every device received `count` frames named `name`, the last of them with
+// these fields.
+void ExpectSent(Devices& devs, const std::string& name, size_t count,
+                const std::vector<std::pair<std::string, std::string>>& fields) {
+  for (size_t i = 0; i < devs.servers.size(); ++i) {
+    auto got = devs[i].frames_named(name);
+    ASSERT_EQ(got.size(), count) << name << " at device " << i;
+    for (const auto& [path, value] : fields) EXPECT_EQ(Field(got.back(), path), value) << path << " at device " << i;
+  }
+}
+
 // What one device keeps and answers for the pages' reads.
 const char* const kEncodeContent =
     "<Main><EncodeLevel>2</EncodeLevel><StreamMixType>1</StreamMixType><FrameRate>25</FrameRate>"
@@ -226,18 +237,10 @@ TEST_F(CfgDialogs, TimePageReadsTheCurrentDeviceAndSavesToEveryDevice) {
     ui::test::SetDateTime(t, CDeviceTime::IDC_TIME, clock);
     ui::test::Click(t, CDeviceTime::IDC_SET_TIME);
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
-    for (size_t i = 0; i < 3; ++i) {
-      auto sets = devs[i].frames_named("SET_NET_DEV_PARAM_TIME");
-      ASSERT_EQ(sets.size(), 1u) << i;
-      EXPECT_EQ(Field(sets[0], "Year"), "2026");
-      EXPECT_EQ(Field(sets[0], "Month"), "12");
-      EXPECT_EQ(Field(sets[0], "Date"), "13");
-      EXPECT_EQ(Field(sets[0], "Hour"), "21");
-      EXPECT_EQ(Field(sets[0], "Minute"), "45");
-      EXPECT_EQ(Field(sets[0], "Second"), "30");
-      EXPECT_EQ(Field(sets[0], "Day"), "1");
-      EXPECT_EQ(Field(sets[0], "Zone"), "8");  // as read, not written by the page
-    }
+    // Zone as read: the page does not write it.
+    ExpectSent(devs, "SET_NET_DEV_PARAM_TIME", 1,
+               {{"Year", "2026"}, {"Month", "12"}, {"Date", "13"}, {"Hour", "21"}, {"Minute", "45"},
+                {"Second", "30"}, {"Day", "1"}, {"Zone", "8"}});
     auto rows = cfg_test::Results(d);
     ASSERT_EQ(rows.size(), 4u);
     std::map<std::string, std::string> by_ip;
@@ -254,16 +257,10 @@ TEST_F(CfgDialogs, TimePageReadsTheCurrentDeviceAndSavesToEveryDevice) {
     EXPECT_FALSE(ui::test::State(t, CDeviceTime::IDC_DST).enabled);
     ui::test::Click(t, CDeviceTime::IDC_SAVE);
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
-    for (size_t i = 0; i < 3; ++i) {
-      auto sets = devs[i].frames_named("SET_NET_DEV_PARAM_NTPCFG");
-      ASSERT_EQ(sets.size(), 1u) << i;
-      EXPECT_EQ(Field(sets[0], "NTPServer/Addr"), std::string(255, 'n'));
-      EXPECT_EQ(Field(sets[0], "UpdateInterval"), "0");
-      EXPECT_EQ(Field(sets[0], "TimeZone"), "-12");
-      EXPECT_EQ(Field(sets[0], "EnableNTP"), "0");
-      EXPECT_EQ(Field(sets[0], "EnableDST"), "1");
-      EXPECT_EQ(Field(sets[0], "WebTimeSync"), "1");  // as read
-    }
+    // WebTimeSync as read.
+    ExpectSent(devs, "SET_NET_DEV_PARAM_NTPCFG", 1,
+               {{"NTPServer/Addr", std::string(255, 'n')}, {"UpdateInterval", "0"}, {"TimeZone", "-12"},
+                {"EnableNTP", "0"}, {"EnableDST", "1"}, {"WebTimeSync", "1"}});
     // Enter and Escape keep the dialog open.
     ui::test::PressKey(d, CAttributeDlg::IDC_TREE, VK_ESCAPE);
     ui::test::PressKey(d, CAttributeDlg::IDC_RESULTS, VK_RETURN);
@@ -314,16 +311,10 @@ TEST_F(CfgDialogs, EncodingPageShowsTheStreamReadAndSavesIt) {
     ui::test::TypeText(s, CStreamPage::IDC_BITRATE, "768");
     ui::test::Click(e, CEncodeDlg::IDC_SAVE);
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
-    for (size_t i = 0; i < 2; ++i) {
-      auto sets = devs[i].frames_named("SET_NET_DEV_PARAM_ENCODECFG");
-      ASSERT_EQ(sets.size(), 1u) << i;
-      EXPECT_EQ(Field(sets[0], "Second/BitRateType"), "2");
-      EXPECT_EQ(Field(sets[0], "Second/BitRate"), "768");
-      EXPECT_EQ(Field(sets[0], "Second/ImageResolution"), "6");
-      EXPECT_EQ(Field(sets[0], "Main/FrameRate"), "25");   // as read
-      EXPECT_EQ(Field(sets[0], "Main/GOPMode"), "7");      // never on the page
-      EXPECT_EQ(Field(sets[0], "Third/BitRate"), "128");
-    }
+    // The other streams as read, and a field the page never shows.
+    ExpectSent(devs, "SET_NET_DEV_PARAM_ENCODECFG", 1,
+               {{"Second/BitRateType", "2"}, {"Second/BitRate", "768"}, {"Second/ImageResolution", "6"},
+                {"Main/FrameRate", "25"}, {"Main/GOPMode", "7"}, {"Third/BitRate", "128"}});
 
     // The third stream's resolution code 2 has no name: nothing selected,
     // and its save is refused with nothing sent.
@@ -365,14 +356,9 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
     ui::test::DragSlider(img, 1033, 128);
     EXPECT_EQ(ui::test::State(img, 1044).text, "128");
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
-    for (size_t i = 0; i < 2; ++i) {
-      auto sets = devs[i].frames_named("SET_NET_DEV_PARAM_VIDEOIN_EFFEC");
-      ASSERT_EQ(sets.size(), 1u) << i;
-      EXPECT_EQ(Field(sets[0], "EffectMode"), "0");
-      EXPECT_EQ(Field(sets[0], "CustomizeMode/Contrast"), "128");
-      EXPECT_EQ(Field(sets[0], "CustomizeMode/Bright"), "22");
-      EXPECT_EQ(Field(sets[0], "CustomizeMode/Sharpness"), "55");
-    }
+    ExpectSent(devs, "SET_NET_DEV_PARAM_VIDEOIN_EFFEC", 1,
+               {{"EffectMode", "0"}, {"CustomizeMode/Contrast", "128"}, {"CustomizeMode/Bright", "22"},
+                {"CustomizeMode/Sharpness", "55"}});
     // An arrow key on a combo sends nothing; on a slider it moves it by one
     // and sends the five values again.
     ui::test::PressKey(img, CImgSet::IDC_ROTATE, VK_RIGHT);
@@ -439,12 +425,7 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
     ui::test::Click(d.m_controlPage, CControlDevice::IDC_REBOOT);
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
     EXPECT_EQ(cfg_test::Results(d).size(), 3u);
-    for (size_t i = 0; i < 2; ++i) {
-      auto cmds = devs[i].frames_named("POST_NET_DEV_MSG_DEV_CONTROL");
-      ASSERT_EQ(cmds.size(), 1u) << i;
-      EXPECT_EQ(Field(cmds[0], "Command"), "2");
-      EXPECT_EQ(Field(cmds[0], "Param"), "0");
-    }
+    ExpectSent(devs, "POST_NET_DEV_MSG_DEV_CONTROL", 1, {{"Command", "2"}, {"Param", "0"}});
 
     // IR-cut: the read shows the mode; the save records it and sends nothing.
     CIrCutDlg& ir = d.m_irCutPage;
