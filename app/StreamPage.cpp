@@ -1,5 +1,7 @@
 #include "app/StreamPage.h"
 
+#include <iterator>
+
 #include "app/PubData.h"
 
 namespace {
@@ -27,26 +29,24 @@ int ResolutionFromName(const std::string& name) {
 CStreamPage::CStreamPage(UINT templateId, int height, int stream, CWnd* parent)
     : CDialog(templateId, parent), m_stream(stream) {
   DefineDialog("", 470, height);
-  const int lx = 12, cx = 104, rx = 240, rcx = 340, w = 120;
-  DefineControl(Ctl::Static, -1, "帧率", lx, 16, 90, 22);
-  DefineControl(Ctl::Edit, IDC_FRAME_RATE, "", cx, 12, w, 26);
-  DefineControl(Ctl::Static, -1, "I帧间隔", rx, 16, 96, 22);
-  DefineControl(Ctl::Edit, IDC_IFRAME_INTERVAL, "", rcx, 12, w, 26);
-  DefineControl(Ctl::Static, -1, "分辨率", lx, 52, 90, 22);
-  DefineControl(Ctl::Combo, IDC_RESOLUTION, "", cx, 48, w, 26);
-  DefineControl(Ctl::Static, -1, "质量", rx, 52, 96, 22);
-  DefineControl(Ctl::Combo, IDC_QUALITY, "", rcx, 48, w, 26);
-  DefineControl(Ctl::Static, -1, "码率(kb/s)", lx, 88, 90, 22);
-  DefineControl(Ctl::Edit, IDC_BITRATE, "", cx, 84, w, 26);
-  DefineControl(Ctl::Static, -1, "制式", rx, 88, 96, 22);
-  DefineControl(Ctl::Combo, IDC_STANDARD, "", rcx, 84, w, 26);
-  DefineControl(Ctl::Static, -1, "位率类型", lx, 124, 90, 22);
-  DefineControl(Ctl::Combo, IDC_BITRATE_TYPE, "", cx, 120, w, 26);
-  DefineControl(Ctl::Static, -1, "编码等级", rx, 124, 96, 22);
-  DefineControl(Ctl::Combo, IDC_PROFILE, "", rcx, 120, w, 26);
-  DefineControl(Ctl::Static, -1, "编码模式", lx, 160, 90, 22);
-  DefineControl(Ctl::Combo, IDC_ENCODE_MODE, "", cx, 156, w, 26);
-  DefineControl(Ctl::CheckBox, IDC_FRAME_PRIORITY, "是否帧率优先", rx, 160, 180, 22);
+  // Two columns of labelled controls, five rows.
+  const struct {
+    const char* label;
+    int id;
+    Ctl kind;
+  } cells[] = {
+      {"帧率", IDC_FRAME_RATE, Ctl::Edit},          {"I帧间隔", IDC_IFRAME_INTERVAL, Ctl::Edit},
+      {"分辨率", IDC_RESOLUTION, Ctl::Combo},       {"质量", IDC_QUALITY, Ctl::Combo},
+      {"码率(kb/s)", IDC_BITRATE, Ctl::Edit},       {"制式", IDC_STANDARD, Ctl::Combo},
+      {"位率类型", IDC_BITRATE_TYPE, Ctl::Combo},   {"编码等级", IDC_PROFILE, Ctl::Combo},
+      {"编码模式", IDC_ENCODE_MODE, Ctl::Combo},
+  };
+  for (size_t k = 0; k < std::size(cells); ++k) {
+    const int x = k % 2 == 0 ? 12 : 240, y = 12 + static_cast<int>(k / 2) * 36;
+    DefineControl(Ctl::Static, -1, cells[k].label, x, y + 4, 90, 22);
+    DefineControl(cells[k].kind, cells[k].id, "", x + 92 + (k % 2) * 8, y, 120, 26);
+  }
+  DefineControl(Ctl::CheckBox, IDC_FRAME_PRIORITY, "是否帧率优先", 240, 160, 180, 22);
 }
 
 void CStreamPage::DoDataExchange(CDataExchange* dx) {
