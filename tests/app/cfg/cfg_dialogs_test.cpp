@@ -46,6 +46,23 @@ void ExpectSent(Devices& devs, const std::string& name, size_t count,
   }
 }
 
+// The result rows before the final row, as states in device order (rows
+// come in the order the answers arrive); "missing" for a device without
+// one, and an extra entry for every row too many.
+std::vector<std::string> StatesByDevice(CAttributeDlg& d, Devices& devs) {
+  auto rows = cfg_test::Results(d);
+  if (!rows.empty()) rows.pop_back();
+  std::vector<std::string> out;
+  for (const auto& ip : devs.ips) {
+    std::string state = "missing";
+    for (const auto& r : rows)
+      if (r[0] == ip) state = r[1];
+    out.push_back(state);
+  }
+  for (size_t extra = devs.ips.size(); extra < rows.size(); ++extra) out.push_back("extra");
+  return out;
+}
+
 // What one device keeps and answers for the pages' reads.
 const char* const kEncodeContent =
     "<Main><EncodeLevel>2</EncodeLevel><StreamMixType>1</StreamMixType><FrameRate>25</FrameRate>"
@@ -241,13 +258,7 @@ TEST_F(CfgDialogs, TimePageReadsTheCurrentDeviceAndSavesToEveryDevice) {
     ExpectSent(devs, "SET_NET_DEV_PARAM_TIME", 1,
                {{"Year", "2026"}, {"Month", "12"}, {"Date", "13"}, {"Hour", "21"}, {"Minute", "45"},
                 {"Second", "30"}, {"Day", "1"}, {"Zone", "8"}});
-    auto rows = cfg_test::Results(d);
-    ASSERT_EQ(rows.size(), 4u);
-    std::map<std::string, std::string> by_ip;
-    for (size_t r = 0; r < 3; ++r) by_ip[rows[r][0]] = rows[r][1];
-    EXPECT_EQ(by_ip[devs.ips[0]], "成功");
-    EXPECT_EQ(by_ip[devs.ips[1]], "成功");
-    EXPECT_EQ(by_ip[devs.ips[2]], "失败");
+    EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "成功", "失败"}));
 
     // NTP: server cut to 255 bytes, interval as a number, zone by index.
     ui::test::TypeText(t, CDeviceTime::IDC_SERVER, std::string(300, 'n'));
@@ -461,13 +472,7 @@ TEST_F(CfgDialogs, SilentDeviceFailsAndLateAnswersAreNotCounted) {
     // The silent device fails after the request time-out (3 s).
     ASSERT_TRUE(cfg_test::WaitFinalRow(d, 10000));
     ui::test::Pump(1500);
-    auto rows = cfg_test::Results(d);
-    ASSERT_EQ(rows.size(), 4u);
-    std::map<std::string, std::string> by_ip;
-    for (size_t r = 0; r < 3; ++r) by_ip[rows[r][0]] = rows[r][1];
-    EXPECT_EQ(by_ip[devs.ips[0]], "成功");
-    EXPECT_EQ(by_ip[devs.ips[1]], "失败");
-    EXPECT_EQ(by_ip[devs.ips[2]], "成功");
+    EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "失败", "成功"}));
     // The dialog closes with an answer still on its way.
     ui::test::Click(t, CDeviceTime::IDC_SAVE);
     ui::test::CloseWindow(d);
