@@ -3,6 +3,7 @@
 // page reads from the current device and sends to every device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
@@ -182,6 +183,36 @@ TEST_F(CfgDialogs, LogInToSeveralDevicesAndCloseThemAll) {
   EXPECT_EQ(g_pubData.m_loginCount.load(), 0);
   EXPECT_EQ(g_pubData.m_deviceCount, 0);
   EXPECT_TRUE(g_pubData.m_deviceIps.empty());
+  std::lock_guard<std::mutex> g(g_pubData.m_handleLock);
+  for (auto* h : g_pubData.m_loginHandles) EXPECT_EQ(h, nullptr);
+}
+
+TEST_F(CfgDialogs, ClosingDuringARunStopsItAndClosesTheConnections) {
+  Devices devs;
+  ASSERT_TRUE(devs.Start({true, true, true}));
+  // The log-in answers never come: each device would be waited for 10 s.
+  for (auto& s : devs.servers) s->script(kLogin, Script(sim::CtlAction::Silence));
+  cfg_test::ChooseDevices(devs.ips);
+  auto start = std::chrono::steady_clock::now();
+  cfg_test::RunLoginDialog([&](CLoginAttribute& d) {
+    ui::test::TypeText(d, CLoginAttribute::IDC_PORT, std::to_string(devs.port));
+    ui::test::Click(d, CLoginAttribute::IDC_LOGIN);
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return devs[0].count(kLogin) == 1; }, 3000));
+    EXPECT_TRUE(d.Running());
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return !ui::test::State(d, CLoginAttribute::IDC_LOGIN).enabled; }, 1000));
+    // No relogin while the run goes, and no second run.
+    ui::test::RightClickRow(d, CLoginAttribute::IDC_DEVICES, 2);
+    EXPECT_TRUE(ui::test::PopupMenus().empty());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ui::test::CloseWindow(d);
+    EXPECT_FALSE(d.Running());
+  });
+  // The close did not wait out the log-in waits.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 0; }, 3000));
+  ui::test::Pump(300);
+  EXPECT_EQ(devs[1].accepted_total(), 0);
+  EXPECT_EQ(devs[2].accepted_total(), 0);
   std::lock_guard<std::mutex> g(g_pubData.m_handleLock);
   for (auto* h : g_pubData.m_loginHandles) EXPECT_EQ(h, nullptr);
 }
