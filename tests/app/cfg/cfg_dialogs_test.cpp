@@ -594,3 +594,37 @@ TEST_F(CfgDialogs, CommandHandsTheSelectedRowsToTheLogInDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+class CfgDialogsSlow : public CfgDialogs {};
+
+// More devices than 120 handles: every one gets its own slot and the save.
+TEST_F(CfgDialogsSlow, OneHundredTwentyFiveDevices) {
+  Devices devs;
+  ASSERT_TRUE(devs.Start({true}));
+  const std::vector<std::string> ips(125, devs.ips[0]);
+  cfg_test::ChooseDevices(ips);
+  cfg_test::RunLoginDialog(
+      [&](CLoginAttribute& d) {
+        ui::test::TypeText(d, CLoginAttribute::IDC_PORT, std::to_string(devs.port));
+        ASSERT_TRUE(cfg_test::LoginAll(d, 120000));
+        EXPECT_EQ(cfg_test::Statuses(d), std::vector<std::string>(125, "成功"));
+        EXPECT_EQ(g_pubData.m_loginCount.load(), 125);
+        {
+          std::lock_guard<std::mutex> g(g_pubData.m_handleLock);
+          EXPECT_NE(g_pubData.m_loginHandles[124], nullptr);
+        }
+        EXPECT_EQ(devs[0].open_connections(), 125);
+        ui::test::Click(d, CLoginAttribute::IDC_CONFIG);
+      },
+      [&](CAttributeDlg& d) {
+        ui::test::Click(d.m_timePage, CDeviceTime::IDC_SAVE);
+        ASSERT_TRUE(cfg_test::WaitFinalRow(d, 20000));
+        EXPECT_EQ(cfg_test::Results(d).size(), 126u);
+        EXPECT_EQ(devs[0].count("SET_NET_DEV_PARAM_NTPCFG"), 125u);
+      });
+  EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 0; }, 5000));
+}
+
+}  // namespace
