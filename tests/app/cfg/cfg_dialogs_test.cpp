@@ -176,6 +176,15 @@ TEST_F(CfgDialogs, LogInToSeveralDevicesAndCloseThemAll) {
     ASSERT_TRUE(ui::test::PumpUntil([&] { return !d.Running() && cfg_test::Statuses(d)[1] == "成功"; }, 10000));
     EXPECT_EQ(devs[1].count(kCaps), 0u);
     EXPECT_EQ(g_pubData.m_currentDevice.load(), 0);
+
+    // A second run closes each earlier connection before its new log-in,
+    // and asks for no capabilities again.
+    const int accepted = devs[0].accepted_total();
+    ASSERT_TRUE(cfg_test::LoginAll(d));
+    EXPECT_EQ(cfg_test::Statuses(d), (std::vector<std::string>{"成功", "成功", "失败", "成功"}));
+    EXPECT_EQ(devs[0].accepted_total(), accepted + 1);
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 1; }, 3000));
+    EXPECT_EQ(devs[0].count(kCaps), 1u);
   });
   // Closing logged out every device and emptied the lists.
   for (size_t i : {0u, 1u, 3u})
