@@ -69,7 +69,17 @@ constexpr RegisterFamily kFamilies[] = {
     pt_register_ds_records,
     pt_register_ds_agw,
     pt_register_ds_media,
-    // Platform messages of devices and servers, events and display join here.
+    // Platform messages, events and display.
+    pt_register_ev_notices,
+    pt_register_ev_alarm_sources,
+    pt_register_ev_linkage,
+    pt_register_ev_tvwalls,
+    pt_register_ev_divisions,
+    pt_register_ev_tours,
+    pt_register_ev_groups,
+    pt_register_ev_group_steps,
+    pt_register_ev_tour_groups,
+    pt_register_ev_maps,
 };
 }  // namespace
 
