@@ -17,9 +17,11 @@
 #include "app/CrashLog.h"
 #include "app/ManuCfgDlg.h"
 #include "app/JobWorker.h"
+#include "app/LoginAttribute.h"
 #include "app/ModelTable.h"
 #include "app/OptionObject.h"
 #include "app/P2PConfig.h"
+#include "app/PubData.h"
 #include "app/Settings.h"
 #include "app/TaskSlot.h"
 #include "app/UserInfoDlg.h"
@@ -129,6 +131,7 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   MapCommand(ID_MENU_PARAM_EXPORT, &CQuorvaneDlg::OnMenuParamExport);
   MapCommand(ID_MENU_PARAM_IMPORT, &CQuorvaneDlg::OnMenuParamImport);
   MapCommand(ID_MENU_P2P_CONFIG, &CQuorvaneDlg::OnMenuP2PConfig);
+  MapCommand(ID_MENU_DEV_CONFIG, &CQuorvaneDlg::OnMenuBatchParam);
 
   log_set_default();
   log_init();
@@ -1057,6 +1060,33 @@ void CQuorvaneDlg::OnMenuCropCfg() {
 
 void CQuorvaneDlg::OnMenuP2PConfig() {
   CP2PConfig dlg(this);
+  dlg.DoModal();
+}
+
+void CQuorvaneDlg::OnMenuBatchParam() {
+  CPub_Data& d = g_pubData;
+  {
+    std::lock_guard<std::mutex> g(d.m_resultLock);
+    d.m_deviceCount = 0;
+    d.m_deviceIps.clear();
+    d.m_softwareVersions.clear();
+    d.m_hardwareVersions.clear();
+    for (int row = m_DevList.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+         row = m_DevList.GetNextItem(row, LVNI_SELECTED)) {
+      d.m_deviceIps.push_back(m_DevList.GetItemText(row, 4));
+      d.m_softwareVersions.push_back(m_DevList.GetItemText(row, 2));
+      d.m_hardwareVersions.push_back(m_DevList.GetItemText(row, 3));
+      ++d.m_deviceCount;
+    }
+  }
+  if (d.m_deviceCount == 0) return;
+  if (d.m_deviceCount > kMaxConfigDevices) {
+    std::string text = Lang("PromptMsg", "ConfigDevMax");
+    if (size_t x = text.find('X'); x != std::string::npos) text.replace(x, 1, std::to_string(kMaxConfigDevices));
+    MessageBox(text, "", MB_OK);
+    return;
+  }
+  CLoginAttribute dlg(this);
   dlg.DoModal();
 }
 
