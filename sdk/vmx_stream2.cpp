@@ -179,6 +179,9 @@ int __stream2_open(vmx_stream_t* s) {
   VMX_LOG_W("u_session:(%p, h264_jpeg_objs in_objs:%d,total_objs:%d) >>> new url:%s", (void*)r,
             h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), shown_url(s, url, sizeof url));
   rtsp_session_set_callbacks(r->session, r, exception_callback, data_callback);
+  // Before the open: the DESCRIBE answer may be handled on a loop thread
+  // before the open returns, and its SDP must be kept for the parameters.
+  rtsp_session_set_keep_sdp(r->session, 1);
   int transport = s->transport == 0 ? 0 : s->transport == 1 ? 1 : 2;
   int rc = rtsp_session_open(r->session, s->url, transport, s->user[0] ? s->user : nullptr,
                              s->password[0] ? s->password : nullptr);
@@ -187,7 +190,6 @@ int __stream2_open(vmx_stream_t* s) {
     rtsp_session_destroy(r->session);
     return -1;
   }
-  rtsp_session_set_keep_sdp(r->session, 1);
   rc = rtsp_session_play(r->session, 0, 0);
   if (rc != 0) {
     VMX_LOG_D("play session failed, err:%d\n", rc);

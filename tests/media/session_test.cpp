@@ -306,10 +306,16 @@ TEST(NetSession, PeerFaults) {
   close_after.close_after_play = true;
   RtspServer::Options no_media;
   no_media.sdp = "v=0\r\ns=empty\r\n";
+  RtspServer::Options empty_body;  // a body of no bytes is an SDP without media
+  empty_body.hook = [](const sim::RtspRequest& req, sim::RtspAnswer* a) {
+    if (req.method != "DESCRIBE") return false;
+    a->headers = {{"Content-Length", "0"}};
+    return true;
+  };
   const Case cases[] = {
       {"split at every byte", split, true},   {"LF line ends", lf, true},     {"CR line ends", cr, true},
       {"wrong CSeq", cseq, false},            {"close after PLAY", close_after, true},
-      {"SDP without media", no_media, false},
+      {"SDP without media", no_media, false}, {"DESCRIBE body of no bytes", empty_body, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,7 +337,7 @@ TEST(NetSession, PeerFaults) {
     if (std::string(c.name) == "wrong CSeq") {
       EXPECT_NE(err.find("[FC] Unexpected RTSP response[wait_seq:1, cseq:6]."), std::string::npos);
     }
-    if (std::string(c.name) == "SDP without media") {
+    if (std::string(c.name) == "SDP without media" || std::string(c.name) == "DESCRIBE body of no bytes") {
       EXPECT_NE(err.find("[FC] Media dosn't have stream!"), std::string::npos);
     }
     // Nothing but the final report reaches the owner.

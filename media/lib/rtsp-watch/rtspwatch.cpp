@@ -617,7 +617,7 @@ int rtsp_handle_ok(rtsp_s* s, int method, rtsp_msg_t* msg) {
       rtsp_log("[FC] Create SDP message failed");
       return -4;
     }
-    if (!msg->body || msg->body_len <= 1) {
+    if (!msg->body) {
       rtsp_log("[FC] Device DESCRIBE response, invalid SDP info");
       sdp_message_free(sdp);
       return -8;
