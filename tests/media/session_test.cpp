@@ -548,4 +548,37 @@ TEST(NetSession, UdpSkipsAPortInUse) {
   EXPECT_EQ(used, 0);
 }
 
+// Shutdown closes every listed session (playing over UDP, playing
+// interleaved, never opened); each owner gets its final report, no session
+// can be made until the next start-up, which begins with a clear port map.
+TEST(NetSession, ShutdownClosesListedSessionsAndStartsAgain) {
+  Started st;
+  RtspServer srv_udp, srv_tcp;
+  ASSERT_TRUE(srv_udp.start({}));
+  ASSERT_TRUE(srv_tcp.start({}));
+  auto& rec_udp = make_recorder();
+  auto& rec_tcp = make_recorder();
+  auto& rec_idle = make_recorder();
+  play_session(srv_udp, rec_udp, 1);
+  play_session(srv_tcp, rec_tcp, 0);
+  ASSERT_NE(new_session(&rec_idle), nullptr);
+  rtsp_watch_deinit();
+  for (MediaRecorder* rec : {&rec_udp, &rec_tcp, &rec_idle}) {
+    EXPECT_TRUE(rec->wait([](MediaRecorder& r) { return !r.reasons.empty(); }));
+    std::lock_guard<std::mutex> g(rec->mu);
+    EXPECT_EQ(rec->reasons, std::vector<int>{255});
+  }
+  EXPECT_FALSE(rtsp_watch_started());
+  EXPECT_EQ(rtsp_session_new(), nullptr);
+  rtsp_watch_init(1, 0.1, 0.008);
+  int first = 0, end = 0, used = 0;
+  pthread_mutex_lock(&rtp_port_mutex);
+  rtp_port_map_range(&first, &end, &used);
+  pthread_mutex_unlock(&rtp_port_mutex);
+  EXPECT_EQ(used, 0);
+  rtsp_s* again = rtsp_session_new();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(rtsp_session_destroy(again), 0);
+}
+
 }  // namespace
