@@ -501,6 +501,8 @@ std::string rtsp_make_authorization(rtsp_s* s, const char* method, const char* u
     return std::string("Digest username=\"") + a->user + "\", realm=\"" + a->realm + "\", nonce=\"" + a->nonce +
            "\", uri=\"" + uri + "\", response=\"" + resp + "\"";
   }
+  // Basic, because the device's challenge asks for it: the user name and
+  // password cross the connection in the clear (base64 only).
   std::string up = std::string(a->user) + ":" + a->password;
   return "Basic " + rtsp_base64_encode(reinterpret_cast<const uint8_t*>(up.data()), up.size());
 }
