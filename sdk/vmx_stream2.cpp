@@ -3,8 +3,10 @@
 // whole frames to the stream's callback.
 #include <atomic>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "sdk/vmx_stream.h"
 
@@ -20,10 +22,13 @@ struct stream2_rec {
   int audio_kind;        // 0 PCMA mono, 1 PCMA stereo, 2 PCMU, 3 MPEG4-GENERIC
   frm_hdr_t audio;
   int video_errors;
-  // A connect failure was reported: the media client frees the session
-  // without the final report, so the record is freed at close.
-  std::atomic<int> no_final{0};
+  // Who frees the record. After a reported connect failure the media client
+  // frees the session without the final report: the record then goes with
+  // whichever of the report and the close comes second.
+  std::atomic<int> ends{0};
 };
+
+enum { END_CONNECT_FAILED = 1, END_CLOSED = 2 };
 
 void stream_cb(vmx_stream_t* s, int id, int err, int size, void* data) {
   if (!s->cb.cb) return;
@@ -53,7 +58,12 @@ void exception_callback(void* user, int reason) {
   VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, ref_of(r->stream), (void*)r->session,
             reason);
   if (reason != 255) {
-    if (reason != 254) r->no_final.store(1);
+    // A refused DESCRIBE changes nothing; a connect failure ends the reports.
+    if (reason != 254 && (r->ends.fetch_or(END_CONNECT_FAILED) & END_CLOSED)) {
+      vmx_stream_t* s = r->stream;
+      rec_free(r);
+      if (s) vmx_stream_unref(s);
+    }
     return;
   }
   VMX_LOG_W("u_session:(%p, h264_frm_objs in_objs:%d, total_objs:%d) >>> free url:%s", user,
@@ -169,6 +179,9 @@ int __stream2_open(vmx_stream_t* s) {
   VMX_LOG_W("u_session:(%p, h264_jpeg_objs in_objs:%d,total_objs:%d) >>> new url:%s", (void*)r,
             h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), shown_url(s, url, sizeof url));
   rtsp_session_set_callbacks(r->session, r, exception_callback, data_callback);
+  // Before the open: the DESCRIBE answer may be handled on a loop thread
+  // before the open returns, and its SDP must be kept for the parameters.
+  rtsp_session_set_keep_sdp(r->session, 1);
   int transport = s->transport == 0 ? 0 : s->transport == 1 ? 1 : 2;
   int rc = rtsp_session_open(r->session, s->url, transport, s->user[0] ? s->user : nullptr,
                              s->password[0] ? s->password : nullptr);
@@ -177,7 +190,6 @@ int __stream2_open(vmx_stream_t* s) {
     rtsp_session_destroy(r->session);
     return -1;
   }
-  rtsp_session_set_keep_sdp(r->session, 1);
   rc = rtsp_session_play(r->session, 0, 0);
   if (rc != 0) {
     VMX_LOG_D("play session failed, err:%d\n", rc);
@@ -193,13 +205,15 @@ int __stream2_close(vmx_stream_t* s) {
   auto* r = static_cast<stream2_rec*>(s->session);
   VMX_LOG_W(" close >> u:%p, ref:%d, ll:%p", (void*)r, ref_of(s), r ? (void*)r->session : nullptr);
   s->session = nullptr;
-  if (r && r->session && rtsp_watch_started() && rtsp_session_unlist(r->session)) {
+  rtsp_s* rs = r ? r->session : nullptr;
+  if (rs && rtsp_watch_started() && rtsp_session_unlist(rs)) {
     // No final report follows a reported connect failure: the record is
     // then ours to free. Without one, the record may be gone once the
-    // session's reference is dropped.
-    const bool ours = r->no_final.load();
-    rtsp_session_close(r->session);
-    rtsp_session_unref(r->session);
+    // session's reference is dropped, and a failure reported from now on
+    // frees it itself: r is not touched after the hand-over.
+    const bool ours = r->ends.fetch_or(END_CLOSED) & END_CONNECT_FAILED;
+    rtsp_session_close(rs);
+    rtsp_session_unref(rs);
     if (ours) {
       rec_free(r);
       vmx_stream_unref(s);
@@ -208,4 +222,24 @@ int __stream2_close(vmx_stream_t* s) {
   return 0;
 }
 
-void vmx_media_stop(void) { rtsp_watch_deinit(); }
+void vmx_media_stop(void) {
+  // Listed streams go with the media client: off the list and closed here,
+  // so that none keeps a session record that the shutdown frees.
+  std::vector<std::pair<vmx_stream_t*, int>> taken;
+  if (vmx_list_t* list = g_vmx.streams) {
+    j_mutex_lock(list->mutex);
+    j_list_t *pos, *n;
+    j_list_for_each_safe(pos, n, &list->head) {
+      vmx_stream_t* s = j_list_entry(pos, vmx_stream_t, link);
+      j_list_del(&s->link);
+      taken.emplace_back(s, stream_opened(s).exchange(0));
+      s->state.store(ST_DISCONNECTED);
+    }
+    j_mutex_unlock(list->mutex);
+  }
+  for (auto& [s, opened] : taken) {
+    if (opened) __stream2_close(s);
+    vmx_stream_unref(s);  // the list's
+  }
+  rtsp_watch_deinit();
+}

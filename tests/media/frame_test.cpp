@@ -551,6 +551,35 @@ TEST(SpsSize, H264Table) {
   h264_sps_size(cut.data(), int(cut.size()), &w, &h);
 }
 
+// The readers of the other NAL unit kinds take hostile contents in their
+// stride: runs of escaped zeros make every Exp-Golomb count as large as it
+// gets (slice groups, reference lists, SEI sizes), runs of 0xFF make every
+// flag set. The SPS behind them is still found and read.
+TEST(SpsSize, HostileUnitsBeforeTheSps) {
+  Bytes zeros, ones, mixed;
+  for (int i = 0; i < 64; ++i) {
+    zeros.insert(zeros.end(), {0x00, 0x00, 0x03});
+    ones.push_back(0xFF);
+    mixed.insert(mixed.end(), {0x80, 0x00, 0x00, 0x03, 0xFF});
+  }
+  // SEI, PPS, non-IDR and IDR slices (with and without reference), AUD,
+  // auxiliary slice: the PPS read first shapes the slices read after it
+  const uint8_t headers[] = {0x06, 0x68, 0x21, 0x41, 0x65, 0x05, 0x09, 0x73};
+  for (const Bytes* body : {&zeros, &ones, &mixed}) {
+    Bytes data;
+    for (uint8_t hdr : headers) {
+      Bytes unit = {hdr};
+      unit.insert(unit.end(), body->begin(), body->end());
+      data = cat({data, with_start_code(unit)});
+    }
+    data = cat({data, with_start_code(h264_sps({}))});
+    uint16_t w = 0, h = 0;
+    ASSERT_EQ(h264_sps_size(data.data(), int(data.size()), &w, &h), 0);
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1080);
+  }
+}
+
 TEST(SpsSize, H265CodedSize) {
   for (uint32_t layers : {0u, 2u}) {
     Bytes data = cat({with_start_code({0x40, 0x01, 0x0C}), with_start_code(h265_sps(1920, 1088, layers))});

@@ -306,10 +306,16 @@ TEST(NetSession, PeerFaults) {
   close_after.close_after_play = true;
   RtspServer::Options no_media;
   no_media.sdp = "v=0\r\ns=empty\r\n";
+  RtspServer::Options empty_body;  // a body of no bytes is an SDP without media
+  empty_body.hook = [](const sim::RtspRequest& req, sim::RtspAnswer* a) {
+    if (req.method != "DESCRIBE") return false;
+    a->headers = {{"Content-Length", "0"}};
+    return true;
+  };
   const Case cases[] = {
       {"split at every byte", split, true},   {"LF line ends", lf, true},     {"CR line ends", cr, true},
       {"wrong CSeq", cseq, false},            {"close after PLAY", close_after, true},
-      {"SDP without media", no_media, false},
+      {"SDP without media", no_media, false}, {"DESCRIBE body of no bytes", empty_body, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,7 +337,7 @@ TEST(NetSession, PeerFaults) {
     if (std::string(c.name) == "wrong CSeq") {
       EXPECT_NE(err.find("[FC] Unexpected RTSP response[wait_seq:1, cseq:6]."), std::string::npos);
     }
-    if (std::string(c.name) == "SDP without media") {
+    if (std::string(c.name) == "SDP without media" || std::string(c.name) == "DESCRIBE body of no bytes") {
       EXPECT_NE(err.find("[FC] Media dosn't have stream!"), std::string::npos);
     }
     // Nothing but the final report reaches the owner.
@@ -540,6 +546,39 @@ TEST(NetSession, UdpSkipsAPortInUse) {
   rtp_port_map_range(&first, &end, &used);
   pthread_mutex_unlock(&rtp_port_mutex);
   EXPECT_EQ(used, 0);
+}
+
+// Shutdown closes every listed session (playing over UDP, playing
+// interleaved, never opened); each owner gets its final report, no session
+// can be made until the next start-up, which begins with a clear port map.
+TEST(NetSession, ShutdownClosesListedSessionsAndStartsAgain) {
+  Started st;
+  RtspServer srv_udp, srv_tcp;
+  ASSERT_TRUE(srv_udp.start({}));
+  ASSERT_TRUE(srv_tcp.start({}));
+  auto& rec_udp = make_recorder();
+  auto& rec_tcp = make_recorder();
+  auto& rec_idle = make_recorder();
+  play_session(srv_udp, rec_udp, 1);
+  play_session(srv_tcp, rec_tcp, 0);
+  ASSERT_NE(new_session(&rec_idle), nullptr);
+  rtsp_watch_deinit();
+  for (MediaRecorder* rec : {&rec_udp, &rec_tcp, &rec_idle}) {
+    EXPECT_TRUE(rec->wait([](MediaRecorder& r) { return !r.reasons.empty(); }));
+    std::lock_guard<std::mutex> g(rec->mu);
+    EXPECT_EQ(rec->reasons, std::vector<int>{255});
+  }
+  EXPECT_FALSE(rtsp_watch_started());
+  EXPECT_EQ(rtsp_session_new(), nullptr);
+  rtsp_watch_init(1, 0.1, 0.008);
+  int first = 0, end = 0, used = 0;
+  pthread_mutex_lock(&rtp_port_mutex);
+  rtp_port_map_range(&first, &end, &used);
+  pthread_mutex_unlock(&rtp_port_mutex);
+  EXPECT_EQ(used, 0);
+  rtsp_s* again = rtsp_session_new();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(rtsp_session_destroy(again), 0);
 }
 
 }  // namespace

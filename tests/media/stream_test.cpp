@@ -161,6 +161,39 @@ TEST(NetStream, RefusedDeviceLeavesNothingBehind) {
   rtsp_watch_init(1, 0.1, 0.008);
 }
 
+// The library stops while a stream plays: the stream leaves the list with
+// its session, and closing it later (after a new start) touches nothing of
+// the old list or session.
+TEST(NetStream, ShutdownWithAPlayingStreamThenClose) {
+  rtsp_test_set_timers(20, 400);
+  ASSERT_EQ(vmx_net_init(), 0);
+  sim::RtspServer srv;
+  ASSERT_TRUE(srv.start({}));
+  Events ev;
+  vmx_stream_cb_t block{&ev, Events::cb};
+  vmx_stream_set_credentials("", "");
+  vmx_stream_t* s = vmx_stream_new(srv.url().c_str(), &block);
+  ASSERT_EQ(vmx_stream_open(s, 0), 0);
+  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  ASSERT_TRUE(ev.wait_count(5, 2));
+  EXPECT_EQ(vmx_net_uninit(), 0);
+  size_t after = 0;
+  {
+    std::lock_guard<std::mutex> g(ev.mu);
+    after = ev.list.size();
+  }
+  srv.send_interleaved(0, key_frame(1, 9000, h264_sps({})));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  {
+    std::lock_guard<std::mutex> g(ev.mu);
+    EXPECT_EQ(ev.list.size(), after);
+  }
+  ASSERT_EQ(vmx_net_init(), 0);
+  vmx_stream_close(s);
+  EXPECT_EQ(vmx_net_uninit(), 0);
+  rtsp_watch_init(1, 0.1, 0.008);
+}
+
 TEST(NetStream, OpenNeedsARunningLibrary) {
   vmx_stream_cb_t block{nullptr, nullptr};
   vmx_stream_t* s = vmx_stream_new("rtsp://127.0.0.1:1/x", &block);

@@ -167,4 +167,23 @@ TEST(Module, SessionsNeedAStartedClientAndUnlistOnce) {
   EXPECT_EQ(rtsp_session_destroy(nullptr), -1);
 }
 
+// Session texts are guarded blocks: the allocator checks each size when it
+// is given back, so a copy or a formatted text freed with the wrong size
+// ends the test run.
+TEST(Module, TextHelpersGiveGuardedBlocks) {
+  EXPECT_EQ(rtsp_strdup(nullptr), nullptr);
+  rtsp_strfree(nullptr);
+  char* c = rtsp_strdup("rtsp://192.0.2.7:554/live");
+  EXPECT_STREQ(c, "rtsp://192.0.2.7:554/live");
+  rtsp_strfree(c);
+  char* f = rtsp_format("rtsp://%s:%s%s", "192.0.2.7", "8554", "/a");
+  EXPECT_STREQ(f, "rtsp://192.0.2.7:8554/a");
+  rtsp_format_free(f);
+  // a text longer than the block is cut to 4095 characters
+  std::string big(5000, 'x');
+  char* cut = rtsp_format("%s", big.c_str());
+  EXPECT_EQ(strlen(cut), size_t(RTSP_FORMAT_SIZE - 1));
+  rtsp_format_free(cut);
+}
+
 }  // namespace

@@ -471,7 +471,7 @@ void rtp_media_list_free(rtsp_media_list_t* ml) {
     free(n);
     n = next;
   }
-  free(ml->base_url);
+  rtsp_strfree(ml->base_url);
   free(ml);
 }
 

@@ -196,6 +196,15 @@ int udp_bind_port(int* sock, int port);
 int udp_join_group(int sock, const char* group);
 
 void rtsp_log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Texts that a session owns are guarded blocks: a copy (none for none),
+// freed with rtsp_strfree; a formatted text in a block of 4096 bytes, cut
+// to fit, freed with rtsp_format_free.
+#define RTSP_FORMAT_SIZE 4096
+char* rtsp_strdup(const char* text);
+void rtsp_strfree(char* text);
+char* rtsp_format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void rtsp_format_free(char* text);
 // Scaled time of the session timers (tests shorten it).
 int rtsp_tick_ms(void);
 int rtsp_connect_wait_ms(void);

@@ -297,9 +297,37 @@ void rtsp_timer_finalize(gsource_t* src) {
   rtsp_session_unref(static_cast<rtsp_s*>(src->user_data));
 }
 
+// ---------------------------------------------------------------------------
+// Texts of a session: guarded blocks.
+
+char* rtsp_strdup(const char* text) {
+  if (!text) return nullptr;
+  const size_t n = strlen(text) + 1;
+  auto* p = static_cast<char*>(__malloc(n));
+  memcpy(p, text, n);
+  return p;
+}
+
+void rtsp_strfree(char* text) {
+  if (text) __free(text, strlen(text) + 1);
+}
+
+char* rtsp_format(const char* fmt, ...) {
+  auto* p = static_cast<char*>(__malloc(RTSP_FORMAT_SIZE));
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(p, RTSP_FORMAT_SIZE, fmt, ap);
+  va_end(ap);
+  return p;
+}
+
+void rtsp_format_free(char* text) {
+  if (text) __free(text, RTSP_FORMAT_SIZE);
+}
+
 namespace {
 void free_text(char*& p) {
-  free(p);
+  rtsp_strfree(p);
   p = nullptr;
 }
 }  // namespace
@@ -326,8 +354,8 @@ void rtsp_session_free(rtsp_s* s) {
     free_text(s->auth->nonce);
     free(s->auth);
   }
-  free(s->sdp_text);
-  free(s->session_id);
+  rtsp_strfree(s->sdp_text);
+  rtsp_strfree(s->session_id);
   s->ref.~atomic();
   __free(s, sizeof *s);
 }
@@ -351,13 +379,14 @@ void rtsp_session_set_keep_sdp(rtsp_s* s, int keep) {
 
 namespace {
 
+// The first n characters of s (which holds no zero byte among them).
 char* dup_n(const char* s, size_t n) {
-  char* p = static_cast<char*>(malloc(n + 1));
+  char* p = static_cast<char*>(__malloc(n + 1));
   memcpy(p, s, n);
   p[n] = 0;
   return p;
 }
-char* dup_s(const char* s) { return s ? dup_n(s, strlen(s)) : nullptr; }
+char* dup_s(const char* s) { return rtsp_strdup(s); }
 
 // Start and end of the "user:password@" part of a URL's authority, if any.
 bool userinfo_span(const char* url, size_t* from, size_t* to) {
@@ -472,6 +501,8 @@ std::string rtsp_make_authorization(rtsp_s* s, const char* method, const char* u
     return std::string("Digest username=\"") + a->user + "\", realm=\"" + a->realm + "\", nonce=\"" + a->nonce +
            "\", uri=\"" + uri + "\", response=\"" + resp + "\"";
   }
+  // Basic, because the device's challenge asks for it: the user name and
+  // password cross the connection in the clear (base64 only).
   std::string up = std::string(a->user) + ":" + a->password;
   return "Basic " + rtsp_base64_encode(reinterpret_cast<const uint8_t*>(up.data()), up.size());
 }
@@ -479,7 +510,10 @@ std::string rtsp_make_authorization(rtsp_s* s, const char* method, const char* u
 namespace {
 
 std::string url_of(rtsp_s* s) {
-  return std::string("rtsp://") + s->url->host + ":" + s->url->port + s->url->path;
+  char* t = rtsp_format("rtsp://%s:%s%s", s->url->host, s->url->port, s->url->path);
+  std::string u(t);
+  rtsp_format_free(t);
+  return u;
 }
 
 int send_request(rtsp_s* s, int method, const std::string& uri,
@@ -578,16 +612,15 @@ int rtsp_parse_www_authenticate(rtsp_s* s, const rtsp_msg_t* msg) {
   char realm[256], nonce[256];
   bool matched = false;
   if (sscanf(v, "Digest realm=\"%255[^\"]\", nonce=\"%255[^\"]\"", realm, nonce) == 2) {
-    free(s->auth->realm);
-    free(s->auth->nonce);
+    free_text(s->auth->realm);
+    free_text(s->auth->nonce);
     s->auth->realm = dup_s(realm);
     s->auth->nonce = dup_s(nonce);
     matched = true;
   } else if (sscanf(v, "Basic realm=\"%255[^\"]\"", realm) == 1) {
-    free(s->auth->realm);
-    free(s->auth->nonce);
+    free_text(s->auth->realm);
+    free_text(s->auth->nonce);
     s->auth->realm = dup_s(realm);
-    s->auth->nonce = nullptr;
     matched = true;
   } else {
     rtsp_log("bad WWW-Authenticate: header\n");
@@ -609,7 +642,7 @@ int rtsp_handle_ok(rtsp_s* s, int method, rtsp_msg_t* msg) {
       return -1;
     }
     if (msg->body && s->keep_sdp) {
-      free(s->sdp_text);
+      free_text(s->sdp_text);
       s->sdp_text = dup_s(reinterpret_cast<const char*>(msg->body));
     }
     sdp_message_t* sdp = nullptr;
@@ -617,7 +650,7 @@ int rtsp_handle_ok(rtsp_s* s, int method, rtsp_msg_t* msg) {
       rtsp_log("[FC] Create SDP message failed");
       return -4;
     }
-    if (!msg->body || msg->body_len <= 1) {
+    if (!msg->body) {
       rtsp_log("[FC] Device DESCRIBE response, invalid SDP info");
       sdp_message_free(sdp);
       return -8;
@@ -633,10 +666,12 @@ int rtsp_handle_ok(rtsp_s* s, int method, rtsp_msg_t* msg) {
     const char* base = nullptr;
     if (rtsp_msg_get_header(msg, RTSP_HDR_CONTENT_BASE, &base) == 0 && base)
       ml->base_url = dup_s(base);
-    else
-      ml->base_url = dup_s((std::string(s->url->scheme ? s->url->scheme : "rtsp") + "://" + s->url->host + ":" +
-                            s->url->port + s->url->path)
-                               .c_str());
+    else {
+      char* t = rtsp_format("%s://%s:%s%s", s->url->scheme ? s->url->scheme : "rtsp", s->url->host, s->url->port,
+                            s->url->path);
+      ml->base_url = dup_s(t);
+      rtsp_format_free(t);
+    }
     ml->sdp = sdp;
     ml->count = sdp->media.count;
     ml->next = 0;
