@@ -32,6 +32,8 @@ class JobCallbacks : public ::testing::Test {
 TEST_F(JobCallbacks, EventsSetTheLogInFlagAndAnOfflineDeviceNegatesThePercent) {
   vmx_conn_cb_t block{slot_, nullptr};
   vmx_event_t open{VMX_EVENT_OPEN, 0, 0, nullptr};
+  int conn = 0;  // stands in for the job's connection; never used as one
+  slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn);
   slot_->loginFlag = 0;
   EXPECT_EQ(event_callback(&block, &open), 0);
   EXPECT_EQ(slot_->loginFlag.load(), 1);
@@ -59,6 +61,27 @@ TEST_F(JobCallbacks, EventsSetTheLogInFlagAndAnOfflineDeviceNegatesThePercent) {
   vmx_conn_cb_t none{nullptr, nullptr};
   EXPECT_EQ(event_callback(&none, &open), -1);
   EXPECT_EQ(event_callback(nullptr, &open), 0);
+  slot_->pUsrHdl = nullptr;
+}
+
+TEST_F(JobCallbacks, AnEventOfAClosedConnectionLeavesTheReleasedSlotFree) {
+  // The job's clean-up released slot 0 while the library was delivering an
+  // event of the connection it closed.
+  TaskSlot& s = TaskSlots()[0];
+  s.nUsing = 1;
+  {
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    LogoutDev(0);
+  }
+  s.percent = 40;
+  vmx_conn_cb_t block{&s, nullptr};
+  vmx_event_t late[] = {{VMX_EVENT_OPEN, 9, 0, nullptr}, {VMX_EVENT_OPEN, 0, 0, nullptr},
+                        {VMX_EVENT_CLOSE, 0, 0, nullptr}};
+  for (vmx_event_t& ev : late) event_callback(&block, &ev);
+  EXPECT_EQ(s.loginFlag.load(), -1);
+  EXPECT_EQ(s.percent.load(), 40);
+  std::lock_guard<std::mutex> g(SlotAllocLock());
+  EXPECT_EQ(AllocTaskSlot(), 0);
 }
 
 TEST_F(JobCallbacks, UploadReadsAreCutTo32KiBAndFollowTheOffset) {
