@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/AppLog.h"
+#include "app/JobWorker.h"
 #include "app/OptionObject.h"
 #include "compat/ui/afx.h"
 
@@ -39,6 +40,7 @@ void ResetTaskSlots() {
     s.pUsrHdl = nullptr;
     s.session = nullptr;
     s.notify.user = &s;
+    s.notify.fn = notify_callback;
     s.event.user = &s;
     std::memset(&s.dev, 0, sizeof s.dev);
     s.thread = false;
