@@ -668,8 +668,10 @@ void LaunchWorkers(std::vector<std::pair<int, int>> slots, JobKind kind, int spa
     std::thread(launch).detach();
   } catch (const std::system_error&) {
     for (auto& [num, index] : slots) {
-      ZK_LOG(LOG_ERR, "Num[%d]: CreateThread Failed: Current Index %d\n", num, index);
-      std::lock_guard<std::recursive_mutex> g(TaskSlots()[index].lock);
+      TaskSlot& s = TaskSlots()[index];
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      ZK_LOG(LOG_ERR, "Num[%d]: CreateThread Failed: Current Index %d, ip %s, dst_id %s\n", num, index,
+             SlotAddress(s).c_str(), FieldText(s.dev.dev_id, sizeof s.dev.dev_id).c_str());
       LogoutDev(index);
     }
   }
