@@ -139,6 +139,13 @@ TEST_F(JobCallbacks, ExportWritesTheDataEventAndEndsOnAnError) {
   vmx_event_t refused{VMX_STREAM_CLOSE, 5, 0, nullptr};
   EXPECT_EQ(export_stream_callback(&block, &refused), -1);
   EXPECT_EQ(slot_->percent.load(), -1);
+
+  // A file that does not take the data is a failed export, not a finished one.
+  slot_->percent = 0;
+  slot_->file = fopen("/dev/full", "wb");
+  if (slot_->file == nullptr) GTEST_SKIP() << "no /dev/full here";
+  EXPECT_EQ(export_stream_callback(&block, &data), 0);
+  EXPECT_EQ(slot_->percent.load(), -1);
 }
 
 TEST(JobSlots, LogoutReleasesTheSlotAndAllocationTakesTheLowestFree) {
