@@ -860,6 +860,7 @@ void CQuorvaneDlg::RunParamCommand(int mode) {
   SetDlgItemText(IDC_STATIC_JOBS, ReplacePlaceholder(Lang("PromptMsg", exporting ? "ExportTaskCount" : "ImportTaskCount"),
                                                      "X", std::to_string(g_SelectCount)));
   const int devices = g_SelectCount;
+  std::set<std::string> export_files;
   std::vector<std::pair<int, int>> started;
   for (int i = 0; i < devices && i < kMaxTaskSlots; ++i) {
     std::unique_lock<std::mutex> alloc(SlotAllocLock());
@@ -880,7 +881,8 @@ void CQuorvaneDlg::RunParamCommand(int mode) {
         s.dev = table.entry(g_SelectList[i]).dev;
       }
       s.index = index;
-      SetSlotJob(s, JobUser, JobPassword, exporting ? ExportPathFor(JobFilePath, devices, s.dev) : JobFilePath);
+      SetSlotJob(s, JobUser, JobPassword,
+                 exporting ? ExportPathFor(JobFilePath, devices, s.dev, &export_files) : JobFilePath);
     }
     alloc.unlock();
     ZK_LOG(LOG_INFO, "Num[%d]: Current Index %d, ip %s, dst_id %s\n", i, index, SlotAddress(s).c_str(),

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,16 @@ TEST(JobSlots, SeveralDeviceExportsGetAFileEachWithASafeName) {
     EXPECT_EQ(ExportPathFor(c.path, c.devices, dev), c.want) << c.serial;
   }
   EXPECT_EQ(SafeFileNamePart("A-z_0.9/\\ \t:"), "A-z_0.9");
+
+  // Devices of one command that share a serial number get files of their own.
+  std::set<std::string> taken;
+  std::memset(dev.serial, 0, sizeof dev.serial);
+  std::strcpy(dev.serial, "KS-SAME");
+  EXPECT_EQ(ExportPathFor("/tmp/out/cfg.param", 3, dev, &taken), "/tmp/out/cfg_KS-SAME.param");
+  std::strcpy(dev.net1.ipv4, "198.51.100.15");
+  EXPECT_EQ(ExportPathFor("/tmp/out/cfg.param", 3, dev, &taken), "/tmp/out/cfg_KS-SAME_2.param");
+  EXPECT_EQ(ExportPathFor("/tmp/out/cfg.param", 3, dev, &taken), "/tmp/out/cfg_KS-SAME_3.param");
+  EXPECT_EQ(taken.size(), 3u);
 }
 
 }  // namespace
