@@ -95,16 +95,20 @@ int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev) {
     ZK_LOG(LOG_ERR, "event_callback: user_arg = NULL!!!\n");
     return -1;
   }
+  // The library may still deliver an event that started before the job
+  // closed its connection; once the clean-up has released the slot (no
+  // connection handle) such an event changes nothing. A log-in flag of 1 left
+  // in a free slot would keep it from ever being taken again.
   if (ev->err != 0) {
     ZK_LOG(LOG_ERR, "event_callback: err (%d)!!!\n", ev->err);
     std::lock_guard<std::recursive_mutex> g(slot->lock);
-    slot->loginFlag = -std::abs(ev->err);
+    if (slot->pUsrHdl != nullptr) slot->loginFlag = -std::abs(ev->err);
     return ev->err;
   }
   switch (ev->id) {
     case VMX_EVENT_OPEN: {
       std::lock_guard<std::recursive_mutex> g(slot->lock);
-      slot->loginFlag = 1;
+      if (slot->pUsrHdl != nullptr) slot->loginFlag = 1;
       ZK_LOG(LOG_INFO, "event_callback: VMX_EVENT_OPEN (%d)!!!\n", ev->id);
       return 0;
     }
@@ -113,7 +117,7 @@ int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev) {
              SlotAddress(*slot).c_str(), ev->id);
       std::lock_guard<std::recursive_mutex> g(slot->lock);
       const int p = slot->percent.load();
-      if (p >= 0 && p < 100) slot->percent = -p;
+      if (slot->pUsrHdl != nullptr && p >= 0 && p < 100) slot->percent = -p;
       return 0;
     }
     case 1012:  // the device's alarm submission

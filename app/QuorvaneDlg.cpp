@@ -671,8 +671,10 @@ void LaunchWorkers(std::vector<std::pair<int, int>> slots, JobKind kind, int spa
     std::thread(launch).detach();
   } catch (const std::system_error&) {
     for (auto& [num, index] : slots) {
-      ZK_LOG(LOG_ERR, "Num[%d]: CreateThread Failed: Current Index %d\n", num, index);
-      std::lock_guard<std::recursive_mutex> g(TaskSlots()[index].lock);
+      TaskSlot& s = TaskSlots()[index];
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      ZK_LOG(LOG_ERR, "Num[%d]: CreateThread Failed: Current Index %d, ip %s, dst_id %s\n", num, index,
+             SlotAddress(s).c_str(), FieldText(s.dev.dev_id, sizeof s.dev.dev_id).c_str());
       LogoutDev(index);
     }
   }
@@ -861,6 +863,7 @@ void CQuorvaneDlg::RunParamCommand(int mode) {
   SetDlgItemText(IDC_STATIC_JOBS, ReplacePlaceholder(Lang("PromptMsg", exporting ? "ExportTaskCount" : "ImportTaskCount"),
                                                      "X", std::to_string(g_SelectCount)));
   const int devices = g_SelectCount;
+  std::set<std::string> export_files;
   std::vector<std::pair<int, int>> started;
   for (int i = 0; i < devices && i < kMaxTaskSlots; ++i) {
     std::unique_lock<std::mutex> alloc(SlotAllocLock());
@@ -881,7 +884,8 @@ void CQuorvaneDlg::RunParamCommand(int mode) {
         s.dev = table.entry(g_SelectList[i]).dev;
       }
       s.index = index;
-      SetSlotJob(s, JobUser, JobPassword, exporting ? ExportPathFor(JobFilePath, devices, s.dev) : JobFilePath);
+      SetSlotJob(s, JobUser, JobPassword,
+                 exporting ? ExportPathFor(JobFilePath, devices, s.dev, &export_files) : JobFilePath);
     }
     alloc.unlock();
     ZK_LOG(LOG_INFO, "Num[%d]: Current Index %d, ip %s, dst_id %s\n", i, index, SlotAddress(s).c_str(),

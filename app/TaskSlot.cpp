@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/AppLog.h"
+#include "app/JobWorker.h"
 #include "app/OptionObject.h"
 #include "compat/ui/afx.h"
 
@@ -39,6 +40,7 @@ void ResetTaskSlots() {
     s.pUsrHdl = nullptr;
     s.session = nullptr;
     s.notify.user = &s;
+    s.notify.fn = notify_callback;
     s.event.user = &s;
     std::memset(&s.dev, 0, sizeof s.dev);
     s.thread = false;
@@ -163,7 +165,8 @@ std::string SafeFileNamePart(const std::string& text) {
   return out;
 }
 
-std::string ExportPathFor(const std::string& path, int device_count, const NET_DEV_SADPINFO& dev) {
+std::string ExportPathFor(const std::string& path, int device_count, const NET_DEV_SADPINFO& dev,
+                          std::set<std::string>* taken) {
   if (device_count <= 1) return path;
   std::string id = SafeFileNamePart(FieldText(dev.serial, sizeof dev.serial));
   // Only dots would name the folder itself or its parent.
@@ -173,5 +176,10 @@ std::string ExportPathFor(const std::string& path, int device_count, const NET_D
   const size_t name_at = slash == std::string::npos ? 0 : slash + 1;
   size_t dot = path.rfind('.');
   if (dot == std::string::npos || dot <= name_at) dot = path.size();
-  return path.substr(0, dot) + "_" + id + path.substr(dot);
+  std::string out = path.substr(0, dot) + "_" + id + path.substr(dot);
+  if (taken == nullptr) return out;
+  for (int n = 2; taken->count(out) != 0; ++n)
+    out = path.substr(0, dot) + "_" + id + "_" + std::to_string(n) + path.substr(dot);
+  taken->insert(out);
+  return out;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "app/DeviceTable.h"
@@ -115,5 +116,9 @@ void SetSlotJob(TaskSlot& s, const char* user, const char* password, const std::
 std::string SafeFileNamePart(const std::string& text);
 // File of one device of an export to `path`: the path itself when the
 // command exports one device, else "<stem>_<id><ext>" with the id from the
-// serial number, or the address when the serial number leaves nothing.
-std::string ExportPathFor(const std::string& path, int device_count, const NET_DEV_SADPINFO& dev);
+// serial number, or the address when the serial number leaves nothing. With
+// `taken` (the files already given to the command's earlier jobs), a name
+// given before gets "_2", "_3", ... after the id, so that two devices with
+// the same serial number do not write into one file; the name is added.
+std::string ExportPathFor(const std::string& path, int device_count, const NET_DEV_SADPINFO& dev,
+                          std::set<std::string>* taken = nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ class JobCallbacks : public ::testing::Test {
 TEST_F(JobCallbacks, EventsSetTheLogInFlagAndAnOfflineDeviceNegatesThePercent) {
   vmx_conn_cb_t block{slot_, nullptr};
   vmx_event_t open{VMX_EVENT_OPEN, 0, 0, nullptr};
+  int conn = 0;  // stands in for the job's connection; never used as one
+  slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn);
   slot_->loginFlag = 0;
   EXPECT_EQ(event_callback(&block, &open), 0);
   EXPECT_EQ(slot_->loginFlag.load(), 1);
@@ -59,6 +62,27 @@ TEST_F(JobCallbacks, EventsSetTheLogInFlagAndAnOfflineDeviceNegatesThePercent) {
   vmx_conn_cb_t none{nullptr, nullptr};
   EXPECT_EQ(event_callback(&none, &open), -1);
   EXPECT_EQ(event_callback(nullptr, &open), 0);
+  slot_->pUsrHdl = nullptr;
+}
+
+TEST_F(JobCallbacks, AnEventOfAClosedConnectionLeavesTheReleasedSlotFree) {
+  // The job's clean-up released slot 0 while the library was delivering an
+  // event of the connection it closed.
+  TaskSlot& s = TaskSlots()[0];
+  s.nUsing = 1;
+  {
+    std::lock_guard<std::recursive_mutex> g(s.lock);
+    LogoutDev(0);
+  }
+  s.percent = 40;
+  vmx_conn_cb_t block{&s, nullptr};
+  vmx_event_t late[] = {{VMX_EVENT_OPEN, 9, 0, nullptr}, {VMX_EVENT_OPEN, 0, 0, nullptr},
+                        {VMX_EVENT_CLOSE, 0, 0, nullptr}};
+  for (vmx_event_t& ev : late) event_callback(&block, &ev);
+  EXPECT_EQ(s.loginFlag.load(), -1);
+  EXPECT_EQ(s.percent.load(), 40);
+  std::lock_guard<std::mutex> g(SlotAllocLock());
+  EXPECT_EQ(AllocTaskSlot(), 0);
 }
 
 TEST_F(JobCallbacks, UploadReadsAreCutTo32KiBAndFollowTheOffset) {
@@ -116,6 +140,13 @@ TEST_F(JobCallbacks, ExportWritesTheDataEventAndEndsOnAnError) {
   vmx_event_t refused{VMX_STREAM_CLOSE, 5, 0, nullptr};
   EXPECT_EQ(export_stream_callback(&block, &refused), -1);
   EXPECT_EQ(slot_->percent.load(), -1);
+
+  // A file that does not take the data is a failed export, not a finished one.
+  slot_->percent = 0;
+  slot_->file = fopen("/dev/full", "wb");
+  if (slot_->file == nullptr) GTEST_SKIP() << "no /dev/full here";
+  EXPECT_EQ(export_stream_callback(&block, &data), 0);
+  EXPECT_EQ(slot_->percent.load(), -1);
 }
 
 TEST(JobSlots, LogoutReleasesTheSlotAndAllocationTakesTheLowestFree) {
@@ -168,6 +199,16 @@ TEST(JobSlots, SeveralDeviceExportsGetAFileEachWithASafeName) {
     EXPECT_EQ(ExportPathFor(c.path, c.devices, dev), c.want) << c.serial;
   }
   EXPECT_EQ(SafeFileNamePart("A-z_0.9/\\ \t:"), "A-z_0.9");
+
+  // Devices of one command that share a serial number get files of their own.
+  std::set<std::string> taken;
+  std::memset(dev.serial, 0, sizeof dev.serial);
+  std::strcpy(dev.serial, "KS-SAME");
+  EXPECT_EQ(ExportPathFor("/tmp/out/cfg.param", 3, dev, &taken), "/tmp/out/cfg_KS-SAME.param");
+  std::strcpy(dev.net1.ipv4, "198.51.100.15");
+  EXPECT_EQ(ExportPathFor("/tmp/out/cfg.param", 3, dev, &taken), "/tmp/out/cfg_KS-SAME_2.param");
+  EXPECT_EQ(ExportPathFor("/tmp/out/cfg.param", 3, dev, &taken), "/tmp/out/cfg_KS-SAME_3.param");
+  EXPECT_EQ(taken.size(), 3u);
 }
 
 }  // namespace
