@@ -168,6 +168,10 @@ void decode_scalar(const PtNode& n, unsigned char* field, const char* text) {
     case PtKindOf::Bytes: {
       size_t len = strnlen(text, PT_MAX_TEXT_LEN + 1);
       if (len > PT_MAX_TEXT_LEN) break;
+      // A text that decodes to more than the field holds is left unread
+      // before anything is allocated for it.
+      const int need = pt_base64_decoded_size(static_cast<int>(len), text);
+      if (need < 0 || static_cast<uint32_t>(need) > n.size) break;
       unsigned char* bytes = nullptr;
       int m = 0;
       int owned = pt_base64_decode(static_cast<int>(len), text, &bytes, &m);

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Long runs of a parser's fuzz target under AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang and libFuzzer, Release build in
+# build-fuzz/).
+#   scripts/fuzz.sh TARGET SECONDS
+# TARGET: unpack, search_answer, device_table, ctl_frames, data_channel.
+# The run starts from the committed corpus (tests/<lib>/corpus/TARGET/) and
+# its dictionary, keeps what it finds in build-fuzz/fuzz-corpus/TARGET/ and
+# writes crashing inputs to build-fuzz/fuzz-artifacts/. With
+# KESTRUNE_FUZZ_MINIMISE=1 the committed corpus is replaced afterwards by the
+# smallest set of inputs that covers as much as the committed and found
+# ones together. More libFuzzer options may follow SECONDS.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+target="${1:-}"
+seconds="${2:-}"
+shift 2 || true
+
+case "$target" in
+  unpack) lib=protocol ;;
+  search_answer) lib=search ;;
+  device_table) lib=app ;;
+  ctl_frames | data_channel) lib=sdk ;;
+  *)
+    echo "usage: $0 unpack|search_answer|device_table|ctl_frames|data_channel SECONDS [libFuzzer options]" >&2
+    exit 2
+    ;;
+esac
+if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
+  echo "SECONDS must be a whole number" >&2
+  exit 2
+fi
+
+if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang
+fi
+
+build="${KESTRUNE_FUZZ_BUILD:-$here/build-fuzz}"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKESTRUNE_TESTS=ON -DKESTRUNE_SANITIZE=ON -DKESTRUNE_FUZZ=ON
+fi
+cmake --build "$build" --target "fuzz_$target"
+
+committed="$here/tests/$lib/corpus/$target"
+work="$build/fuzz-corpus/$target"
+mkdir -p "$work" "$build/fuzz-artifacts"
+
+# Both outputs closed: the libraries log what they refuse (libFuzzer and the
+# sanitizers still report).
+"$build/bin/fuzz_$target" "$work" "$committed" \
+  -dict="$here/tests/$lib/corpus/$target.dict" \
+  -max_total_time="$seconds" -close_fd_mask=3 -rss_limit_mb=2048 -timeout=10 \
+  -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" "$@"
+
+if [ "${KESTRUNE_FUZZ_MINIMISE:-0}" = 1 ]; then
+  merged="$build/fuzz-merged/$target"
+  rm -rf "$merged"
+  mkdir -p "$merged"
+  "$build/bin/fuzz_$target" -merge=1 -close_fd_mask=3 "$merged" "$committed" "$work"
+  # Seeds typed by hand keep their names; the rest are named by content.
+  find "$committed" -type f ! -name '*[!0-9a-f]*' -delete
+  for f in "$merged"/*; do
+    cmp -s "$f" "$committed/$(basename "$f")" 2>/dev/null && continue
+    found=0
+    for g in "$committed"/*; do
+      if cmp -s "$f" "$g"; then found=1; break; fi
+    done
+    [ "$found" = 1 ] || cp "$f" "$committed/"
+  done
+  echo "committed corpus: $(ls "$committed" | wc -l) files in $committed"
+fi
