@@ -29,10 +29,13 @@ int read_payload(j_watch_t* watch, uint8_t* payload, int len, int seq) {
   (void)watch;
   void* packet = proto()->codec->unpack(payload, len, seq);
   if (!packet) return 0;
-  // The send buffer of a watch: the framing header and the packed text.
-  static std::vector<uint8_t> out(J_NET_BUF_SIZE);
-  // (The largest contents outgrow it: the library drops those.)
-  proto()->codec->pack(packet, out.data() + 16, out.size() - 16);
+  // Packed again into a watch's send buffer, after the framing header. The
+  // one content of half a megabyte (the snapshot answer) outgrows it, and
+  // encoding it would take most of the time: it is left out.
+  if (static_cast<vmx_msg_t*>(packet)->rec->content_size <= 64 * 1024) {
+    static std::vector<uint8_t> out(J_NET_BUF_SIZE);
+    proto()->codec->pack(packet, out.data() + 16, out.size() - 16);
+  }
   proto()->codec->destroy_pointer(packet);
   return 0;
 }
