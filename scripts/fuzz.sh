@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer (clang and libFuzzer, Release build in
 # build-fuzz/).
 #   scripts/fuzz.sh TARGET SECONDS
-# TARGET: unpack, search_answer, device_table, ctl_frames, data_channel.
+# TARGET: the name of a fuzz target (tests/<lib>/fuzz_TARGET.cpp), e.g.
+# unpack, search_answer, device_table, ctl_frames, data_channel.
 # The run starts from the committed corpus (tests/<lib>/corpus/TARGET/) and
 # its dictionary, keeps what it finds in build-fuzz/fuzz-corpus/TARGET/ and
 # writes crashing inputs to build-fuzz/fuzz-artifacts/. With
@@ -17,26 +18,31 @@ target="${1:-}"
 seconds="${2:-}"
 shift 2 || true
 
-case "$target" in
-  unpack) lib=protocol ;;
-  search_answer) lib=search ;;
-  device_table) lib=app ;;
-  ctl_frames | data_channel) lib=sdk ;;
-  *)
-    echo "usage: $0 unpack|search_answer|device_table|ctl_frames|data_channel SECONDS [libFuzzer options]" >&2
-    exit 2
-    ;;
-esac
+# A target lives in tests/<lib>/fuzz_TARGET.cpp, its corpus beside it.
+targets=$(cd "$here/tests" && ls */fuzz_*.cpp | grep -v '_test\.cpp$' | sed 's|.*/fuzz_||; s|\.cpp$||' | sort | tr '\n' ' ')
+source_file=$(ls "$here"/tests/*/"fuzz_$target.cpp" 2>/dev/null | head -1 || true)
+if [ -z "$target" ] || [ -z "$source_file" ] || [[ "$target" == *_test ]]; then
+  echo "usage: $0 TARGET SECONDS [libFuzzer options]; targets: $targets" >&2
+  exit 2
+fi
+lib=$(basename "$(dirname "$source_file")")
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
   echo "SECONDS must be a whole number" >&2
   exit 2
 fi
 
-if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
+# clang and its libFuzzer runtime (Debian ships the runtime apart, in
+# libclang-rt-<version>-dev).
+have_runtime() { compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; }
+if ! command -v clang++ >/dev/null || ! have_runtime; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang
+  if ! have_runtime; then
+    major=$(clang++ -dumpversion | cut -d. -f1)
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "libclang-rt-$major-dev"
+  fi
 fi
 
 build="${KESTRUNE_FUZZ_BUILD:-$here/build-fuzz}"
