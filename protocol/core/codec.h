@@ -196,6 +196,13 @@ extern const PtTable kPtItemU16;
   static constexpr PtNode nodes[] = {pt_detail::node(nullptr, PtKindOf::Text, 0, N)};       \
   }                                                                                         \
   const PtTable var = {pt_tbl_##var::nodes, 1, N}
+// The same, each text in one child element `elem` of its item element
+// (`<IP><IfName>eth0</IfName></IP>`).
+#define PT_TEXT_ITEMS_IN(var, N, elem)                                                      \
+  namespace pt_tbl_##var {                                                                  \
+  static constexpr PtNode nodes[] = {pt_detail::node(elem, PtKindOf::Text, 0, N)};          \
+  }                                                                                         \
+  const PtTable var = {pt_tbl_##var::nodes, 1, N}
 
 // ---------------------------------------------------------------------------
 // Marshallers over a table: the whole `Message` element of an intermediate
@@ -249,7 +256,18 @@ mxml_node_t* pt_first_element(mxml_node_t* node);
 mxml_node_t* pt_next_element(mxml_node_t* node);
 // Copies at most n-1 characters of src into dst[n], zero-filling the rest.
 void pt_copy_text(char* dst, size_t n, const char* src);
-// A text child bounded by `len` characters.
-void pt_add_text(mxml_node_t* element, const char* text, size_t len);
-// New element with a text child (the text bounded by `len`).
+// New element / text child; null / false when it could not be created. An
+// encoder that gets either fails the message instead of leaving a part out.
+mxml_node_t* pt_new_element(mxml_node_t* parent, const char* name);
+bool pt_new_text(mxml_node_t* element, const char* text);
+// A text child bounded by `len` characters; false when it could not be made.
+bool pt_add_text(mxml_node_t* element, const char* text, size_t len);
+// New element with a text child (the text bounded by `len`); null when
+// either could not be created.
 mxml_node_t* pt_new_text_element(mxml_node_t* parent, const char* name, const char* text, size_t len);
+
+// Test seam: on the calling thread the n-th creation of an element, a text
+// node or a Base64 text from now on fails as if memory had run out (0
+// disarms). pt_fault_now counts one creation and tells whether it fails.
+void pt_fault_after(int n);
+bool pt_fault_now();
