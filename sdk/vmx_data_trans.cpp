@@ -442,7 +442,6 @@ void __tr_up_rsp_cb(void* user, const uint8_t* msg, int err) {
 
 namespace {
 
-
 int __tr_up_send_cb(void* data) {
   auto* up = static_cast<vmx_upload*>(data);
   if (up->closed.load()) return 0;
@@ -797,11 +796,6 @@ void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
   if (!row) return;
   reassemble(s, *row, p.no, body + export_packet_head::kSize, p.data_len);
 }
-
-namespace {
-
-
-}  // namespace
 
 int tarn_cu_net_export_param_open(vmx_stream_t* s, const char* url) {
   char host[64] = {0}, prop[128] = {0};
