@@ -145,7 +145,7 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   LRESULT OnInsertStatusRow(WPARAM w, LPARAM l);
   LRESULT OnUpdateStatusRow(WPARAM w, LPARAM l);
   LRESULT OnStatusRowText(WPARAM w, LPARAM l);
-  void UpdateStatusRow(int index, const std::string& addr, int insert, int polls);
+  void UpdateStatusRow(int index, const JobRowNote& note, int insert, int polls);
   void OnBnClickedClearFinishState();
   void OnBnClickedClearErrorState();
 
@@ -159,6 +159,8 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void OnMenuParamImport();
   void OnBnClickedTempDHCP();
   void OnMenuP2PConfig();
+  // Command 32778: the selected devices to the device configuration dialogs.
+  void OnMenuBatchParam();
   // The requests of the batch IPv4 change for the selected devices: the
   // i-th gets in.address + i * step. Blocks the GUI thread while it runs.
   void SendBatchModIP(NetParamsInput in, uint32_t step);

@@ -6,6 +6,21 @@ namespace sim {
 
 namespace {
 constexpr size_t kMaxPayload = 0x100000;  // what the simulated device accepts
+
+std::string base64(const std::string& in) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    uint32_t v = uint32_t(uint8_t(in[i])) << 16;
+    if (i + 1 < in.size()) v |= uint32_t(uint8_t(in[i + 1])) << 8;
+    if (i + 2 < in.size()) v |= uint8_t(in[i + 2]);
+    out += abc[(v >> 18) & 63];
+    out += abc[(v >> 12) & 63];
+    out += i + 1 < in.size() ? abc[(v >> 6) & 63] : '=';
+    out += i + 2 < in.size() ? abc[v & 63] : '=';
+  }
+  return out;
+}
 }
 
 CtlServer::CtlServer(CtlDeviceIdentity id) : id_(std::move(id)) {}
@@ -35,6 +50,22 @@ void CtlServer::set_session(const std::string& s) {
 void CtlServer::set_check_credentials(bool on) {
   std::lock_guard<std::mutex> g(mu_);
   check_credentials_ = on;
+}
+
+void CtlServer::set_param_store(bool on) {
+  std::lock_guard<std::mutex> g(mu_);
+  param_store_ = on;
+}
+
+void CtlServer::set_param(const std::string& param, const std::string& content_inner) {
+  std::lock_guard<std::mutex> g(mu_);
+  params_[param] = content_inner;
+}
+
+std::string CtlServer::param(const std::string& param) const {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = params_.find(param);
+  return it == params_.end() ? std::string() : it->second;
 }
 
 std::vector<CtlFrameRecord> CtlServer::frames() const {
@@ -139,10 +170,18 @@ std::string CtlServer::default_content(const std::string& name) const {
     return "<TimeEx><Zone>8</Zone><Year>2026</Year><Month>12</Month><Date>14</Date>"
            "<Hour>12</Hour><Minute>0</Minute><Second>0</Second><Day>1</Day>"
            "<MilliSec>0</MilliSec></TimeEx>";
-  if (name == "POST_NET_DEV_MSG_CAPABILITIES")
+  if (name == "POST_NET_DEV_MSG_CAPABILITIES") {
+    std::string resolution(12, '\0');
+    for (int s = 0; s < 3; ++s) resolution[4 * s] = char(id_.resolutions[s]);
     return "<ProductName>" + xml_escape(id_.product_name) +
            "</ProductName><DevType>1</DevType><EncChnCount>1</EncChnCount>"
-           "<EthCount>1</EthCount>";
+           "<EthCount>1</EthCount><ChannelCap><StreamCount>" + std::to_string(id_.stream_count) +
+           "</StreamCount><Resolution>" + base64(resolution) + "</Resolution></ChannelCap>";
+  }
+  if (param_store_ && name.rfind("GET_", 0) == 0) {
+    auto it = params_.find(name.substr(4));
+    if (it != params_.end()) return it->second;
+  }
   if (name == "GET_NET_DEV_PARAM_VERSION")
     return "<SerialNo>" + xml_escape(id_.serial) + "</SerialNo><SoftwareVer>" +
            xml_escape(id_.software_version) + "</SoftwareVer><HardwareVer>" +
@@ -179,6 +218,8 @@ void CtlServer::handle(int cid, const CtlFrameRecord& f) {
     case CtlAction::Answer:
       break;
   }
+  if (param_store_ && err == 0 && f.msg.name.rfind("SET_", 0) == 0)
+    params_[f.msg.name.substr(4)] = f.msg.content_xml;
   std::string session;
   // Both log-ins hand out a session: the device one and the platform user one.
   if ((f.msg.name == "POST_NET_DEV_MSG_LOGIN" || f.msg.name == "POST_MSG_USERLOGIN") && err == 0)

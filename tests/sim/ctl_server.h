@@ -25,6 +25,10 @@ struct CtlDeviceIdentity {
   std::string product_name = "KS-IPC";
   std::string user = "admin";
   std::string password = "sim-pass-7";  // the account the device accepts
+  // Capabilities: video streams of channel 0, and the largest resolution
+  // code of each stream (bytes 0, 4 and 8 of the 12-byte Resolution).
+  int stream_count = 1;
+  int resolutions[3] = {14, 6, 4};
 };
 
 struct CtlFrameRecord {
@@ -70,6 +74,12 @@ class CtlServer : public CtlTcpServer {
   void set_session(const std::string& s);
   // Checks the log-in credentials against the identity (refusal Err 3).
   void set_check_credentials(bool on);
+  // Parameter store: with it on, a SET_<param> keeps its content and a
+  // GET_<param> answers the kept content (or the one given with set_param).
+  // <param> is the wire name without its "SET_" / "GET_" prefix.
+  void set_param_store(bool on);
+  void set_param(const std::string& param, const std::string& content_inner);
+  std::string param(const std::string& param) const;
 
   std::vector<CtlFrameRecord> frames() const;
   std::vector<CtlFrameRecord> frames_named(const std::string& name) const;
@@ -96,6 +106,8 @@ class CtlServer : public CtlTcpServer {
   std::map<std::string, CtlScript> scripts_;
   bool close_on_accept_ = false;
   bool check_credentials_ = false;
+  bool param_store_ = false;
+  std::map<std::string, std::string> params_;
   std::string session_;
   std::vector<CtlFrameRecord> frames_;
   int bad_frames_ = 0;
