@@ -3,8 +3,8 @@
 # UndefinedBehaviorSanitizer (clang and libFuzzer, Release build in
 # build-fuzz/).
 #   scripts/fuzz.sh TARGET SECONDS
-# TARGET: the name of a fuzz target (tests/<lib>/fuzz_TARGET.cpp), e.g.
-# unpack, search_answer, device_table, ctl_frames, data_channel.
+# TARGET: the name of a fuzz target, e.g. unpack, search_answer,
+# device_table, ctl_frames, data_channel, media_rtsp (without one: the list).
 # The run starts from the committed corpus (tests/<lib>/corpus/TARGET/) and
 # its dictionary, keeps what it finds in build-fuzz/fuzz-corpus/TARGET/ and
 # writes crashing inputs to build-fuzz/fuzz-artifacts/. With
@@ -18,14 +18,29 @@ target="${1:-}"
 seconds="${2:-}"
 shift 2 || true
 
-# A target lives in tests/<lib>/fuzz_TARGET.cpp, its corpus beside it.
-targets=$(cd "$here/tests" && ls */fuzz_*.cpp | grep -v '_test\.cpp$' | sed 's|.*/fuzz_||; s|\.cpp$||' | sort | tr '\n' ' ')
-source_file=$(ls "$here"/tests/*/"fuzz_$target.cpp" 2>/dev/null | head -1 || true)
-if [ -z "$target" ] || [ -z "$source_file" ] || [[ "$target" == *_test ]]; then
+# A target lives in tests/<lib>/fuzz_TARGET.cpp with its corpus in
+# tests/<lib>/corpus/TARGET/, or (the media client's) in
+# tests/<lib>/fuzz/fuzz_NAME.cpp as target <lib>_NAME with its corpus in
+# tests/<lib>/corpus/NAME/.
+targets=$(cd "$here/tests" && {
+  grep -l 'KESTRUNE_FUZZ_TARGET(' */fuzz_*.cpp 2>/dev/null | sed 's|.*/fuzz_||; s|\.cpp$||'
+  ls */fuzz/fuzz_*.cpp 2>/dev/null | sed 's|^\([^/]*\)/fuzz/fuzz_\(.*\)\.cpp$|\1_\2|'
+} | sort | tr '\n' ' ')
+lib="" name=""
+if [ -n "$target" ]; then
+  if source_file=$(grep -l 'KESTRUNE_FUZZ_TARGET(' "$here"/tests/*/"fuzz_$target.cpp" 2>/dev/null | head -1) &&
+    [ -n "$source_file" ]; then
+    lib=$(basename "$(dirname "$source_file")")
+    name="$target"
+  elif [ -f "$here/tests/${target%%_*}/fuzz/fuzz_${target#*_}.cpp" ]; then
+    lib="${target%%_*}"
+    name="${target#*_}"
+  fi
+fi
+if [ -z "$lib" ]; then
   echo "usage: $0 TARGET SECONDS [libFuzzer options]; targets: $targets" >&2
   exit 2
 fi
-lib=$(basename "$(dirname "$source_file")")
 if ! [[ "$seconds" =~ ^[0-9]+$ ]]; then
   echo "SECONDS must be a whole number" >&2
   exit 2
@@ -52,14 +67,16 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target "fuzz_$target"
 
-committed="$here/tests/$lib/corpus/$target"
+committed="$here/tests/$lib/corpus/$name"
+dict="$here/tests/$lib/corpus/$name.dict"
 work="$build/fuzz-corpus/$target"
 mkdir -p "$work" "$build/fuzz-artifacts"
 
 # Both outputs closed: the libraries log what they refuse (libFuzzer and the
 # sanitizers still report).
-"$build/bin/fuzz_$target" "$work" "$committed" \
-  -dict="$here/tests/$lib/corpus/$target.dict" \
+dict_option=()
+[ -f "$dict" ] && dict_option=(-dict="$dict")
+"$build/bin/fuzz_$target" "$work" "$committed" "${dict_option[@]}" \
   -max_total_time="$seconds" -close_fd_mask=3 -rss_limit_mb=2048 -timeout=10 \
   -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" "$@"
 
