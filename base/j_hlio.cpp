@@ -11,9 +11,11 @@ int __hlio_read(j_watch_t* watch, uint8_t* payload, int len, int seq) {
   if (!proto->unpack) return J_ERR_NO_UNPACK;
   void* packet = proto->unpack(payload, len, seq);
   if (!packet) return 0;
-  if (j_net_io_deliver(watch, packet) != 0) {
+  int r = j_net_io_deliver(watch, packet);
+  if (r != 0) {
     BUG_ON(!proto->destroy_pointer);
     proto->destroy_pointer(packet);
+    if (r == J_ERR_READER_FULL) return r;
   }
   return 0;
 }

@@ -20,6 +20,7 @@
 #define J_ERR_NO_WATCH (-311)        // a net io could not get a watch
 #define J_ERR_NOT_IN_NET (-312)      // the io is not in the net
 #define J_ERR_NO_UNPACK (-313)       // the codec has no unpack operation
+#define J_ERR_READER_FULL (-314)     // the reader takes no more packets: the io closes
 
 // ---------------------------------------------------------------------------
 // Socket object.

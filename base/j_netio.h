@@ -11,7 +11,8 @@ typedef struct j_watch j_watch_t;
 typedef struct j_frame_ops j_frame_ops;
 typedef struct j_codec_ops j_codec_ops;
 
-// 0: the reader took the packet; anything else: the framing io frees it.
+// 0: the reader took the packet; anything else: the framing io frees it, and
+// J_ERR_READER_FULL (a reader that cannot keep up) also ends the io.
 // The reader runs on the io's loop thread with the watch locked: it hands
 // the packet on and must not write to or kill its own io from there.
 typedef int (*j_net_io_reader_t)(j_net_io_t* io, void* packet, void* user_data);

@@ -31,3 +31,17 @@ function(kestrune_add_test_filter)
     set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
 endfunction()
+
+# kestrune_add_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...>)
+# The libFuzzer program fuzz_<target> of a fuzz target (tests/fuzz/fuzz_target.h),
+# built only with -DKESTRUNE_FUZZ=ON and clang; without them, nothing.
+function(kestrune_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT KESTRUNE_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(fuzz_${F_NAME} ${F_SOURCES})
+  target_compile_definitions(fuzz_${F_NAME} PRIVATE KESTRUNE_FUZZ_MAIN)
+  target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS} Threads::Threads)
+endfunction()

@@ -78,6 +78,9 @@ int pt_base64_encode(const void* bytes, size_t n, char** out_text, int* out_len)
 // data); returns the allocated size, or -1 for a length that is not a
 // positive multiple of 4 or a failed allocation.
 int pt_base64_decode(int len, const char* text, unsigned char** out_bytes, int* out_len);
+// The number of bytes pt_base64_decode gives for the text, found without
+// allocating; -1 where it would refuse the length.
+int pt_base64_decoded_size(int len, const char* text);
 // One group of four characters into three bytes.
 void pt_base64_decode_quad(const char* quad, unsigned char* out3);
 void pt_free_if(void* buffer, int owned);

@@ -62,6 +62,8 @@ void __conn_fin(void* obj) {
   c->keepalive.~atomic();
   c->dns_state.~atomic();
   c->login_seq.~atomic();
+  c->queued_msgs.~atomic();
+  c->queued_bytes.~atomic();
 }
 
 vmx_conn_t* __vmx_conn_new(const vmx_conn_cb_t* block, const char* user, const char* password,
@@ -73,6 +75,8 @@ vmx_conn_t* __vmx_conn_new(const vmx_conn_cb_t* block, const char* user, const c
   new (&c->dns_state) std::atomic<int32_t>(0);
   new (&c->login_seq) std::atomic<int32_t>(0);
   new (&c->keepalive) std::atomic<int32_t>(keepalive_of(timeout));
+  new (&c->queued_msgs) std::atomic<int32_t>(0);
+  new (&c->queued_bytes) std::atomic<size_t>(0);
   c->count = 1;
   c->kind = VMX_KIND_PLATFORM;
   c->finalizer = __conn_fin;

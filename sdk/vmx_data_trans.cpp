@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "sdk/data_io.h"
+#include "sdk/data_trans.h"
 #include "sdk/data_wire.h"
 #include "sdk/item_table.h"
 #include "sdk/vmx_stream.h"
@@ -373,32 +374,6 @@ void __data_trans_unref(tarn_data_trans_t* t) {
 // ===========================================================================
 // Uploads.
 
-// Reference-counted with a j_refobj_t head: made with malloc and a
-// constructor, released by j_refobj_unref, whose finalizer runs the
-// destructor before free().
-struct vmx_upload {
-  vmx_upload(bool firmware, const vmx_file_cb_t* file_, const vmx_progress_cb_t* progress_);
-  static vmx_upload* make(bool firmware, const vmx_file_cb_t* file, const vmx_progress_cb_t* progress);
-  static void destroy(void* obj) { static_cast<vmx_upload*>(obj)->~vmx_upload(); }
-
-  int32_t count = 1;
-  int32_t state = 0;
-  j_refobj_fin_t finalizer = destroy;
-  int ticks = 0;
-  int period;
-  std::atomic<int> phase{0};  // 0 waiting, 1 sending, 2 all sent, 3 ended by a read failure
-  vmx_file_cb_t file = {};
-  vmx_progress_cb_t progress = {};
-  tarn_data_trans_t* trans = nullptr;
-  int64_t size = 0;
-  int64_t sent = 0;
-  std::atomic<int> closed{0};
-  uint16_t base_id;  // DATA_ID_UPGRADE or DATA_ID_IMPORT
-};
-static_assert(std::is_standard_layout_v<vmx_upload> && offsetof(vmx_upload, count) == offsetof(j_refobj_t, count) &&
-                  offsetof(vmx_upload, finalizer) == offsetof(j_refobj_t, finalizer),
-              "an upload starts with a j_refobj_t head");
-
 vmx_upload::vmx_upload(bool firmware, const vmx_file_cb_t* file_, const vmx_progress_cb_t* progress_)
     : period(firmware ? 150 : 100), base_id(firmware ? DATA_ID_UPGRADE : DATA_ID_IMPORT) {
   if (file_) file = *file_;
@@ -440,6 +415,8 @@ void progress(vmx_upload* up, int v) {
   if (up->progress.cb) up->progress.cb(&up->progress, v);
 }
 
+}  // namespace
+
 void __tr_up_rsp_cb(void* user, const uint8_t* msg, int err) {
   auto* up = static_cast<vmx_upload*>(user);
   if (!msg) {
@@ -462,6 +439,8 @@ void __tr_up_rsp_cb(void* user, const uint8_t* msg, int err) {
     progress(up, int(v));
   }
 }
+
+namespace {
 
 int __tr_up_send_cb(void* data) {
   auto* up = static_cast<vmx_upload*>(data);
@@ -584,12 +563,16 @@ void stream_event(vmx_stream_t* s, int id, int err, int size, void* data) {
   s->cb.cb(&s->cb, &ev);
 }
 
-bool ensure_buf(vmx_stream_t* s, size_t need) {
+// Room for the first `need` bytes of an item of `size` bytes. The buffer
+// grows with the data that arrives (at least doubling, never past the item),
+// so that the size a packet announces reserves nothing by itself.
+bool ensure_buf(vmx_stream_t* s, size_t need, size_t size) {
   if (s->buf_cap >= need) return true;
-  auto* nb = static_cast<uint8_t*>(realloc(s->buf, need));
+  size_t cap = std::max(need, std::min(size, std::max<size_t>(2 * s->buf_cap, 64 * 1024)));
+  auto* nb = static_cast<uint8_t*>(realloc(s->buf, cap));
   if (!nb) return false;
   s->buf = nb;
-  s->buf_cap = need;
+  s->buf_cap = cap;
   return true;
 }
 
@@ -741,6 +724,10 @@ void reassemble(vmx_stream_t* s, const item_handler<vmx_stream_t>& row, uint32_t
         s->state.store(0);
         return;
       }
+      if (!ensure_buf(s, s->counter + dlen, s->size)) {
+        s->state.store(0);
+        return;
+      }
       memcpy(s->buf + s->counter, data, dlen);
       s->counter += dlen;
       s->ttl = int(no);
@@ -767,13 +754,15 @@ void reassemble(vmx_stream_t* s, const item_handler<vmx_stream_t>& row, uint32_t
     row.deliver(s, data, size);
     return;
   }
-  if (!ensure_buf(s, size + 36)) return;
+  if (!ensure_buf(s, dlen, size)) return;
   memcpy(s->buf, data, dlen);
   s->counter = dlen;
   s->size = size;
   s->state.store(1);
   log_incomplete(row.kind, data, size);
 }
+
+}  // namespace
 
 void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
   auto* s = static_cast<vmx_stream_t*>(user);
@@ -807,8 +796,6 @@ void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
   if (!row) return;
   reassemble(s, *row, p.no, body + export_packet_head::kSize, p.data_len);
 }
-
-}  // namespace
 
 int tarn_cu_net_export_param_open(vmx_stream_t* s, const char* url) {
   char host[64] = {0}, prop[128] = {0};

@@ -103,6 +103,7 @@ typedef struct vmx_msg {
   MessageRecord* rec;
   j_net_io_t* io;          // referenced, or null
   struct vmx_conn* owner;  // referenced, or null
+  size_t queued_bytes;     // counted in owner's engine queue while non-zero
 } vmx_msg_t;
 
 vmx_msg_t* msg_new(int id, int gset, int channel, const char* dev, int err, const char* session,
@@ -119,6 +120,12 @@ typedef struct msg_eng {
 msg_eng_t* msg_eng_new(void);
 void msg_eng_ref(msg_eng_t* e);
 void msg_eng_unref(msg_eng_t* e);
+// What one connection may have waiting for the engine's workers: more
+// messages, or more bytes of records, and the device loses its connection.
+constexpr int32_t VMX_ENGINE_QUEUE_MSGS = 256;
+constexpr size_t VMX_ENGINE_QUEUE_BYTES = 16u * 1024u * 1024u;
+// The reader of a connection's io: hands a device's message to the engine;
+// J_ERR_READER_FULL when the connection's queue is full.
 int msg_eng_recv(j_net_io_t* io, void* packet, void* user);
 void default_msg_engine_func(void* job, void* user);
 int jnet_io_write(vmx_msg_t* msg);
@@ -235,6 +242,9 @@ struct vmx_conn {
   struct vmx_conn* parent;  // sub-handle kind only
   char sub_name[32];
   vmx_nlogin_t* nlogin;     // no-login kind only
+  // Messages of this connection waiting for the engine, and their bytes.
+  std::atomic<int32_t> queued_msgs;
+  std::atomic<size_t> queued_bytes;
 };
 
 void vmx_conn_ref(vmx_conn_t* c);

@@ -192,9 +192,34 @@ int msg_eng_recv(j_net_io_t* io, void* packet, void* user) {
     msg_free(msg);
     return 0;
   }
+  // A device that sends faster than the workers take its messages (each may
+  // hold a record of half a megabyte) is cut off before it fills the memory.
+  size_t bytes = sizeof(vmx_msg_t) + sizeof(MessageRecord) + msg->rec->content_size;
+  int32_t msgs = conn->queued_msgs.load();
+  size_t held = conn->queued_bytes.load();
+  if (msgs >= VMX_ENGINE_QUEUE_MSGS || held + bytes > VMX_ENGINE_QUEUE_BYTES) {
+    VMX_LOG_E("err, conn:%p, ip:%s, port:%d, %d messages of %zu bytes wait for the engine, connection dropped",
+              (void*)conn, conn->host, conn->port, int(msgs), held);
+    return J_ERR_READER_FULL;  // the framing io frees the message and closes
+  }
+  conn->queued_msgs.fetch_add(1);
+  conn->queued_bytes.fetch_add(bytes);
+  msg->queued_bytes = bytes;
   j_thread_pool_push(conn->engine->pool, msg);
   return 0;
 }
+
+namespace {
+
+// The engine is done with a message its connection counted.
+void msg_dequeued(vmx_msg_t* msg) {
+  if (!msg->owner || !msg->queued_bytes) return;
+  msg->owner->queued_bytes.fetch_sub(msg->queued_bytes);
+  msg->owner->queued_msgs.fetch_sub(1);
+  msg->queued_bytes = 0;
+}
+
+}  // namespace
 
 void default_msg_engine_func(void* job, void* user) {
   (void)user;
@@ -242,6 +267,7 @@ void default_msg_engine_func(void* job, void* user) {
       conn->event.cb(&conn->event, &ev);
     }
   }
+  msg_dequeued(msg);
   msg_free(msg);
 }
 

@@ -193,6 +193,8 @@ static void read_null_content(mxml_node_t* content, void* ctx) {
     unsigned char* bytes = nullptr;
     int n = 0;
     size_t len = strnlen(text, PT_MAX_TEXT_LEN);
+    const int need = pt_base64_decoded_size(static_cast<int>(len), text);
+    if (need < 0 || need > 1) continue;  // more than the byte it fills
     int owned = pt_base64_decode(static_cast<int>(len), text, &bytes, &n);
     if (owned > 0 && bytes && n >= 0 && n <= 1) std::memcpy(area, bytes, static_cast<size_t>(n));
     pt_free_if(bytes, owned);

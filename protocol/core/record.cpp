@@ -115,12 +115,18 @@ void pt_base64_decode_quad(const char* quad, unsigned char* out3) {
   out3[2] = static_cast<unsigned char>(acc);
 }
 
-int pt_base64_decode(int len, const char* text, unsigned char** out_bytes, int* out_len) {
+int pt_base64_decoded_size(int len, const char* text) {
   if (len < 4 || len % 4 != 0) return -1;
   int pad = 0;
   if (text[len - 1] == '=') pad = text[len - 2] == '=' ? 2 : 1;
+  return 3 * (len / 4) - pad;
+}
+
+int pt_base64_decode(int len, const char* text, unsigned char** out_bytes, int* out_len) {
+  int m = pt_base64_decoded_size(len, text);
+  if (m < 0) return -1;
+  int pad = 3 * (len / 4) - m;
   int groups = len / 4;
-  int m = 3 * groups - pad;
   if (out_len) *out_len = m;
   unsigned char* out = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(m) + 4));
   *out_bytes = out;

@@ -484,47 +484,28 @@ void recv_func_mc(sadp_ctx_t* ctx, int index) {
     std::printf("%s recvfrom err (%s)\n", "__recv_func_mc", std::strerror(errno));
     return;
   }
-  sadp::Header h = sadp::read_header(buf);
-  if (!sadp::udp_length_ok(size_t(n), h.payload_len)) {
-    std::printf("cu bad len msg %d != %d!\n", int(h.payload_len), int(n) - int(sadp::kHeaderSize));
-    return;
-  }
-  if (h.version == 1) sadp::scramble(buf, h.payload_len);
-  if (h.dir != sadp::kDirAnswer) return;
-  if (!sadp::id_equals(buf + sadp::kOffDstId, nic.id)) return;
-  char src[64];
-  sadp::copy_id(src, buf + sadp::kOffSrcId);
+  sadp::Answer a;
+  if (!sadp::read_udp_answer(buf, size_t(n), nic.id, &a)) return;
   if (g_debug) {
     char addr[INET_ADDRSTRLEN] = {};
     inet_ntop(AF_INET, &from.sin_addr, addr, sizeof(addr));
-    std::printf("CU RSP: ID:0x%x, req_no %u, src_id %s, from %s:%u\n", h.msg_id, h.req_no, src, addr,
+    std::printf("CU RSP: ID:0x%x, req_no %u, src_id %s, from %s:%u\n", a.h.msg_id, a.h.req_no, a.src_id, addr,
                 unsigned(ntohs(from.sin_port)));
   }
-  dispatch(ctx, h, buf + sadp::kHeaderSize, src);
+  dispatch(ctx, a.h, a.payload, a.src_id);
 }
 
 void recv_func_pcap(u_char* user, const pcap_pkthdr* hdr, const u_char* bytes) {
   uint8_t buf[sadp::kBufferSize];
   auto* ctx = reinterpret_cast<sadp_ctx_t*>(user);
-  size_t caplen = hdr->caplen;
-  if (!sadp::raw_header_ok(caplen)) return;
-  const uint8_t* dg = bytes + sadp::kLinkHeaderSize;
-  sadp::Header h = sadp::read_header(dg);
-  if (!sadp::raw_payload_ok(caplen, h.payload_len)) return;
   sadp_nic_t& nic = ctx->nics[ctx->cur_nic];
-  if (sadp::id_equals(dg + sadp::kOffSrcId, nic.id)) return;  // our own broadcast
-  if (!sadp::id_equals(dg + sadp::kOffDstId, nic.id) || h.dir != sadp::kDirAnswer) return;
-  size_t len = sadp::kHeaderSize + h.payload_len;  // fits: caplen <= snapshot length
-  if (len > sizeof(buf)) return;
-  std::memcpy(buf, dg, len);
-  if (h.version == 1) sadp::scramble(buf, h.payload_len);
-  char src[64];
-  sadp::copy_id(src, buf + sadp::kOffSrcId);
+  sadp::Answer a;
+  if (!sadp::read_raw_answer(bytes, hdr->caplen, nic.id, buf, sizeof(buf), &a)) return;
   if (g_debug)
-    std::printf("CU RSP: ID:0x%x, req_no %u, src_id %s, from %02X:%02X:%02X:%02X:%02X:%02X\n", h.msg_id, h.req_no, src,
-                bytes[6], bytes[7], bytes[8], bytes[9], bytes[10], bytes[11]);
-  if (dispatch(ctx, h, buf + sadp::kHeaderSize, src) == kNotDelivered)
-    std::printf("check Invalid src_id %s, req_no %d\n", src, int(h.req_no));
+    std::printf("CU RSP: ID:0x%x, req_no %u, src_id %s, from %02X:%02X:%02X:%02X:%02X:%02X\n", a.h.msg_id, a.h.req_no,
+                a.src_id, bytes[6], bytes[7], bytes[8], bytes[9], bytes[10], bytes[11]);
+  if (dispatch(ctx, a.h, a.payload, a.src_id) == kNotDelivered)
+    std::printf("check Invalid src_id %s, req_no %d\n", a.src_id, int(a.h.req_no));
 }
 
 void* recv_thread(void* arg) {

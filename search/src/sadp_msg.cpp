@@ -2,6 +2,7 @@
 
 #include "search/vuri_zer.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +97,39 @@ bool id_equals(const uint8_t* field, const char* id) {
 void copy_id(char out[64], const uint8_t* field) {
   std::memcpy(out, field, kIdSize);
   out[kIdSize - 1] = '\0';
+}
+
+bool read_udp_answer(uint8_t* dgram, size_t received, const char* own_id, Answer* out) {
+  Header h = read_header(dgram);
+  if (!udp_length_ok(received, h.payload_len)) {
+    std::printf("cu bad len msg %d != %d!\n", int(h.payload_len), int(received) - int(kHeaderSize));
+    return false;
+  }
+  if (h.version == 1) scramble(dgram, h.payload_len);
+  if (h.dir != kDirAnswer) return false;
+  if (!id_equals(dgram + kOffDstId, own_id)) return false;
+  out->h = h;
+  copy_id(out->src_id, dgram + kOffSrcId);
+  out->payload = dgram + kHeaderSize;
+  return true;
+}
+
+bool read_raw_answer(const uint8_t* frame, size_t captured, const char* own_id, uint8_t* buf, size_t room,
+                     Answer* out) {
+  if (!raw_header_ok(captured)) return false;
+  const uint8_t* dg = frame + kLinkHeaderSize;
+  Header h = read_header(dg);
+  if (!raw_payload_ok(captured, h.payload_len)) return false;
+  if (id_equals(dg + kOffSrcId, own_id)) return false;  // our own broadcast
+  if (!id_equals(dg + kOffDstId, own_id) || h.dir != kDirAnswer) return false;
+  size_t len = kHeaderSize + h.payload_len;  // fits: within what was captured
+  if (len > room) return false;
+  std::memcpy(buf, dg, len);
+  if (h.version == 1) scramble(buf, h.payload_len);
+  out->h = h;
+  copy_id(out->src_id, buf + kOffSrcId);
+  out->payload = buf + kHeaderSize;
+  return true;
 }
 
 size_t build_request(uint8_t* d, size_t room, const Request& r, uint16_t* version) {

@@ -81,6 +81,26 @@ bool id_equals(const uint8_t* field, const char* id);
 // Copies an id field into a 64-byte text with a forced terminator.
 void copy_id(char out[64], const uint8_t* field);
 
+// An answer addressed to this adapter, read from what a transport received.
+// `src_id` is the answering device's id, terminated; `payload` points into
+// the caller's buffer, descrambled for version 1.
+struct Answer {
+  Header h;
+  char src_id[64];
+  uint8_t* payload;
+};
+
+// A UDP datagram of `received` bytes in `dgram` (which the call descrambles
+// in place; it holds at least a header's bytes, zeros past what came in). False, with "cu bad len" logged, when its length field and its
+// size disagree; false without a word when it is not an answer to `own_id`.
+bool read_udp_answer(uint8_t* dgram, size_t received, const char* own_id, Answer* out);
+
+// A captured frame of `captured` bytes (link header first). An answer to
+// `own_id`, not sent by `own_id`, is copied into `buf` of `room` bytes and
+// descrambled there; false for anything else.
+bool read_raw_answer(const uint8_t* frame, size_t captured, const char* own_id, uint8_t* buf, size_t room,
+                     Answer* out);
+
 struct Request {
   const char* dst_id = nullptr;
   uint32_t msg_id = 0;

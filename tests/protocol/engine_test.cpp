@@ -2,6 +2,7 @@
 // and Base64 rules, lists, arrays, wrappers and unions.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -211,6 +212,60 @@ TEST(EngineRules, Base64FieldDecoding) {
   }
   Scalars zero{};
   EXPECT_NE(content_of(encode(kScalars, zero)).find("<Raw>AAAAAAAAAAAAAAAA</Raw>"), std::string::npos);
+}
+
+// Allocations of one size, counted through the sanitizer's malloc hook
+// (present in the test build; the test skips without it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*))
+    __attribute__((weak));
+std::atomic<size_t> g_watched_size{0};
+std::atomic<int> g_watched_allocs{0};
+void count_watched(const volatile void*, size_t size) {
+  if (size != 0 && size == g_watched_size.load()) g_watched_allocs.fetch_add(1);
+}
+void ignore_free(const volatile void*) {}
+
+TEST(EngineRules, Base64DecodedSizeIsKnownBeforeDecoding) {
+  struct {
+    const char* text;
+    int size;
+  } cases[] = {{"AQID", 3}, {"AQI=", 2}, {"AQ==", 1}, {"AQIDBA==", 4}, {"AQIDB", -1}, {"AQ=", -1}, {"", -1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(pt_base64_decoded_size(static_cast<int>(std::strlen(c.text)), c.text), c.size) << c.text;
+    unsigned char* bytes = nullptr;
+    int n = -1;
+    int owned = pt_base64_decode(static_cast<int>(std::strlen(c.text)), c.text, &bytes, &n);
+    if (c.size >= 0) {
+      EXPECT_EQ(n, c.size) << c.text;
+    }
+    pt_free_if(bytes, owned > 0 ? owned : 0);
+  }
+}
+
+TEST(EngineRules, Base64TextLongerThanItsFieldIsNeverDecoded) {
+  if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "no sanitizer malloc hooks in this build";
+  static const bool installed = __sanitizer_install_malloc_and_free_hooks(count_watched, ignore_free) != 0;
+  ASSERT_TRUE(installed);
+  // 4000 characters decode to 3000 bytes, for a field of 12: the decoder
+  // would take 3004 bytes for them.
+  std::string text;
+  for (int i = 0; i < 1000; i++) text += "QUFB";
+  g_watched_allocs.store(0);
+  g_watched_size.store(3000 + 4);
+  auto r = decode_content<Scalars>(kScalars, "<Raw>" + text + "</Raw>");
+  g_watched_size.store(0);
+  EXPECT_EQ(g_watched_allocs.load(), 0);
+  uint8_t zero[12] = {};
+  EXPECT_EQ(std::memcmp(r->body.Raw, zero, 12), 0);
+  // The count sees the decoder's block where there is one.
+  g_watched_size.store(3000 + 4);
+  unsigned char* bytes = nullptr;
+  int n = 0;
+  int owned = pt_base64_decode(static_cast<int>(text.size()), text.c_str(), &bytes, &n);
+  g_watched_size.store(0);
+  pt_free_if(bytes, owned);
+  EXPECT_EQ(g_watched_allocs.load(), 1);
 }
 
 TEST(EngineRules, MissingElementsStayZeroAndNamesMatchExactly) {
