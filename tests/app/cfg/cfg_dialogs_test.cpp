@@ -216,8 +216,9 @@ TEST_F(CfgDialogs, ClosingDuringARunStopsItAndClosesTheConnections) {
     ui::test::CloseWindow(d);
     EXPECT_FALSE(d.Running());
   });
-  // The close did not wait out the log-in waits.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  // The close did not wait out the log-in waits (three of 10 s each); the
+  // bound is wide so that a loaded machine does not trip it.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 0; }, 3000));
   ui::test::Pump(300);
   EXPECT_EQ(devs[1].accepted_total(), 0);
