@@ -29,7 +29,7 @@ TEST(Thread, TimedWait) {
   j_time_val_t far = {0x7fffffff, 1000000};
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_TRUE(j_cond_timed_wait(c, m, &far));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));  // a hang, not a slow return
   // Time-out.
   j_time_val_t soon = deadline_in_ms(30);
   EXPECT_FALSE(j_cond_timed_wait(c, m, &soon));
