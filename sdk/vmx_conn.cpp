@@ -227,6 +227,10 @@ void __each_conn_check_stat(vmx_conn_t* c, std::vector<pending_event>& events) {
     case CONNECTED:
       // The state goes first: the answer may come back before the send returns.
       vmx_conn_set_state(c, WAIT_LOGIN);
+      // The log-in request ends by its own time-out (between T and T + 1
+      // seconds); this wait only ends a log-in that could not be sent, and
+      // must not cut short an answer that comes just before T.
+      c->ttl.store((c->timeout + 2) * 10);
       if (c->kind == VMX_KIND_PLATFORM)
         __cms_login_send(c);
       else
