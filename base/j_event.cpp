@@ -147,7 +147,8 @@ static void event_start(j_loop_t* loop, j_event_t* ev) {
     ev_timer_set(&ev->timer, ev->interval / 1000.0, ev->interval / 1000.0);
     ev_timer_start(_loop, &ev->timer);
   }
-  ev->flags |= J_EVENT_FLAG_ATTACHED;
+  // Other threads may look at the flag (atomically); only this thread writes it.
+  std::atomic_ref<uint32_t>(ev->flags).fetch_or(J_EVENT_FLAG_ATTACHED, std::memory_order_release);
 }
 
 // Stops the watchers of a source (loop thread). Stopping an inactive watcher
@@ -157,7 +158,7 @@ static void event_stop(j_loop_t* loop, j_event_t* ev) {
   BUG_ON(!_loop);
   if (ev->fd >= 0) ev_io_stop(_loop, &ev->io);
   ev_timer_stop(_loop, &ev->timer);
-  ev->flags &= ~J_EVENT_FLAG_ATTACHED;
+  std::atomic_ref<uint32_t>(ev->flags).fetch_and(~uint32_t(J_EVENT_FLAG_ATTACHED), std::memory_order_release);
 }
 
 // Re-arms the io watcher with the source's current events (loop thread).
@@ -263,6 +264,41 @@ static bool queue_cmd(j_event_t* ev, j_loop_t* loop, CmdKind kind) {
   return queued;
 }
 
+namespace {
+struct loop_call {
+  void (*fn)(void*);
+  void* arg;
+};
+}  // namespace
+
+static void __cmd_call(j_loop_t*, j_loop_cmd_t* cmd) {
+  loop_call* call = static_cast<loop_call*>(cmd->arg);
+  call->fn(call->arg);
+  __free(call, sizeof(loop_call));
+}
+
+void j_loop_call(j_loop_t* loop, void (*fn)(void*), void* arg) {
+  bool queued = false;
+  j_mutex_lock(loop->mutex);
+  if (loop->running && !loop->closing) {
+    loop_call* call = static_cast<loop_call*>(__malloc0(sizeof(loop_call)));
+    call->fn = fn;
+    call->arg = arg;
+    j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(__malloc0(sizeof(j_loop_cmd_t)));
+    cmd->ev = nullptr;
+    cmd->arg = call;
+    cmd->func = __cmd_call;
+    j_queue_push(loop->cmds, cmd);
+    if (!loop->wakeup_pending) {
+      loop->wakeup_pending = 1;
+      send(loop->sockets[1], "x", 1, MSG_NOSIGNAL);
+    }
+    queued = true;
+  }
+  j_mutex_unlock(loop->mutex);
+  if (!queued) fn(arg);
+}
+
 bool j_event_attach(j_event_t* ev, j_loop_t* loop) { return queue_cmd(ev, loop, CmdKind::attach); }
 void j_event_detach(j_event_t* ev, j_loop_t* loop) { queue_cmd(ev, loop, CmdKind::detach); }
 void j_event_modify(j_event_t* ev, j_loop_t* loop) { queue_cmd(ev, loop, CmdKind::modify); }
@@ -276,9 +312,15 @@ static void run_cmds(j_loop_t* loop) {
   for (;;) {
     j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(j_queue_pop(loop->cmds));
     if (!cmd) break;
-    cmd->func(loop, cmd);
-    j_mutex_unlock(loop->mutex);
-    j_event_unref(cmd->ev);
+    if (cmd->ev) {
+      cmd->func(loop, cmd);
+      j_mutex_unlock(loop->mutex);
+      j_event_unref(cmd->ev);
+    } else {
+      // A call (j_loop_call) runs without the lock: it may queue commands.
+      j_mutex_unlock(loop->mutex);
+      cmd->func(loop, cmd);
+    }
     __free(cmd, sizeof(j_loop_cmd_t));
     j_mutex_lock(loop->mutex);
   }

@@ -71,6 +71,18 @@ void* report_stack(void* arg) {
   return nullptr;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 TEST(Thread, CreateStackSizeAndRefusals) {
   size_t small = 0, deflt = 0;
   j_thread_handle_t h;
@@ -79,7 +91,10 @@ TEST(Thread, CreateStackSizeAndRefusals) {
   ASSERT_EQ(err, 0);
   EXPECT_EQ(j_thread_funcs.thread_join(&h), 0);
   const size_t floor = 8192 > PTHREAD_STACK_MIN ? 8192 : PTHREAD_STACK_MIN;
-  EXPECT_EQ(small, floor);
+  if (kThreadSanitizer)
+    EXPECT_GE(small, floor);  // ThreadSanitizer enlarges small stacks for itself
+  else
+    EXPECT_EQ(small, floor);
   err = -1;
   j_thread_funcs.thread_create(report_stack, &deflt, 0, true, false, 0, &h, &err);
   ASSERT_EQ(err, 0);

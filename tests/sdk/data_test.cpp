@@ -550,19 +550,21 @@ TEST_F(NetExport, CloseFromInsideTheCallbackIsSafe) {
   struct Ctx {
     vmx_stream_t* st;
     std::atomic<int> opens{0};
+    std::atomic<int> closed{0};  // set once the close inside the callback returned
     std::atomic<int> after{0};
   } ctx;
   vmx_stream_cb_t block{&ctx, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
                           auto* c = static_cast<Ctx*>(b->user);
                           if (ev->id == VMX_STREAM_OPEN && c->opens++ == 0) {
                             tarn_cu_net_export_param_close(c->st);
+                            c->closed = 1;
                           } else {
                             ++c->after;
                           }
                         }};
   ctx.st = vmx_stream_new(url, &block);
   ASSERT_EQ(0, tarn_cu_net_export_param_open(ctx.st, url));
-  ASSERT_TRUE(wait_until([&] { return ctx.opens.load() > 0; }, 3000));
+  ASSERT_TRUE(wait_until([&] { return ctx.closed.load() > 0; }, 3000));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(0, ctx.after.load());  // nothing after the close
 }
