@@ -234,6 +234,20 @@ static void __cmd_modify(j_loop_t*, j_loop_cmd_t* cmd) { event_rearm(cmd->ev); }
 
 enum class CmdKind { attach, detach, modify };
 
+// Loop mutex held: queues a command (holding the caller's reference on ev,
+// if any) and wakes the loop's thread unless a wake-up is on its way.
+static void push_cmd(j_loop_t* loop, j_event_t* ev, void* arg, void (*func)(j_loop_t*, j_loop_cmd_t*)) {
+  j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(__malloc0(sizeof(j_loop_cmd_t)));
+  cmd->ev = ev;
+  cmd->arg = arg;
+  cmd->func = func;
+  j_queue_push(loop->cmds, cmd);
+  if (!loop->wakeup_pending) {
+    loop->wakeup_pending = 1;
+    send(loop->sockets[1], "x", 1, MSG_NOSIGNAL);
+  }
+}
+
 static bool queue_cmd(j_event_t* ev, j_loop_t* loop, CmdKind kind) {
   bool queued = false;
   j_mutex_lock(loop->mutex);
@@ -248,16 +262,9 @@ static bool queue_cmd(j_event_t* ev, j_loop_t* loop, CmdKind kind) {
     if (ev->policy->check_detach_loop && ev->loop != loop) BUG();
   }
   if (!loop->closing) {
-    j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(__malloc0(sizeof(j_loop_cmd_t)));
-    cmd->ev = ev;
-    cmd->arg = nullptr;
-    cmd->func = kind == CmdKind::attach ? __cmd_attach : kind == CmdKind::detach ? __cmd_detach : __cmd_modify;
     j_event_ref(ev);
-    j_queue_push(loop->cmds, cmd);
-    if (!loop->wakeup_pending) {
-      loop->wakeup_pending = 1;
-      send(loop->sockets[1], "x", 1, MSG_NOSIGNAL);
-    }
+    push_cmd(loop, ev, nullptr,
+             kind == CmdKind::attach ? __cmd_attach : kind == CmdKind::detach ? __cmd_detach : __cmd_modify);
     queued = true;
   }
   j_mutex_unlock(loop->mutex);
@@ -284,15 +291,7 @@ void j_loop_call(j_loop_t* loop, void (*fn)(void*), void* arg) {
     loop_call* call = static_cast<loop_call*>(__malloc0(sizeof(loop_call)));
     call->fn = fn;
     call->arg = arg;
-    j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(__malloc0(sizeof(j_loop_cmd_t)));
-    cmd->ev = nullptr;
-    cmd->arg = call;
-    cmd->func = __cmd_call;
-    j_queue_push(loop->cmds, cmd);
-    if (!loop->wakeup_pending) {
-      loop->wakeup_pending = 1;
-      send(loop->sockets[1], "x", 1, MSG_NOSIGNAL);
-    }
+    push_cmd(loop, nullptr, call, __cmd_call);
     queued = true;
   }
   j_mutex_unlock(loop->mutex);

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -280,21 +282,37 @@ TEST(TraceLog, DefaultPathAndSinkRecord) {
 
 namespace {
 
-TEST(CrashLog, FatalSignalWritesTwoCritLinesAndEnds) {
-  ProgramDir pd;
+// Crashes in a child process with the crash filter installed; the child's
+// wait status, or nothing when it hung (30 s: a hang, not a slow machine;
+// the child is then killed).
+std::optional<int> CrashInChild(const std::function<void()>& crash) {
   log_uninit();
   pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return std::nullopt;
   if (child == 0) {
     InstallCrashLogger();
-    volatile int* p = reinterpret_cast<int*>(32);
-    *p = 1;
+    crash();
     _exit(0);
   }
   int status = 0;
+  for (int i = 0; i < 3000; ++i) {
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
   waitpid(child, &status, 0);
+  return std::nullopt;
+}
+
+TEST(CrashLog, FatalSignalWritesTwoCritLinesAndEnds) {
+  ProgramDir pd;
+  auto status = CrashInChild([] {
+    volatile int* p = reinterpret_cast<int*>(32);
+    *p = 1;
+  });
   time_t now = time(nullptr);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(status) << "the crash handler hung";
+  ASSERT_TRUE(WIFSIGNALED(*status));
   auto lines = Lines(Slurp(pd.dir / "ZK.log"));
   ASSERT_EQ(lines.size(), 4u);  // each text ends in a newline: blank lines follow
   std::regex first(R"(^\S+ \S+ crit    CrashLog\.cpp\(\d+\) => \d{4}-\d\d-\d\d-\d\d:\d\d:\d\d ==> \(line \d+\)Exception Happen!!$)");
@@ -334,30 +352,15 @@ void NoFreeInTheHandler(const volatile void*) {
 TEST(CrashLog, CrashInsideMallocEndsTheProcessWithTheTwoLines) {
   if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "no sanitizer runtime to watch allocations";
   ProgramDir pd;
-  log_uninit();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    InstallCrashLogger();
+  auto status = CrashInChild([] {
     __sanitizer_install_malloc_and_free_hooks(CrashInsideMalloc, NoFreeInTheHandler);
     g_alloc_watch = 1;
     void* volatile p = std::malloc(32);
     std::free(p);
-    _exit(0);
-  }
-  int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 3000 && done == 0; ++i) {  // 30 s: a hang, not a slow machine
-    done = waitpid(child, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (done == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the crash handler hung";
-  }
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit code " << WEXITSTATUS(status) << " (3 or 4: the handler allocated)";
-  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  });
+  ASSERT_TRUE(status) << "the crash handler hung";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "exit code " << WEXITSTATUS(*status) << " (3 or 4: the handler allocated)";
+  EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
   auto lines = Lines(Slurp(pd.dir / "ZK.log"));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_NE(lines[0].find("Exception Happen!!"), std::string::npos) << lines[0];

@@ -388,22 +388,41 @@ class NetRequestDeadline : public NetRequest {
   static void round_at(uint64_t ms) { vmx_test_req_timer_round(ms); }
   static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
   static constexpr uint64_t kJustBefore = uint64_t(kTimeout) * 1000 - 300;
+  static constexpr uint64_t kJustAfter = uint64_t(kTimeout) * 1000 + 200;
+
+  // A GET of the time, read by the device and left unanswered.
+  void send_unanswered_get(EventLog& a) {
+    sim::CtlScript silent;
+    silent.action = sim::CtlAction::Silence;
+    dev.script("GET_NET_DEV_PARAM_TIME", silent);
+    open_logged_in();
+    vmx_cb_t block{0, &a, EventLog::req_cb};
+    ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+    ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_TIME", 1, 3000));
+  }
+  // A log-in that the device reads, then answers after `delay_ms` or never
+  // (a negative delay).
+  void log_in_answered_after(int delay_ms) {
+    sim::CtlScript s;
+    if (delay_ms < 0)
+      s.action = sim::CtlAction::Silence;
+    else
+      s.delay_ms = delay_ms;
+    dev.script(kLogin, s);
+    open();
+    ASSERT_TRUE(dev.wait_count(kLogin, 1, 3000));
+  }
 };
 
 TEST_F(NetRequestDeadline, UnansweredRequestEndsAtItsTimeOutNotBefore) {
-  sim::CtlScript silent;
-  silent.action = sim::CtlAction::Silence;
-  dev.script("GET_NET_DEV_PARAM_TIME", silent);
-  open_logged_in();
   EventLog a;
-  vmx_cb_t block{0, &a, EventLog::req_cb};
-  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+  send_unanswered_get(a);
   round_at(0);
   round_at(kJustBefore);
   settle();
   EXPECT_EQ(0u, a.size());
   EXPECT_EQ(1, vmx_test_pending_requests());
-  round_at(uint64_t(kTimeout) * 1000 + 200);
+  round_at(kJustAfter);
   RecordedEvent e;
   ASSERT_TRUE(a.wait(3, 3000, &e));
   EXPECT_EQ(1, e.err);
@@ -414,35 +433,25 @@ TEST_F(NetRequestDeadline, UnansweredRequestEndsAtItsTimeOutNotBefore) {
 }
 
 TEST_F(NetRequestDeadline, AnswerJustBeforeTheTimeOutCounts) {
-  sim::CtlScript silent;
-  silent.action = sim::CtlAction::Silence;
-  dev.script("GET_NET_DEV_PARAM_TIME", silent);
-  open_logged_in();
   EventLog a;
-  vmx_cb_t block{0, &a, EventLog::req_cb};
-  ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
-  ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_TIME", 1, 3000));
+  send_unanswered_get(a);
   round_at(kJustBefore);
   dev.send_answer_all(dev.frames_named("GET_NET_DEV_PARAM_TIME")[0].seq, "GET_NET_DEV_PARAM_TIME", 0);
   RecordedEvent e;
   ASSERT_TRUE(a.wait(3, 3000, &e));
   EXPECT_EQ(0, e.err);
-  round_at(uint64_t(kTimeout) * 1000 + 200);
+  round_at(kJustAfter);
   settle();
   EXPECT_EQ(1u, a.size());
 }
 
 TEST_F(NetRequestDeadline, UnansweredLogInEndsAtItsTimeOutNotBefore) {
-  sim::CtlScript silent;
-  silent.action = sim::CtlAction::Silence;
-  dev.script(kLogin, silent);
-  open();
-  ASSERT_TRUE(dev.wait_count(kLogin, 1, 3000));
+  log_in_answered_after(-1);
   round_at(kJustBefore);
   settle();
   EXPECT_EQ(0u, events.count(VMX_EVENT_OPEN));
   EXPECT_EQ(WAIT_LOGIN, vmx_test_conn_state(conn));
-  round_at(uint64_t(kTimeout) * 1000 + 200);
+  round_at(kJustAfter);
   RecordedEvent e;
   ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 3000, &e));
   EXPECT_EQ(1, e.err);
@@ -450,17 +459,13 @@ TEST_F(NetRequestDeadline, UnansweredLogInEndsAtItsTimeOutNotBefore) {
 }
 
 TEST_F(NetRequestDeadline, LogInAnsweredJustBeforeTheTimeOutLogsIn) {
-  sim::CtlScript late;
-  late.delay_ms = 800;
-  dev.script(kLogin, late);
-  open();
-  ASSERT_TRUE(dev.wait_count(kLogin, 1, 3000));
+  log_in_answered_after(800);
   round_at(kJustBefore);
   RecordedEvent e;
   ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 5000, &e));
   EXPECT_EQ(0, e.err);
   EXPECT_TRUE(wait_until([&] { return vmx_test_conn_state(conn) == USERlOGIN; }, 1000));
-  round_at(uint64_t(kTimeout) * 1000 + 200);
+  round_at(kJustAfter);
   settle();
   EXPECT_EQ(1u, events.count(VMX_EVENT_OPEN));
   EXPECT_EQ(USERlOGIN, vmx_test_conn_state(conn));
