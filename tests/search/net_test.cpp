@@ -2,8 +2,10 @@
 // both transports and in both search modes.
 #include "net_fixture.h"
 
+#include "compat/adapters.h"
 #include "sim/search_records.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -613,6 +615,18 @@ TEST_F(SearchNetLib, AtMostTenAdaptersAreOpened) {
     ASSERT_EQ(sim::run_quiet(up), 0);
     ASSERT_EQ(sim::run_quiet(up_peer), 0);
   }
+  // A veth pair is running only once the kernel has seen both ends up, a
+  // moment later on a busy machine.
+  ASSERT_TRUE(wait_for(
+      [&] {
+        std::vector<compat::Adapter> all;
+        if (compat::list_adapters(all) != 0) return false;
+        size_t running = 0;
+        for (const auto& a : all)
+          if (a.up && std::find(names.begin(), names.end(), a.name) != names.end()) ++running;
+        return running == names.size();
+      },
+      10s));
   vuri_zer_test::set_adapter_filter(names);
   testing::internal::CaptureStdout();
   int rc = sadp_pcap_load() == 0 ? sadp_cu_init() : -1;
