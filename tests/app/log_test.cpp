@@ -307,7 +307,7 @@ std::optional<int> CrashInChild(const std::function<void()>& crash) {
 TEST(CrashLog, FatalSignalWritesTwoCritLinesAndEnds) {
   ProgramDir pd;
   auto status = CrashInChild([] {
-    volatile int* p = reinterpret_cast<int*>(32);
+    int* volatile p = reinterpret_cast<int*>(32);  // opaque to the compiler
     *p = 1;
   });
   time_t now = time(nullptr);

@@ -79,7 +79,7 @@ TEST(CrashHandler, RunsOnFatalSignalThenProcessEnds) {
   if (child == 0) {
     g_crash_fd = open(crash_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     compat::set_crash_handler(&WriteCrash);
-    volatile int* p = reinterpret_cast<int*>(16);
+    int* volatile p = reinterpret_cast<int*>(16);  // opaque to the compiler
     *p = 1;
     _exit(0);
   }
