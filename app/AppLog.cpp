@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "app/DataDirs.h"
 #include "compat/sys.h"
 
 namespace {
@@ -67,9 +68,10 @@ int log_set_default() {
   if (g_log.started) return -1;
   g_log.threshold = 7;
   g_log.limit = kDefaultLimit;
-  char dir[kPathMax];
-  // Without the program directory the log goes to the current directory.
-  g_log.path = get_exe_dir(dir, sizeof dir) == 0 ? std::string(dir) + "ZK.log" : std::string("ZK.log");
+  // The program directory, or the user's log folder when the program
+  // directory takes no files; without either the current directory.
+  const std::string dir = CurrentDataDirs().log_dir;
+  g_log.path = dir.size() + 7 <= kPathMax ? dir + "ZK.log" : std::string("ZK.log");
   return 0;
 }
 

@@ -18,7 +18,7 @@ enum {
   LOG_DEBUG = 7,
 };
 
-// Threshold 7, size limit 10 MiB, path = program directory + "ZK.log".
+// Threshold 7, size limit 10 MiB, path = log folder (DataDirs.h) + "ZK.log".
 // -1 when the log is already started.
 int log_set_default();
 // Starts the log (idempotent); 0.

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/DataDirs.h"
 #include "compat/filemutex.h"
 #include "compat/sys.h"
 
@@ -88,8 +89,7 @@ char* GetDefaultPath(char* dir, char* path) {
       dir[n + 1] = '\0';
     }
   } else {
-    std::string d = compat::program_dir();
-    if (d.empty() || d.back() != '/') d += '/';
+    std::string d = CurrentDataDirs().log_dir;
     std::snprintf(dir, kPathMax, "%s", d.c_str());
   }
   std::snprintf(path, kPathMax, "%s%s", dir, "debug.log");

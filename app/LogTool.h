@@ -51,7 +51,8 @@ void InitDefaults();
 void Trace(unsigned category, unsigned level, unsigned line, const char* function, const char* fmt, ...)
     __attribute__((format(printf, 5, 6)));
 void WriteToFile(const char* line);
-// dir (260 bytes) gets a trailing "/" or, when empty, the program directory;
+// dir (260 bytes) gets a trailing "/" or, when empty, the log folder
+// (DataDirs.h);
 // path (260 bytes) = dir + "debug.log". Returns path.
 char* GetDefaultPath(char* dir, char* path);
 // "%04u-%02u-%02u %02u:%02u:%02u.%03u" into buf (24 bytes); null for null.

@@ -1,11 +1,14 @@
 #include "app/Quorvane.h"
 
 #include "app/AppLog.h"
+#include "app/DataDirs.h"
 #include "app/LanguageDlg.h"
 #include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
 #include "compat/sys.h"
+
+#include <cstdio>
 
 CQuorvaneApp theApp;
 
@@ -14,6 +17,10 @@ bool CQuorvaneApp::InitInstance() {
   log_set_default();
   log_init();
   m_exitCode = 0;
+  const DataDirs dirs = CurrentDataDirs();
+  if (dirs.per_user)
+    ZK_LOG(LOG_WARN, "program folder %s takes no files: settings in %s, logs in %s\n", dirs.program_dir.c_str(),
+           dirs.settings_dir.c_str(), dirs.log_dir.c_str());
 
   int id = ReadLanguageId();
   if (id != 0 && id != 1) {
@@ -21,9 +28,12 @@ bool CQuorvaneApp::InitInstance() {
     if (dlg.DoModal() != IDOK) return false;
     id = dlg.m_selected;
   }
-  const char* file = id == 0 ? "Language/CHS.xml" : "Language/ENU.xml";
-  if (!g_optionObject.Load(compat::program_path(file).c_str())) {
+  const std::string file = compat::program_path(id == 0 ? "Language/CHS.xml" : "Language/ENU.xml");
+  if (!g_optionObject.Load(file.c_str())) {
     ZK_LOG(LOG_ERR, "load language file failed");
+    // The log may sit where the operator does not look; the terminal shows
+    // why the program did not come up.
+    std::fprintf(stderr, "kestrune: cannot load the language file %s\n", file.c_str());
     m_exitCode = 1;
     return false;
   }

@@ -1,19 +1,30 @@
 #include "app/QuorvaneDlg.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/AppLog.h"
+#include "app/CropCfgDlg.h"
 #include "app/CrashLog.h"
+#include "app/ManuCfgDlg.h"
+#include "app/JobWorker.h"
 #include "app/ModelTable.h"
 #include "app/OptionObject.h"
+#include "app/P2PConfig.h"
 #include "app/Settings.h"
-#include "app/SdkStart.h"
 #include "app/TaskSlot.h"
+#include "app/UserInfoDlg.h"
+#include "app/UpgradeFileDlg.h"
+#include "sdk/vmx_net_api.h"
 
 // ---- process-wide state ----------------------------------------------------
 
@@ -31,6 +42,7 @@ std::function<void(int)> g_exit_hook;
 int g_retry_delay_ms = 1000;
 std::function<void()> g_ui_timer_hook;
 std::function<int()> g_library_starter;
+int g_manuf_query_budget_ms = 2000;
 
 constexpr int kLibraryStartTries = 3;
 constexpr UINT kWindowMs = 3000;
@@ -50,6 +62,7 @@ void SetExitHook(std::function<void(int)> hook) { g_exit_hook = std::move(hook);
 void SetLibraryRetryDelayMs(int ms) { g_retry_delay_ms = ms; }
 void SetUiTimerHook(std::function<void()> hook) { g_ui_timer_hook = std::move(hook); }
 void SetLibraryStarter(std::function<int()> start) { g_library_starter = std::move(start); }
+void SetManufQueryBudgetMs(int ms) { g_manuf_query_budget_ms = ms; }
 }  // namespace quorvane_test
 
 // ---- About box ---------------------------------------------------------------
@@ -93,6 +106,11 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
 
   MapMessage(WM_CHECK_LIST_FOCUS, &CQuorvaneDlg::OnCheckListFocus);
   MapMessage(WM_DEVICE_ROWS, &CQuorvaneDlg::OnDeviceRows);
+  MapMessage(WM_INSERT_STATUS_ROW, &CQuorvaneDlg::OnInsertStatusRow);
+  MapMessage(WM_UPDATE_STATUS_ROW, &CQuorvaneDlg::OnUpdateStatusRow);
+  MapMessage(WM_STATUS_ROW_TEXT, &CQuorvaneDlg::OnStatusRowText);
+  MapCommand(IDC_BTN_CLEAR_FINISHED, &CQuorvaneDlg::OnBnClickedClearFinishState);
+  MapCommand(IDC_BTN_CLEAR_FAILED, &CQuorvaneDlg::OnBnClickedClearErrorState);
   MapCommand(IDC_CHK_AUTO_SEARCH, &CQuorvaneDlg::OnBnClickedAutoSearch);
   MapCommand(IDC_BTN_SEARCH, &CQuorvaneDlg::OnBnClickedBeginSearch);
   MapCommand(IDC_CMD_STOP_SEARCH, &CQuorvaneDlg::OnBnClickedStopSearch);
@@ -104,11 +122,13 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   MapNotify(IDC_LIST_DEVICES, NM_CLICK, &CQuorvaneDlg::OnNMClickDeviceList);
   MapNotify(IDC_LIST_DEVICES, NM_RCLICK, &CQuorvaneDlg::OnNMRClickDeviceList);
   MapNotify(IDC_LIST_DEVICES, HDN_ITEMCLICK, &CQuorvaneDlg::OnHdnItemclickDeviceList);
+  MapNotify(IDC_LIST_DEVICES, NM_DBLCLK, &CQuorvaneDlg::OnNMDblclkDeviceList);
   MapCommand(ID_MENU_UPGRADE, &CQuorvaneDlg::OnMenuUpgrade);
   MapCommand(ID_MENU_BATCH_MOD_IP, &CQuorvaneDlg::OnMenuBatchModIP);
   MapCommand(ID_MENU_CROP_CFG, &CQuorvaneDlg::OnMenuCropCfg);
   MapCommand(ID_MENU_PARAM_EXPORT, &CQuorvaneDlg::OnMenuParamExport);
   MapCommand(ID_MENU_PARAM_IMPORT, &CQuorvaneDlg::OnMenuParamImport);
+  MapCommand(ID_MENU_P2P_CONFIG, &CQuorvaneDlg::OnMenuP2PConfig);
 
   log_set_default();
   log_init();
@@ -127,12 +147,14 @@ CQuorvaneDlg::CQuorvaneDlg(CWnd* parent) : CDialog(102, parent) {
   g_pTaskList = &m_TaskList;
   m_QueryCb.user = static_cast<DeviceRowSink*>(this);
   m_QueryCb.cb = query_callback_fun;
-  m_ManufOnceCb.user = m_ManufQueryDevId;
-  m_ManufOnceCb.cb = query_callback_fun;
+  m_ManufOnceCb.user = &m_ManufOnce;
+  m_ManufOnceCb.cb = manuf_once_query_callback;
   g_pMainDlg = this;
+  SetJobWindow(this);
 }
 
 CQuorvaneDlg::~CQuorvaneDlg() {
+  SetJobWindow(nullptr);
   if (!m_bDestroyed && (m_bLibStarted || m_bSdkStarted)) OnDestroy();
   if (g_pMainDlg == this) g_pMainDlg = nullptr;
   g_pDevList = nullptr;
@@ -474,7 +496,7 @@ void CQuorvaneDlg::OpenStandingQuery(sadp_req_t*& handle, uint32_t msg_id, sadp_
 
 bool CQuorvaneDlg::OpenManufQueryOnce(const char* dev_id) {
   CloseManufQueryOnce();
-  CopyField(m_ManufQueryDevId, sizeof m_ManufQueryDevId, dev_id != nullptr ? dev_id : "");
+  CopyField(m_ManufOnce.dev_id, sizeof m_ManufOnce.dev_id, dev_id != nullptr ? dev_id : "");
   ManufQueryAnswered.store(0);
   m_pManufQueryOnce = sadp_query(J_MB_ManufCfg_Id, &m_ManufOnceCb);
   return m_pManufQueryOnce != nullptr;
@@ -604,7 +626,140 @@ void CQuorvaneDlg::OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result) {
   menu.DestroyMenu();
 }
 
-// ---- job commands: the selection check that comes first ---------------------------------
+// ---- job list -------------------------------------------------------------------------
+
+namespace {
+
+// Splits a job-row message; null text or an index above 299 drops it.
+struct RowMessage {
+  int index;
+  int polls;
+  std::unique_ptr<std::string> text;
+};
+RowMessage TakeRowMessage(WPARAM w, LPARAM l) {
+  RowMessage m{static_cast<int>(w & 0xFFFF), static_cast<int>((w >> 16) & 0xFFFF),
+               std::unique_ptr<std::string>(reinterpret_cast<std::string*>(l))};
+  return m;
+}
+
+// "%d.%d.%d.%d" read into one number, first field highest; -1 otherwise.
+DWORD DottedToNumber(const std::string& text) {
+  int a, b, c, d;
+  if (std::sscanf(text.c_str(), "%d.%d.%d.%d", &a, &b, &c, &d) != 4) return 0xFFFFFFFFu;
+  return (static_cast<DWORD>(a) << 24) + (static_cast<DWORD>(b) << 16) + (static_cast<DWORD>(c) << 8) +
+         static_cast<DWORD>(d);
+}
+
+// Starts the workers of `slots` (pairs of number and slot index) `spacing_ms`
+// apart on a thread of its own, so that the window stays responsive.
+void LaunchWorkers(std::vector<std::pair<int, int>> slots, JobKind kind, int spacing_ms) {
+  if (slots.empty()) return;
+  auto launch = [slots, kind, spacing_ms] {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(spacing_ms));
+      StartJobThread(slots[i].first, &TaskSlots()[slots[i].second], kind);
+    }
+  };
+  try {
+    std::thread(launch).detach();
+  } catch (const std::system_error&) {
+    for (auto& [num, index] : slots) {
+      ZK_LOG(LOG_ERR, "Num[%d]: CreateThread Failed: Current Index %d\n", num, index);
+      std::lock_guard<std::recursive_mutex> g(TaskSlots()[index].lock);
+      LogoutDev(index);
+    }
+  }
+}
+
+}  // namespace
+
+void CQuorvaneDlg::UpdateStatusRow(int index, const std::string& addr, int insert, int polls) {
+  std::lock_guard<std::mutex> g(JobListLock());
+  TaskSlot& s = TaskSlots()[index];
+  if (insert == 1) {
+    const int row = m_TaskList.GetItemCount();
+    s.nStatusIndex = row;
+    m_TaskList.InsertItem(row, FieldText(s.dev.serial, sizeof s.dev.serial));
+    m_TaskList.SetItemText(row, 1, addr);
+    m_TaskList.SetItemText(row, 2, "0");
+  }
+  const int row = s.nStatusIndex;
+  if (row < 0 || row >= m_TaskList.GetItemCount()) return;  // cleared meanwhile
+  const int p = s.percent.load();
+  m_TaskList.SetItemText(row, 3, JobStateText(p));
+  m_TaskList.SetItemText(row, 2, std::to_string(p));
+  if (polls >= kStallPolls) {
+    m_TaskList.SetItemText(row, 2, "-" + std::to_string(p));
+    m_TaskList.SetItemText(row, 3, Lang("PromptMsg", "UpgradOutTime"));
+  }
+}
+
+LRESULT CQuorvaneDlg::OnInsertStatusRow(WPARAM w, LPARAM l) {
+  RowMessage m = TakeRowMessage(w, l);
+  if (m.index < kMaxTaskSlots && m.text) UpdateStatusRow(m.index, *m.text, 1, m.polls);
+  return 0;
+}
+
+LRESULT CQuorvaneDlg::OnUpdateStatusRow(WPARAM w, LPARAM l) {
+  RowMessage m = TakeRowMessage(w, l);
+  if (m.index < kMaxTaskSlots && m.text) UpdateStatusRow(m.index, *m.text, 0, m.polls);
+  return 0;
+}
+
+LRESULT CQuorvaneDlg::OnStatusRowText(WPARAM w, LPARAM l) {
+  RowMessage m = TakeRowMessage(w, l);
+  if (m.index >= kMaxTaskSlots || !m.text) return 0;
+  std::lock_guard<std::mutex> g(JobListLock());
+  const int row = TaskSlots()[m.index].nStatusIndex;
+  if (row >= 0 && row < m_TaskList.GetItemCount()) m_TaskList.SetItemText(row, 3, *m.text);
+  return 0;
+}
+
+void CQuorvaneDlg::ClearJobRows(bool finished) {
+  if (AnyJobRunning()) {
+    MessageBox(Lang("PromptMsg", "CantClearState"), "", MB_OK);
+    return;
+  }
+  std::lock_guard<std::mutex> g(JobListLock());
+  const std::string done = Lang("PromptMsg", "UpgradeFinish");
+  const int count = m_TaskList.GetItemCount();
+  for (int row = count - 1; row >= 0; --row) {
+    const bool full = m_TaskList.GetItemText(row, 2) == "100";
+    const bool done_text = m_TaskList.GetItemText(row, 3) == done;
+    if (finished && full && done_text) {
+      m_TaskList.DeleteItem(row);
+      ZK_LOG(LOG_INFO, "Free Success: Delete item %d, Count %d\n", row, count);
+    } else if (!finished && !full && !done_text) {
+      m_TaskList.DeleteItem(row);
+      ZK_LOG(LOG_INFO, "Free Failure: Delete item %d, Count %d\n", row, count);
+    }
+  }
+}
+
+void CQuorvaneDlg::OnBnClickedClearFinishState() { ClearJobRows(true); }
+void CQuorvaneDlg::OnBnClickedClearErrorState() { ClearJobRows(false); }
+
+// ---- job commands ------------------------------------------------------------------------
+
+int CQuorvaneDlg::ImportParamThread(TaskSlot* slot) { return RunJobWorker(slot, JobKind::Import); }
+int CQuorvaneDlg::ExportParamThread(TaskSlot* slot) { return RunJobWorker(slot, JobKind::Export); }
+
+std::string CQuorvaneDlg::SelectedAddress(int i) {
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  if (i < 0 || i >= g_SelectCount || g_SelectList[i] >= table.count()) return {};
+  const NET_DEV_NETBLOCK& b = BlockInUse(table.entry(g_SelectList[i]).dev);
+  return FieldText(b.ipv4, sizeof b.ipv4);
+}
+
+void CQuorvaneDlg::KeepJobParams(const std::string& user, const std::string& password, const std::string& file) {
+  m_strJobUser = user;
+  m_strJobPassword = password;
+  m_strJobFile = file;
+  CopyField(JobUser, sizeof JobUser, user);
+  CopyField(JobPassword, sizeof JobPassword, password);
+  CopyField(JobFilePath, sizeof JobFilePath, file);
+}
 
 void CQuorvaneDlg::OnBnClickedSpecifyUpgrade() {
   m_bSpecifyAddr = 1;
@@ -622,24 +777,369 @@ void CQuorvaneDlg::OnBnClickedUpgrade() {
     return;
   }
   if (g_SelectCount == 0) ZK_LOG(LOG_INFO, "specify-address upgrade start\n");
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = CUpgradeFileDlg::kUpgrade;
+  dlg.m_nSpecifyAddr = m_bSpecifyAddr;
+  if (m_bSpecifyAddr == 0) {
+    dlg.m_nCount = g_SelectCount;
+    dlg.m_dwBeginIP = DottedToNumber(SelectedAddress(0));
+  }
+  if (dlg.DoModal() != IDOK) return;
+  KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile);
+
+  int count = g_SelectCount, step = 0;
+  DWORD addr = dlg.m_dwBeginIP;
+  if (m_bSpecifyAddr != 0) {
+    count = dlg.m_nCount;
+    step = dlg.m_nStep;
+    if (count < 0 || count > kMaxTaskSlots) count = kMaxTaskSlots;
+  }
+  SetDlgItemText(IDC_STATIC_JOBS, ReplacePlaceholder(Lang("PromptMsg", "UpgradeTaskCount"), "X", std::to_string(count)));
+
+  std::vector<std::pair<int, int>> started;
+  for (int i = 0; i < count && i < kMaxTaskSlots; ++i) {
+    std::unique_lock<std::mutex> alloc(SlotAllocLock());
+    const int index = AllocTaskSlot();
+    if (index < 0) {
+      alloc.unlock();
+      ZK_LOG(LOG_ERR, "No Idle Upgrade Index %d!!\n", kMaxTaskSlots);
+      ::MessageBox(nullptr, ReplacePlaceholder(Lang("MainWnd", "UpgradeReachLimit"), "X", "300"),
+                 Lang("PromptMsg", "Notice"), MB_OK | MB_ICONERROR);
+      break;
+    }
+    TaskSlot& s = TaskSlots()[index];
+    {
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      if (m_bSpecifyAddr != 0) {
+        std::memset(&s.dev, 0, sizeof s.dev);
+        s.dev.cmd_port = 8080;
+        s.dev.rtsp_port = 554;
+        char text[16];
+        std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>((addr >> 24) & 0xFF),
+                      static_cast<int>((addr >> 16) & 0xFF), static_cast<int>((addr >> 8) & 0xFF),
+                      static_cast<int>(addr & 0xFF));
+        std::memcpy(SlotAddressField(s), text, sizeof text);
+        std::memcpy(s.dev.serial, text, sizeof text);
+      } else {
+        DeviceTable& table = TheDeviceTable();
+        std::lock_guard<std::mutex> t(table.mutex());
+        s.dev = table.entry(g_SelectList[i]).dev;
+      }
+      s.index = index;
+      SetSlotJob(s, JobUser, JobPassword, JobFilePath);
+    }
+    alloc.unlock();
+    ZK_LOG(LOG_INFO, "Num[%d]: Current Index %d, ip %s, dst_id %s\n", i, index, SlotAddress(s).c_str(),
+           FieldText(s.dev.dev_id, sizeof s.dev.dev_id).c_str());
+    started.emplace_back(i, index);
+    addr += static_cast<DWORD>(step);
+  }
+  LaunchWorkers(std::move(started), JobKind::Upgrade, kUpgradeStartSpacingMs);
+}
+
+void CQuorvaneDlg::RunParamCommand(int mode) {
+  const bool exporting = mode == CUpgradeFileDlg::kExport;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
+    return;
+  }
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = mode;
+  dlg.m_nCount = g_SelectCount;
+  dlg.m_dwBeginIP = DottedToNumber(SelectedAddress(0));
+  if (dlg.DoModal() != IDOK) return;
+  KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile);
+  SetDlgItemText(IDC_STATIC_JOBS, ReplacePlaceholder(Lang("PromptMsg", exporting ? "ExportTaskCount" : "ImportTaskCount"),
+                                                     "X", std::to_string(g_SelectCount)));
+  const int devices = g_SelectCount;
+  std::vector<std::pair<int, int>> started;
+  for (int i = 0; i < devices && i < kMaxTaskSlots; ++i) {
+    std::unique_lock<std::mutex> alloc(SlotAllocLock());
+    const int index = AllocTaskSlot();
+    if (index < 0) {
+      alloc.unlock();
+      ZK_LOG(LOG_ERR, "No Idle Operate Index %d!!\n", kMaxTaskSlots);
+      ::MessageBox(nullptr, ReplacePlaceholder(Lang("MainWnd", "ExportReachLimit"), "X", "300"),
+                 Lang("PromptMsg", "Notice"), MB_OK | MB_ICONERROR);
+      break;
+    }
+    TaskSlot& s = TaskSlots()[index];
+    {
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      {
+        DeviceTable& table = TheDeviceTable();
+        std::lock_guard<std::mutex> t(table.mutex());
+        s.dev = table.entry(g_SelectList[i]).dev;
+      }
+      s.index = index;
+      SetSlotJob(s, JobUser, JobPassword, exporting ? ExportPathFor(JobFilePath, devices, s.dev) : JobFilePath);
+    }
+    alloc.unlock();
+    ZK_LOG(LOG_INFO, "Num[%d]: Current Index %d, ip %s, dst_id %s\n", i, index, SlotAddress(s).c_str(),
+           FieldText(s.dev.dev_id, sizeof s.dev.dev_id).c_str());
+    started.emplace_back(i, index);
+  }
+  LaunchWorkers(std::move(started), exporting ? JobKind::Export : JobKind::Import, kParamStartSpacingMs);
+}
+
+void CQuorvaneDlg::OnMenuParamExport() { RunParamCommand(CUpgradeFileDlg::kExport); }
+void CQuorvaneDlg::OnMenuParamImport() { RunParamCommand(CUpgradeFileDlg::kImport); }
+
+// ---- search-protocol jobs: temporary DHCP, batch IPv4 change, crop ------------------------
+
+namespace {
+
+constexpr int kFirstRequestPauseMs = 100;
+constexpr int kRequestPauseMs = 200;
+constexpr int kRequestDeadlineS = 1;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// What a job needs of a selected device, read under the table lock.
+struct Target {
+  std::string dev_id, address, mac;
+};
+
+std::vector<Target> SelectedTargets() {
+  std::vector<Target> out;
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  for (int i = 0; i < g_SelectCount; ++i) {
+    const int index = g_SelectList[i];
+    if (index < 0 || index >= table.count()) continue;  // gone since it was selected
+    const NET_DEV_SADPINFO& d = table.entry(index).dev;
+    out.push_back({DEV_TEXT(d.dev_id), DEV_TEXT(BlockInUse(d).ipv4), DEV_TEXT(BlockInUse(d).mac)});
+  }
+  return out;
+}
+
+std::string WithAddressAndMac(const std::string& text, const std::string& address, const std::string& mac) {
+  return ReplacePlaceholder(ReplacePlaceholder(text, "X", address), "Y", mac);
+}
+
+}  // namespace
+
+void CQuorvaneDlg::OnBnClickedTempDHCP() {
+  static int runs = 0;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelTargetDHCPDev"), "", MB_OK);
+    return;
+  }
+  ZK_LOG(LOG_INFO, "=================%d==============\n", runs++);
+  CUserInfoDlg prompt(this);
+  if (prompt.DoModal() != IDOK) return;
+  CopyField(JobUser, sizeof JobUser, prompt.m_user);
+  CopyField(JobPassword, sizeof JobPassword, prompt.m_password);
+
+  DhcpPayload payload;
+  const int count = g_SelectCount;
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(FALSE);
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("PromptMsg", "SendingDHCP"), "X", std::to_string(count)));
+  ZK_LOG(LOG_INFO, "Target: Process total %d dhcp task\n", count);
+  SleepMs(kFirstRequestPauseMs);
+
+  const std::vector<Target> targets = SelectedTargets();
+  int done = 0;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const Target& t = targets[i];
+    payload.first = 0;
+    const auto bytes = payload.Bytes();
+    // The search protocol carries the log-in in the clear; it is never logged.
+    int r = sadp_request(bytes.data(), kRequestDeadlineS, SADP_MSG_ID_DHCP, t.dev_id.c_str(), JobUser, JobPassword,
+                         kDhcpPayloadSize, 0);
+    if (r != 0) {
+      ZK_LOG(LOG_ERR, "[%d] Dev %s mac %s DHCP FAILED\n", static_cast<int>(i), t.address.c_str(), t.mac.c_str());
+      const std::string text = WithAddressAndMac(Lang("PromptMsg", "EnableDHCPFailed"), t.address, t.mac);
+      SetDlgItemText(IDC_STATIC_SEARCH, text);
+      MessageBox(text, "", MB_OK);
+    } else {
+      ZK_LOG(LOG_INFO, "[%d] Dev %s mac %s DHCP Success\n", static_cast<int>(i), t.address.c_str(), t.mac.c_str());
+      SetDlgItemText(IDC_STATIC_SEARCH, WithAddressAndMac(Lang("PromptMsg", "SendDHCPSuccess"), t.address, t.mac));
+    }
+    SleepMs(kRequestPauseMs);
+    ++done;
+  }
+  ZK_LOG(LOG_INFO, "Total %d dhcp task Done!!\n", done);
+  SetDlgItemText(IDC_STATIC_SEARCH,
+                 ReplacePlaceholder(Lang("PromptMsg", "DHCPAllFinished"), "X", std::to_string(count)));
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(TRUE);
 }
 
 void CQuorvaneDlg::OnMenuBatchModIP() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelModIPDev"), "", MB_OK);
+  static int runs = 0;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelModIPDev"), "", MB_OK);
+    return;
+  }
+  ZK_LOG(LOG_INFO, "=================%d==============\n", runs++);
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = CUpgradeFileDlg::kBatchIPv4;
+  dlg.m_nCount = g_SelectCount;
+  if (dlg.DoModal() != IDOK) return;
+  // The dialog's log-in goes with the requests; JobUser and JobPassword stay.
+  NetParamsInput in;
+  in.user = dlg.m_strUser;
+  in.password = dlg.m_strPassword;
+  in.address = dlg.m_dwBeginIP;
+  in.netmask = dlg.m_strNetmask;
+  in.gateway = dlg.m_strGateway;
+  in.dns1 = dlg.m_strDns1;
+  in.dns2 = dlg.m_strDns2;
+  in.dhcp = dlg.m_nDhcp;
+  in.auto_dns = dlg.m_nAutoDns;
+  SendBatchModIP(in, static_cast<uint32_t>(dlg.m_nStep));
+}
+
+void CQuorvaneDlg::SendBatchModIP(NetParamsInput in, uint32_t step) {
+  in.user = in.user.substr(0, 31);
+  in.password = in.password.substr(0, 31);
+  const int count = g_SelectCount;
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(FALSE);
+  SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("PromptMsg", "SendingModIP"), "X", std::to_string(count)));
+  ZK_LOG(LOG_INFO, "Target: Process total %d modify_ip task\n", count);
+  SleepMs(kFirstRequestPauseMs);
+
+  DeviceTable& table = TheDeviceTable();
+  int done = 0;
+  for (int i = 0; i < count; ++i) {
+    std::array<uint8_t, kNetParamsPayloadSize> payload;
+    std::string dev_id;
+    {
+      std::lock_guard<std::mutex> g(table.mutex());
+      const int index = g_SelectList[i];
+      if (index < 0 || index >= table.count()) continue;  // gone since it was selected
+      NET_DEV_SADPINFO& d = table.entry(index).dev;
+      // The table holds the new address from here on.
+      NET_DEV_NETBLOCK& block = d.use_net3 != 0 ? d.net3 : d.net1;
+      CopyField(block.ipv4, sizeof block.ipv4, Ipv4Text(in.address));
+      payload = BuildNetParamsPayload(d, in);
+      dev_id = DEV_TEXT(d.dev_id);
+    }
+    // The search protocol carries the log-in in the clear; it is never logged.
+    int r = sadp_request(payload.data(), kRequestDeadlineS, SADP_MSG_ID_NET_PARAM, dev_id.c_str(), in.user.c_str(),
+                         in.password.c_str(), kNetParamsPayloadSize, 0);
+    if (r != 0) {
+      ZK_LOG(LOG_ERR, "[%d] Dev dst_id %s modify ip FAILED\n", i, dev_id.c_str());
+      const std::string text = ReplacePlaceholder(Lang("PromptMsg", "ModIPFailed"), "X", dev_id);
+      SetDlgItemText(IDC_STATIC_SEARCH, text);
+      MessageBox(text, "", MB_OK);
+    } else {
+      ZK_LOG(LOG_INFO, "[%d] Dev dst_id %s modify ip %s netmask %s gw %s Success\n", i, dev_id.c_str(),
+             Ipv4Text(in.address).c_str(), in.netmask.c_str(), in.gateway.c_str());
+      SetDlgItemText(IDC_STATIC_SEARCH, ReplacePlaceholder(Lang("PromptMsg", "ModIPSuccess"), "X", dev_id));
+    }
+    SleepMs(kRequestPauseMs);
+    ++done;
+    in.address += step;
+  }
+  ZK_LOG(LOG_INFO, "Total %d modify_ip task Done!!\n", done);
+  SetDlgItemText(IDC_STATIC_SEARCH,
+                 ReplacePlaceholder(Lang("PromptMsg", "ModIPAllFinished"), "X", std::to_string(count)));
+  if (CWnd* b = GetDlgItem(IDC_BTN_SEARCH)) b->EnableWindow(TRUE);
 }
 
 void CQuorvaneDlg::OnMenuCropCfg() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelModCropCfg"), "", MB_OK);
+  static int runs = 0;
+  if (g_SelectCount == 0) {
+    MessageBox(Lang("PromptMsg", "SelModCropCfg"), "", MB_OK);
+    return;
+  }
+  ZK_LOG(LOG_INFO, "=================%d==============\n", runs++);
+  CCropCfgDlg dlg(g_SelectCount, g_SelectList, &TheDeviceTable(), this);
+  dlg.DoModal();
 }
 
-void CQuorvaneDlg::OnMenuParamExport() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
+void CQuorvaneDlg::OnMenuP2PConfig() {
+  CP2PConfig dlg(this);
+  dlg.DoModal();
 }
 
-void CQuorvaneDlg::OnMenuParamImport() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelOperatDev"), "", MB_OK);
+// ---- manufacturing configuration ------------------------------------------------------------
+
+int CQuorvaneDlg::QueryManufCfgOnce(const char* dev_id) {
+  if (dev_id == nullptr || dev_id[0] == 0 || !OpenManufQueryOnce(dev_id)) {
+    ManufQueryAnswered.store(0);
+    return 2;
+  }
+  int result = 1;
+  for (int budget = g_manuf_query_budget_ms; budget > 0; budget -= 50) {
+    SleepMs(50);
+    if (ManufQueryAnswered.load() == 1) {
+      result = 0;
+      break;
+    }
+  }
+  CloseManufQueryOnce();
+  ManufQueryAnswered.store(0);
+  return result;
 }
 
-void CQuorvaneDlg::OnBnClickedTempDHCP() {
-  if (g_SelectCount == 0) MessageBox(Lang("PromptMsg", "SelTargetDHCPDev"), "", MB_OK);
+void CQuorvaneDlg::OnNMDblclkDeviceList(NMHDR* hdr, LRESULT* result) {
+  if (result) *result = 0;
+  const int item = reinterpret_cast<NMITEMACTIVATE*>(hdr)->iItem;
+  if (item < 0) return;
+  std::memset(CachedManufCfg, 0, sizeof CachedManufCfg);
+
+  DeviceTable& table = TheDeviceTable();
+  NET_DEV_SADPINFO dev;
+  uint8_t kept[kManufCfgSize];
+  {
+    std::lock_guard<std::mutex> g(table.mutex());
+    if (item >= table.count()) return;
+    dev = table.entry(item).dev;
+    std::memcpy(kept, table.entry(item).manuf, sizeof kept);
+  }
+  if (ManufRecordUsable(kept)) {
+    ManufCfgToHost(kept, sizeof kept);
+    std::memcpy(CachedManufCfg, kept, sizeof kept);
+  } else {
+    const int r = QueryManufCfgOnce(DEV_TEXT(dev.dev_id).c_str());
+    if (r != 0) {
+      if (r == 1) {
+        ZK_LOG(LOG_ERR, "Get_ManuCfg Failure timeout\n");
+        MessageBox(Lang("PromptMsg", "WaitOutTime"), "", MB_OK);
+      } else {
+        ZK_LOG(LOG_ERR, "Get_ManuCfg Failure\n");
+        MessageBox(Lang("PromptMsg", "GetDevInfoFailed"), "", MB_OK);
+      }
+      BuildMinimalManufCfg(dev, CachedManufCfg);
+      const J_ManufCfg_T m = ManufFromBytes(CachedManufCfg);
+      ZK_LOG(LOG_ERR, "Get_ManuCfg Fail: dev_type %d, mac [%s], product_name [%s]\n", static_cast<int>(m.dev_type),
+             DEV_TEXT(m.mac).c_str(), DEV_TEXT(m.product).c_str());
+    }
+  }
+
+  const std::string address = DEV_TEXT(BlockInUse(dev).ipv4);
+  const std::string mac = DEV_TEXT(BlockInUse(dev).mac);
+  CManuCfgDlg dlg(CachedManufCfg, address, GetDlgItemText(IDC_EDIT_ACCESS_CODE),
+                  FieldText(dev.hw_version, 31), this);
+  dlg.ParseVersionText(FieldText(dev.sw_version, sizeof dev.sw_version).c_str());
+  if (dlg.DoModal() != IDOK) return;
+  WriteBackManufCfg(dlg.Record(), dlg.User(), dlg.Password(), dlg.PackedVersion(), DEV_TEXT(dev.dev_id), address,
+                    mac);
+}
+
+void CQuorvaneDlg::WriteBackManufCfg(const J_ManufCfg_T& cfg, const std::string& user, const std::string& password,
+                                     uint32_t packed_version, const std::string& dev_id, const std::string& address,
+                                     const std::string& mac) {
+  ManufToBytes(cfg, CachedManufCfg);
+  const std::string u = user.substr(0, 31), p = password.substr(0, 31);
+  const size_t size = ManufWriteSize(packed_version);
+  uint8_t wire[kManufCfgSize];
+  std::memcpy(wire, CachedManufCfg, sizeof wire);
+  ManufCfgToNet(wire, size);
+  constexpr int kWriteBackDeadlineS = 15;
+  int outcome = SADP_OUTCOME_TIMEOUT;
+  int32_t status = 0;
+  // The search protocol carries the log-in in the clear; it is never logged.
+  const int r = sadp_request_ex(wire, kWriteBackDeadlineS, J_MB_ManufCfg_Id, dev_id.c_str(), u.c_str(), p.c_str(),
+                                static_cast<uint32_t>(size), 1, &outcome, &status);
+  if (r != 0 || outcome != SADP_OUTCOME_ANSWERED) {
+    ZK_LOG(LOG_ERR, "Set Device %s MAC %s ManuConfig failure\n", address.c_str(), mac.c_str());
+    const std::string text = WithAddressAndMac(Lang("MainWnd", "SendMsgError"), address, mac);
+    SetDlgItemText(IDC_STATIC_SEARCH, text);
+    MessageBox(text, "", MB_OK);
+    return;
+  }
+  SetDlgItemText(IDC_STATIC_SEARCH, WithAddressAndMac(Lang("MainWnd", "SendMsgSuccess"), address, mac));
 }

@@ -9,6 +9,8 @@
 
 #include "app/DeviceTable.h"
 #include "app/SearchChain.h"
+#include "app/SearchPayloads.h"
+#include "app/TaskSlot.h"
 #include "compat/ui/afx.h"
 #include "search/vuri_zer.h"
 
@@ -47,8 +49,7 @@ enum : UINT {
 // Window messages of the main window.
 enum : UINT {
   WM_CHECK_LIST_FOCUS = 0x401,
-  WM_INSERT_STATUS_ROW = 0x402,
-  WM_UPDATE_STATUS_ROW = 0x403,
+  // 0x402 to 0x404: the job rows (TaskSlot.h).
   // Rows of the device table wait to be listed; wParam: the search
   // generation they belong to.
   WM_DEVICE_ROWS = 0x410,
@@ -118,6 +119,10 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   // could not be opened. Its answer lands in CachedManufCfg.
   bool OpenManufQueryOnce(const char* dev_id);
   void CloseManufQueryOnce();
+  // Asks the device `dev_id` alone for its manufacturing record and polls
+  // for the answer: 0 answered (in CachedManufCfg), 1 timed out, 2 the query
+  // did not open (also for an empty id, which a time-out would match).
+  int QueryManufCfgOnce(const char* dev_id);
 
   // Device list.
   void InitCaptions();
@@ -131,10 +136,20 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void OnNMClickDeviceList(NMHDR* hdr, LRESULT* result);
   void OnNMRClickDeviceList(NMHDR* hdr, LRESULT* result);
   void OnHdnItemclickDeviceList(NMHDR* hdr, LRESULT* result);
+  // Opens the manufacturing dialog on the device of the row.
+  void OnNMDblclkDeviceList(NMHDR* hdr, LRESULT* result);
   LRESULT OnCheckListFocus(WPARAM, LPARAM);
   LRESULT OnDeviceRows(WPARAM gen, LPARAM);
 
-  // Commands whose jobs check the selection first.
+  // Job list (GUI thread): rows of the upgrade, import and export jobs.
+  LRESULT OnInsertStatusRow(WPARAM w, LPARAM l);
+  LRESULT OnUpdateStatusRow(WPARAM w, LPARAM l);
+  LRESULT OnStatusRowText(WPARAM w, LPARAM l);
+  void UpdateStatusRow(int index, const std::string& addr, int insert, int polls);
+  void OnBnClickedClearFinishState();
+  void OnBnClickedClearErrorState();
+
+  // Job commands.
   void OnBnClickedSpecifyUpgrade();
   void OnBnClickedUpgrade();
   void OnMenuUpgrade();
@@ -143,9 +158,17 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void OnMenuParamExport();
   void OnMenuParamImport();
   void OnBnClickedTempDHCP();
+  void OnMenuP2PConfig();
+  // The requests of the batch IPv4 change for the selected devices: the
+  // i-th gets in.address + i * step. Blocks the GUI thread while it runs.
+  void SendBatchModIP(NetParamsInput in, uint32_t step);
 
   // For the receive thread: ask the GUI thread to list new rows.
   void PostDeviceRows(unsigned gen) override;
+
+  // Workers of the parameter jobs (thread functions).
+  static int ImportParamThread(TaskSlot* slot);
+  static int ExportParamThread(TaskSlot* slot);
 
   int SearchMode() const { return m_nSearchMode; }
   bool Searching() const { return m_bSearching; }
@@ -161,6 +184,20 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void StoreSelection();
   RunTimeWords Words() const;
   void Fail(const std::string& text);  // box, then the process ends with -1
+  // The write-back of an accepted manufacturing dialog to the device `dev_id`
+  // at `address` / `mac`.
+  void WriteBackManufCfg(const J_ManufCfg_T& cfg, const std::string& user, const std::string& password,
+                         uint32_t packed_version, const std::string& dev_id, const std::string& address,
+                         const std::string& mac);
+  // Deletes the job rows that `remove` picks, unless a job runs.
+  void ClearJobRows(bool finished);
+  // The parameter job commands (32787, 32788).
+  void RunParamCommand(int mode);
+  // Copies the dialog's user, password and file into the window and the job
+  // globals.
+  void KeepJobParams(const std::string& user, const std::string& password, const std::string& file);
+  // The address of the i-th selected device.
+  std::string SelectedAddress(int i);
 
   HICON m_hIcon = nullptr;
   CListCtrl m_DevList;
@@ -175,10 +212,13 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   sadp_req_t* m_pP2PQuery = nullptr;
   sadp_req_t* m_pManufQuery = nullptr;
 
-  // The one-device manufacturing query: its own copy of the device id and
-  // its own callback block.
-  char m_ManufQueryDevId[64] = {};
+  // The one-device manufacturing query: its block (the device id) and its
+  // callback block.
+  ManufOnceQuery m_ManufOnce;
   sadp_cb_t m_ManufOnceCb{};
+
+  // What the last job dialog gave.
+  std::string m_strJobUser, m_strJobPassword, m_strJobFile;
 
   bool m_bSearching = false;
   bool m_bSearchRunning = false;
@@ -200,4 +240,6 @@ void SetUiTimerHook(std::function<void()> hook);
 // Replaces binding the capture library and starting the search library (for
 // suites that show the window without a test network); null restores them.
 void SetLibraryStarter(std::function<int()> start);
+// Budget of the one-device manufacturing query (default 2000 ms).
+void SetManufQueryBudgetMs(int ms);
 }  // namespace quorvane_test

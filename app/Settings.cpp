@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/DataDirs.h"
 #include "compat/profile.h"
-#include "compat/sys.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool FromHex(const std::string& hex, std::vector<uint8_t>& out) {
 
 }  // namespace
 
-std::string OptionsIniPath() { return compat::program_path("Options.ini"); }
+std::string OptionsIniPath() { return CurrentDataDirs().settings_dir + "Options.ini"; }
 
 int ReadLanguageId() { return compat::profile_get_int(kSettingsSection, "LanguageID", -1, OptionsIniPath()); }
 

@@ -1,4 +1,5 @@
-// Settings of "Options.ini" in the program directory (section
+// Settings of "Options.ini" in the program directory, or in the user's
+// settings folder when the program directory takes no files (section
 // "SystemSettings"): the stored language, the password prefilled for device
 // log-ins, and the salted hash of the code that opens the factory-only
 // fields of the manufacturing dialog.
@@ -8,7 +9,7 @@
 
 inline constexpr const char* kSettingsSection = "SystemSettings";
 
-// The program directory followed by "Options.ini".
+// The settings folder (DataDirs.h) followed by "Options.ini".
 std::string OptionsIniPath();
 // LanguageID, -1 when absent.
 int ReadLanguageId();

@@ -85,6 +85,19 @@ inline void j_mutex_lock(j_mutex_t* m) { j_thread_funcs.mutex_lock(m); }
 inline bool j_mutex_trylock(j_mutex_t* m) { return j_thread_funcs.mutex_trylock(m); }
 inline void j_mutex_unlock(j_mutex_t* m) { j_thread_funcs.mutex_unlock(m); }
 inline void j_mutex_free(j_mutex_t* m) { j_thread_funcs.mutex_free(m); }
+// Holds a mutex from its construction to the end of its scope. Code that
+// must call out (a callback, a blocking write) decides under the guard and
+// acts after the scope closes, so every lock is paired inside one block.
+class j_mutex_guard {
+ public:
+  explicit j_mutex_guard(j_mutex_t* m) : m_(m) { j_mutex_lock(m_); }
+  ~j_mutex_guard() { j_mutex_unlock(m_); }
+  j_mutex_guard(const j_mutex_guard&) = delete;
+  j_mutex_guard& operator=(const j_mutex_guard&) = delete;
+
+ private:
+  j_mutex_t* m_;
+};
 inline j_cond_t* j_cond_new(void) { return j_thread_funcs.cond_new(); }
 inline void j_cond_signal(j_cond_t* c) { j_thread_funcs.cond_signal(c); }
 inline void j_cond_broadcast(j_cond_t* c) { j_thread_funcs.cond_broadcast(c); }

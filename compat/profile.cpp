@@ -148,7 +148,7 @@ bool profile_write_string(const std::string& section, const std::string& key, co
   std::string text;
   for (const auto& l : lines) text += l + "\n";
   std::string tmp = path + ".tmp" + std::to_string(getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   size_t off = 0;
   while (off < text.size()) {

@@ -16,8 +16,9 @@ std::string profile_get_string(const std::string& section, const std::string& ke
 int profile_get_int(const std::string& section, const std::string& key, int def,
                     const std::string& path);
 // Sets key in section, creating the file and the section when absent. The
-// file is replaced in one step (written beside it, then renamed). False when
-// it cannot be written.
+// file is replaced in one step (written beside it, then renamed), readable
+// and writable by its owner only: settings may hold passwords. False when it
+// cannot be written.
 bool profile_write_string(const std::string& section, const std::string& key,
                           const std::string& value, const std::string& path);
 

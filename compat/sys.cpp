@@ -3,10 +3,16 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <limits.h>
 #include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace compat {
 
@@ -93,5 +99,57 @@ std::string program_path(const std::string& name) {
   if (!dir.empty() && dir.back() == '/') return dir + name;
   return dir + "/" + name;
 }
+
+bool dir_accepts_files(const std::string& dir) {
+  std::string probe = dir.empty() ? std::string(".") : dir;
+  if (probe.back() != '/') probe += '/';
+  probe += ".write-probe-XXXXXX";
+  std::vector<char> name(probe.begin(), probe.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(name.data());
+  return true;
+}
+
+bool make_dirs(const std::string& dir, unsigned mode) {
+  if (dir.empty()) return false;
+  for (size_t at = 1; at <= dir.size(); ++at) {
+    if (at < dir.size() && dir[at] != '/') continue;
+    std::string part = dir.substr(0, at);
+    if (::mkdir(part.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+std::string HomeDir() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  std::vector<char> buf(16384);
+  passwd pw{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/')
+    return found->pw_dir;
+  return ".";
+}
+
+// $var, when set to an absolute path, else the home directory + fallback.
+std::string XdgDir(const char* var, const char* fallback, const std::string& name) {
+  const char* v = std::getenv(var);
+  std::string base = v && v[0] == '/' ? std::string(v) : HomeDir() + fallback;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/" + name;
+}
+
+}  // namespace
+
+std::string user_config_dir(const std::string& name) { return XdgDir("XDG_CONFIG_HOME", "/.config", name); }
+
+std::string user_state_dir(const std::string& name) { return XdgDir("XDG_STATE_HOME", "/.local/state", name); }
 
 }  // namespace compat

@@ -37,4 +37,18 @@ void set_program_dir_override(const std::string& dir);
 // program_dir() + "/" + name.
 std::string program_path(const std::string& name);
 
+// True when a new file can be made in dir: one is created and removed
+// again. Unlike a look at the permission bits this also holds for root and
+// for read-only mounts.
+bool dir_accepts_files(const std::string& dir);
+// Creates dir and its missing parents; parts it creates get `mode`. True
+// when dir exists afterwards.
+bool make_dirs(const std::string& dir, unsigned mode);
+// The per-user folders of the running user for a program called `name`:
+// $XDG_CONFIG_HOME/name and $XDG_STATE_HOME/name, or ~/.config/name and
+// ~/.local/state/name when those are unset or not absolute. Without a
+// home directory, the current directory stands in for it.
+std::string user_config_dir(const std::string& name);
+std::string user_state_dir(const std::string& name);
+
 }  // namespace compat

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "sdk/data_io.h"
+#include "sdk/data_wire.h"
 
 namespace {
 
@@ -108,59 +109,43 @@ data_io_stream_t* data_io_stream_new(int fd, void* user, int timeout) {
 }
 
 int data_msg_write(data_io_stream_t* st, const uint8_t* msg, int len) {
-  j_mutex_lock(st->mutex);
-  int r = 0;
-  if (__atomic_load_n(&st->closing, __ATOMIC_ACQUIRE)) goto out;
+  j_mutex_guard g(st->mutex);
+  if (__atomic_load_n(&st->closing, __ATOMIC_ACQUIRE)) return 0;
   if (st->s_off < st->s_len) {
-    if (stream_push(st) < 0) {
-      r = -1;
-      goto out;
-    }
+    if (stream_push(st) < 0) return -1;
     if (st->s_off < st->s_len) {
       ++st->wcnt;
       if (vmx_now_ms() - st->last_progress_ms >= uint64_t(st->timeout) * 1000) {
         VMX_LOG_E("err %s wcnt = %d\n", "data_msg_write", st->wcnt);
-        r = -1;
-      } else {
-        r = msg ? 1 : 0;
+        return -1;
       }
-      goto out;
+      return msg ? 1 : 0;
     }
   }
-  if (!msg || len <= 0) goto out;
-  if (len > DATA_MSG_MAX) {
-    r = -1;
-    goto out;
-  }
-  st->sbuf[0] = 0x24;
-  st->sbuf[1] = 0x63;
-  st->sbuf[2] = uint8_t(len >> 8);
-  st->sbuf[3] = uint8_t(len);
-  memcpy(st->sbuf + 4, msg, size_t(len));
+  if (!msg || len <= 0) return 0;
+  if (len > DATA_MSG_MAX) return -1;
+  write_data_prefix(st->sbuf, uint16_t(len));
+  memcpy(st->sbuf + data_prefix::kSize, msg, size_t(len));
   st->s_off = 0;
-  st->s_len = len + 4;
+  st->s_len = len + int(data_prefix::kSize);
   st->last_progress_ms = vmx_now_ms();
-  if (stream_push(st) < 0) r = -1;
-out:
-  j_mutex_unlock(st->mutex);
-  return r;
+  return stream_push(st) < 0 ? -1 : 0;
 }
 
 int data_stream_pending(data_io_stream_t* st) {
-  j_mutex_lock(st->mutex);
-  int p = st->s_len - st->s_off;
-  j_mutex_unlock(st->mutex);
-  return p;
+  j_mutex_guard g(st->mutex);
+  return st->s_len - st->s_off;
 }
 
 int data_msg_read(data_io_stream_t* st) {
+  constexpr int kPrefix = int(data_prefix::kSize);
   for (;;) {
     if (__atomic_load_n(&st->closing, __ATOMIC_ACQUIRE)) return 0;
     int want;
     if (st->rstate == 0) {
-      want = 4 - st->rfill;
+      want = kPrefix - st->rfill;
     } else {
-      want = 4 + int(rd16(st->rbuf + 2)) - st->rfill;
+      want = kPrefix + int(read_data_prefix(st->rbuf).length) - st->rfill;
     }
     ssize_t n = ::recv(st->fd, st->rbuf + st->rfill, size_t(want), 0);
     if (n < 0 && errno == EINTR) continue;
@@ -171,9 +156,10 @@ int data_msg_read(data_io_stream_t* st) {
     }
     st->rfill += int(n);
     if (st->rstate == 0) {
-      if (st->rfill < 4) continue;
-      // The length must hold a header and fit the buffer.
-      int len = rd16(st->rbuf + 2);
+      if (st->rfill < kPrefix) continue;
+      // The length must hold a header and fit the buffer (the tag is not
+      // checked).
+      int len = read_data_prefix(st->rbuf).length;
       if (len < DATA_HDR || len > DATA_MSG_MAX) {
         st->handler(st->user, nullptr, -1);
         return 0;
@@ -181,14 +167,15 @@ int data_msg_read(data_io_stream_t* st) {
       st->rstate = 1;
       continue;
     }
-    int len = rd16(st->rbuf + 2);
-    if (st->rfill < 4 + len) continue;
+    int len = read_data_prefix(st->rbuf).length;
+    if (st->rfill < kPrefix + len) continue;
     st->rfill = 0;
     st->rstate = 0;
-    if (rd32(st->rbuf + 4 + 8) != uint32_t(len - DATA_HDR)) {
+    const uint8_t* msg = st->rbuf + kPrefix;
+    if (read_data_header(msg).body_len != uint32_t(len - DATA_HDR)) {
       st->handler(st->user, nullptr, -1);
       return 0;
     }
-    st->handler(st->user, st->rbuf + 4, 0);
+    st->handler(st->user, msg, 0);
   }
 }

@@ -9,9 +9,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "protocol/device/dev_session.h"
+#include "protocol/platform/mc_admin.h"
+#include "protocol/platform/mc_accounts.h"
+#include "protocol/platform/mc_session.h"
 #include "sdk/vmx_internal.h"
 
 const char* const vmx_conn_state_names[6] = {"DISCONNECTED", "DISCONNECTING", "CONNECTING",
@@ -24,6 +28,9 @@ constexpr int kNetDevMsgKeepalive = 1014;
 constexpr int kMsgGetLoginServer = 200;
 constexpr int kMsgUserLogin = 201;
 constexpr int kMsgUserKeepalive = 203;
+constexpr int kMsgCheckExist = 221;
+constexpr int kMsgGetVerCode = 222;
+constexpr int kMsgRegisterUser = 225;
 
 // Keepalive period in seconds: half the time-out, at least 1 (the
 // supervision divides by it).
@@ -42,8 +49,17 @@ void __conn_fin(void* obj) {
   if (c->parent) vmx_conn_unref(c->parent);
   proto_ops_free(c->proto);
   j_mutex_free(c->mutex);
+  if (c->nlogin) {
+    // The stored request may be a user registration with its password.
+    explicit_bzero(c->nlogin->request, sizeof c->nlogin->request);
+    j_mutex_free(c->nlogin->mutex);
+    j_cond_free(c->nlogin->cond);
+    free(c->nlogin);
+  }
+  explicit_bzero(c->password, sizeof c->password);
   c->state.~atomic();
   c->ttl.~atomic();
+  c->keepalive.~atomic();
   c->dns_state.~atomic();
   c->login_seq.~atomic();
 }
@@ -56,6 +72,7 @@ vmx_conn_t* __vmx_conn_new(const vmx_conn_cb_t* block, const char* user, const c
   new (&c->ttl) std::atomic<int32_t>(timeout * 10);
   new (&c->dns_state) std::atomic<int32_t>(0);
   new (&c->login_seq) std::atomic<int32_t>(0);
+  new (&c->keepalive) std::atomic<int32_t>(keepalive_of(timeout));
   c->count = 1;
   c->kind = VMX_KIND_PLATFORM;
   c->finalizer = __conn_fin;
@@ -74,7 +91,6 @@ vmx_conn_t* __vmx_conn_new(const vmx_conn_cb_t* block, const char* user, const c
   c->handle = g_vmx.handle;
   c->proto = proto_ops_new();
   c->timeout = timeout;
-  c->keepalive = keepalive_of(timeout);
   if (block) c->event = *block;
   VMX_LOG_I("vmx_conn_t: new(%p)\n", (void*)c);
   return c;
@@ -133,32 +149,17 @@ void __dev_login_send(vmx_conn_t* c) {
 }
 
 // Platform log-in (a kind no flow of this program creates).
-struct cms_login_server_req {
-  char user[32];
-  char host[128];
-};
-struct cms_user_login_req {
-  char user[32];
-  char password[40];
-  uint32_t type;
-  uint32_t version;
-};
-struct cms_login_server_rsp {
-  char host[128];
-  int32_t port;
-};
-
 void __cms_login_cb(vmx_cb_t* block, vmx_event_t* ev) {
   auto* c = static_cast<vmx_conn_t*>(block->user);
   if (ev->id == kMsgGetLoginServer) {
     if (ev->err == 0) {
       c->login_server = 1;
-      if (ev->data && size_t(ev->size) >= sizeof(cms_login_server_rsp)) {
-        auto* r = static_cast<cms_login_server_rsp*>(ev->data);
+      if (ev->data && size_t(ev->size) >= sizeof(MSG_GETLOGINSERVER_RSP_T)) {
+        auto* r = static_cast<MSG_GETLOGINSERVER_RSP_T*>(ev->data);
         char host[128];
-        copy_bounded(host, sizeof host, r->host);
+        copy_bounded(host, sizeof host, r->Host);
         memcpy(c->host, host, sizeof host);
-        c->port = uint16_t(r->port);
+        c->port = uint16_t(r->Port);
         c->dns_state.store(0);
       }
       vmx_conn_set_state(c, DISCONNECTED);
@@ -177,17 +178,19 @@ void __cms_login_cb(vmx_cb_t* block, vmx_event_t* ev) {
 void __cms_login_send(vmx_conn_t* c) {
   vmx_cb_t block{0, c, __cms_login_cb};
   if (!c->login_server) {
-    cms_login_server_req r{};
-    copy_bounded(r.user, sizeof r.user, c->user);
-    copy_bounded(r.host, sizeof r.host, c->host);
+    MSG_GETLOGINSERVER_REQ_T r{};
+    copy_bounded(r.User, sizeof r.User, c->user);
+    copy_bounded(r.Host, sizeof r.Host, c->host);
     msg_eng_send2(c, kMsgGetLoginServer, PT_GSET_POST, &r, int(sizeof r), &block);
   } else {
-    cms_user_login_req r{};
-    copy_bounded(r.user, sizeof r.user, c->user);
-    copy_bounded(r.password, sizeof r.password, c->password);
-    r.type = c->pf_type;
-    r.version = c->pf_version;
+    // The centre takes the password in the clear.
+    MSG_USERLOGIN_REQ_T r{};
+    copy_bounded(r.Name, sizeof r.Name, c->user);
+    copy_bounded(r.Password, sizeof r.Password, c->password);
+    r.Type = int32_t(c->pf_type);
+    r.Version = int32_t(c->pf_version);
     msg_eng_send2(c, kMsgUserLogin, PT_GSET_POST, &r, int(sizeof r), &block);
+    explicit_bzero(r.Password, sizeof r.Password);
   }
 }
 
@@ -240,7 +243,7 @@ void __each_conn_check_stat(vmx_conn_t* c, std::vector<pending_event>& events) {
       if (expired) vmx_conn_set_state(c, DISCONNECTING);
       break;
     case USERlOGIN: {
-      int period = c->keepalive * 10;
+      int period = c->keepalive.load() * 10;
       if (ttl % period == 0 && proto_keeplive_send(c) != 0) {
         later(VMX_EVENT_CLOSE, 0);
         vmx_conn_set_state(c, DISCONNECTING);
@@ -408,7 +411,8 @@ int __dev_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
   }
   if (rec->id == kNetDevMsgKeepalive) {
     c->ttl.store(c->keepalive * 30);
-    VMX_LOG_W("set keeplive time hdl:%p, keeplive_time:%d, cur ttl: %d", (void*)c, c->keepalive, c->ttl.load());
+    VMX_LOG_W("set keeplive time hdl:%p, keeplive_time:%d, cur ttl: %d", (void*)c, c->keepalive.load(),
+              c->ttl.load());
     msg_free(msg);
     return 1;
   }
@@ -419,7 +423,17 @@ int __cms_proto_special(vmx_conn_t* c, vmx_msg_t* msg) {
   MessageRecord* rec = msg->rec;
   if (!rec->is_response || c->state.load() <= DISCONNECTING) return 0;
   if (rec->id == kMsgUserLogin) {
-    if (rec->err == 0) __conn_logged_in(c, rec);
+    if (rec->err != 0) return 0;
+    __conn_logged_in(c, rec);
+    // The centre may ask for its own keepalive period. A negative period or
+    // one whose wait would overflow the tick count keeps the client's own.
+    if (rec->content && rec->content_size >= sizeof(MSG_USERLOGIN_RSP_T)) {
+      int32_t asked = static_cast<const MSG_USERLOGIN_RSP_T*>(rec->content)->KeepAlive;
+      if (asked > 0 && asked <= INT32_MAX / 30) {
+        c->keepalive.store(asked);
+        c->ttl.store(asked * 30);
+      }
+    }
     return 0;
   }
   if (rec->id == kMsgUserKeepalive) {
@@ -467,30 +481,18 @@ int on_conn_timer(void* data) {
   return 0;
 }
 
-// No-login request objects: a kind no flow of this program creates; the
-// supervision walks an always empty list.
-int on_nlogin_timer(void* data) {
-  vmx_list_each<vmx_conn_t>(static_cast<vmx_list_t*>(data), [](vmx_conn_t* c) {
-    int ttl = --c->ttl;
-    if (c->state.load() == CONNECTING && ttl <= 0) vmx_conn_set_state(c, DISCONNECTING);
-  });
-  return 0;
-}
-
-vmx_conn_t* jcu_net_login(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
-                          uint16_t port, int timeout_s) {
-  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
-  vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
-  c->kind = VMX_KIND_DEVICE;
-  j_mutex_lock(g_vmx.conns->mutex);
+// Puts a new connection on `list` and starts connecting it.
+static vmx_conn_t* __conn_list_put(vmx_list_t* list, vmx_conn_t* c) {
+  j_mutex_lock(list->mutex);
   vmx_conn_connect(c->port, c, c->host);
-  j_list_add(&c->link, &g_vmx.conns->head);
-  j_mutex_unlock(g_vmx.conns->mutex);
+  j_list_add(&c->link, &list->head);
+  j_mutex_unlock(list->mutex);
   return c;
 }
 
-static void __conn_close(vmx_conn_t* c) {
-  vmx_list_t* list = g_vmx.conns;
+// Takes the connection off `list` (nothing when it is not there), ends its
+// requests, drops its io and the list's reference.
+static void __conn_close(vmx_list_t* list, vmx_conn_t* c) {
   bool found = false;
   j_mutex_lock(list->mutex);
   j_list_t* pos;
@@ -511,6 +513,158 @@ static void __conn_close(vmx_conn_t* c) {
   vmx_conn_unref(c);
 }
 
+// No-login request objects: a kind no flow of this program creates.
+
+namespace {
+
+// Keeps the answer of a synchronous object, or hands it to the callback of
+// an asynchronous one (on the caller's thread, no lock of the library held).
+void __nlogin_finish(vmx_conn_t* c, int id, int err, int size, const void* data) {
+  vmx_nlogin_t* nl = c->nlogin;
+  if (!nl->sync) {
+    j_mutex_lock(nl->mutex);
+    bool first = !nl->done;
+    nl->done = 1;
+    j_mutex_unlock(nl->mutex);
+    if (first && nl->block.cb) {
+      vmx_event_t ev{id, err, size, const_cast<void*>(data)};
+      nl->block.cb(&nl->block, &ev);
+    }
+    return;
+  }
+  j_mutex_lock(nl->mutex);
+  if (!nl->done) {
+    nl->err = err;
+    nl->size = 0;
+    if (data && size > 0) {
+      nl->size = size < int(sizeof nl->content) ? size : int(sizeof nl->content);
+      memcpy(nl->content, data, size_t(nl->size));
+    }
+    nl->done = 1;
+    j_cond_broadcast(nl->cond);
+  }
+  j_mutex_unlock(nl->mutex);
+}
+
+void __nlogin_req_cb(vmx_cb_t* block, vmx_event_t* ev) {
+  auto* c = static_cast<vmx_conn_t*>(block->user);
+  VMX_LOG_W("MSG_ID:0x%x ERR:%d >>> conn:%p, ip:%s, port:%d", unsigned(ev->id), ev->err, (void*)c, c->host, c->port);
+  __nlogin_finish(c, ev->id, ev->err, ev->size, ev->data);
+}
+
+void __nlogin_send(vmx_conn_t* c) {
+  vmx_nlogin_t* nl = c->nlogin;
+  vmx_cb_t block{0, c, __nlogin_req_cb};
+  nl->sent = 1;
+  msg_eng_send2(c, nl->msg_id, PT_GSET_POST, nl->req_size > 0 ? nl->request : nullptr, nl->req_size, &block);
+}
+
+// The content record a stored request carries, by its id.
+int nlogin_request_size(int msg_id) {
+  switch (msg_id) {
+    case kMsgCheckExist: return int(sizeof(MSG_CHECKEXIST_REQ_T));
+    case kMsgGetVerCode: return int(sizeof(MSG_GETVERCODE_T));
+    case kMsgRegisterUser: return int(sizeof(MSG_REGISTERUSER_T));
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+int on_nlogin_timer(void* data) {
+  std::vector<vmx_conn_t*> failed;
+  vmx_list_each<vmx_conn_t>(static_cast<vmx_list_t*>(data), [&failed](vmx_conn_t* c) {
+    int ttl = --c->ttl;
+    switch (c->state.load()) {
+      case CONNECTING:
+        if (ttl <= 0) vmx_conn_set_state(c, DISCONNECTING);
+        break;
+      case CONNECTED:
+        // The state goes first: the answer may come back before the send returns.
+        vmx_conn_set_state(c, WAIT_LOGIN);
+        __nlogin_send(c);
+        break;
+      case DISCONNECTING:
+        // Never connected (or lost before the request went out): nothing will
+        // answer, so the request ends here with the library's time-out.
+        if (!c->nlogin->sent) {
+          c->nlogin->sent = 1;
+          vmx_conn_ref(c);
+          failed.push_back(c);
+        }
+        break;
+      default:
+        break;
+    }
+  });
+  for (vmx_conn_t* c : failed) {
+    __nlogin_finish(c, c->nlogin->msg_id, 1, 0, nullptr);
+    vmx_conn_unref(c);
+  }
+  return 0;
+}
+
+vmx_conn_t* __nlogin_new(const char* host, uint16_t port, int timeout_s, int msg_id, const void* content, int size,
+                         const vmx_cb_t* block) {
+  if (g_vmx.starts.load() < 1 || !g_vmx.nlogins) return nullptr;
+  int need = nlogin_request_size(msg_id);
+  if (need > 0 && (!content || size < need)) return nullptr;
+  auto* nl = static_cast<vmx_nlogin_t*>(calloc(1, sizeof(vmx_nlogin_t)));
+  if (!nl) BUG();
+  nl->msg_id = msg_id;
+  nl->req_size = need;
+  if (need > 0) memcpy(nl->request, content, size_t(need));
+  if (block) nl->block = *block;
+  nl->sync = nl->block.sync == 1;
+  nl->mutex = j_mutex_new();
+  nl->cond = j_cond_new();
+  vmx_conn_t* c = __vmx_conn_new(nullptr, "", "", host, port, timeout_s);
+  c->kind = VMX_KIND_NLOGIN;
+  c->nlogin = nl;
+  return __conn_list_put(g_vmx.nlogins, c);
+}
+
+int __nlogin_result(vmx_conn_t* c, int wait_ms, int* err, void* out, int cap, int* size) {
+  vmx_nlogin_t* nl = c->nlogin;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  int64_t usec = int64_t(now.tv_nsec / 1000) + int64_t(wait_ms % 1000) * 1000;
+  j_time_val_t deadline{int32_t(now.tv_sec + wait_ms / 1000 + usec / 1000000), int32_t(usec % 1000000)};
+  j_mutex_lock(nl->mutex);
+  while (!nl->done)
+    if (!j_cond_timed_wait(nl->cond, nl->mutex, &deadline)) break;
+  int r = -1;
+  if (nl->done) {
+    r = 0;
+    if (err) *err = nl->err;
+    int n = nl->size < cap ? nl->size : cap;
+    if (out && n > 0) memcpy(out, nl->content, size_t(n));
+    if (size) *size = n;
+  }
+  j_mutex_unlock(nl->mutex);
+  return r;
+}
+
+void __nlogin_close(vmx_conn_t* c) { __conn_close(g_vmx.nlogins, c); }
+
+vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
+                           uint16_t port, int timeout_s, uint32_t type, uint32_t version) {
+  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
+  vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
+  c->kind = VMX_KIND_PLATFORM;
+  c->pf_type = type;
+  c->pf_version = version;
+  return __conn_list_put(g_vmx.conns, c);
+}
+
+vmx_conn_t* jcu_net_login(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
+                          uint16_t port, int timeout_s) {
+  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
+  vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
+  c->kind = VMX_KIND_DEVICE;
+  return __conn_list_put(g_vmx.conns, c);
+}
+
 int vmx_net_dev_close(vmx_conn_t* conn) {
   if (!conn) return 0;
   if (conn->kind == VMX_KIND_SUB) {
@@ -521,6 +675,6 @@ int vmx_net_dev_close(vmx_conn_t* conn) {
   }
   if (conn->p2p_port[0]) vmx_p2p_umap(conn->p2p_port[0], conn);
   if (conn->p2p_port[1]) vmx_p2p_umap(conn->p2p_port[1], conn);
-  __conn_close(conn);
+  __conn_close(g_vmx.conns, conn);
   return 0;
 }

@@ -13,45 +13,75 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include "sdk/data_io.h"
+#include "sdk/data_wire.h"
+#include "sdk/item_table.h"
 #include "sdk/vmx_stream.h"
 #include "sdk/vmx_test_seams.h"
 
 struct tarn_data_trans {
-  std::atomic<int32_t> count;
-  std::atomic<uint32_t> seq;
-  char host[64];
-  uint16_t port;
-  int timeout_given;
-  void* user;
-  const tarn_user_ops_t* uops;
-  tarn_rsp_cb_t rsp;
-  int sock;
-  gsource_t* watcher;
-  data_io_stream_t* stream;
-  int timeout;
-  int ka_ticks, idle_ticks;
-  uint8_t* req;
-  uint32_t req_len;  // header + body
-  int state;         // 0 not answered, 1 answered, 2 failed
-  int killed;
-  j_mutex_t* mutex;
+  tarn_data_trans(const char* host_, uint16_t port_, int timeout_, void* user_, const tarn_user_ops_t* uops_,
+                  tarn_rsp_cb_t rsp_, uint16_t req_id, const uint8_t* body, uint32_t body_len);
+  ~tarn_data_trans();
+  tarn_data_trans(const tarn_data_trans&) = delete;
+  tarn_data_trans& operator=(const tarn_data_trans&) = delete;
+
+  // Sequence number of the next message sent.
+  uint32_t next_seq() { return seq.fetch_add(1) + 1; }
+
+  std::atomic<int32_t> count{1};
+  std::atomic<uint32_t> seq{0};
+  char host[64] = {};
+  uint16_t port = 0;
+  int timeout_given = 0;
+  void* user = nullptr;
+  const tarn_user_ops_t* uops = nullptr;
+  tarn_rsp_cb_t rsp = nullptr;
+  int sock = -1;
+  gsource_t* watcher = nullptr;
+  data_io_stream_t* stream = nullptr;
+  int timeout = 5;
+  int ka_ticks = 0, idle_ticks = 0;
+  std::vector<uint8_t> req;  // the opening request, header + body
+  int state = 0;             // 0 not answered, 1 answered, 2 failed
+  int killed = 0;
+  j_mutex_t* mutex = j_mutex_new();
 };
 
 namespace {
 
 std::atomic<int> g_data_timeout_override{0};
 
-void put_header(uint8_t* h, uint16_t id, uint8_t flag, uint8_t reserved, uint32_t seq, uint32_t body_len) {
-  wr16(h, id);
-  h[2] = flag;
-  h[3] = reserved;
-  wr32(h + 4, seq);
-  wr32(h + 8, body_len);
+}  // namespace
+
+tarn_data_trans::tarn_data_trans(const char* host_, uint16_t port_, int timeout_, void* user_,
+                                 const tarn_user_ops_t* uops_, tarn_rsp_cb_t rsp_, uint16_t req_id,
+                                 const uint8_t* body, uint32_t body_len)
+    : port(port_), timeout_given(timeout_), user(user_), uops(uops_), rsp(rsp_) {
+  copy_bounded(host, sizeof host, host_);
+  int ovr = g_data_timeout_override.load();
+  if (ovr > 0) timeout_ = ovr;
+  if (timeout_ > 0) timeout = timeout_;
+  if (uops && uops->ref && user) uops->ref(user);
+  if (body_len > DATA_MSG_MAX - DATA_HDR) body_len = DATA_MSG_MAX - DATA_HDR;
+  req.assign(DATA_HDR + body_len, 0);
+  write_data_header(req.data(), data_header{req_id, 1, 1, next_seq(), body_len});
+  if (body_len) memcpy(req.data() + DATA_HDR, body, body_len);
 }
+
+tarn_data_trans::~tarn_data_trans() {
+  if (sock >= 0) ::close(sock);
+  j_mutex_free(mutex);
+  if (uops && uops->unref && user) uops->unref(user);
+}
+
+namespace {
 
 void __data_trans_watch_finalize(void* user) {
   auto* t = static_cast<tarn_data_trans_t*>(user);
@@ -66,31 +96,37 @@ void __data_trans_timer_finalize(j_event_t* ev) {
   __data_trans_unref(t);
 }
 
-void __data_trans_rsp_cb(void* user, const uint8_t* msg, int err) {
-  auto* t = static_cast<tarn_data_trans_t*>(user);
-  j_mutex_lock(t->mutex);
-  if (t->killed) {
-    j_mutex_unlock(t->mutex);
-    return;
+// Under the session's lock: takes note of what the stream received. False
+// when it ends here (the session is killed, or a keepalive came in); true
+// when it goes on to the answer handler.
+bool note_arrival(tarn_data_trans_t* t, const uint8_t* msg) {
+  if (t->killed) return false;
+  if (!msg) return true;
+  uint16_t id = read_data_header(msg).id;
+  t->idle_ticks = 0;
+  if (id == DATA_ID_KEEPALIVE) {
+    VMX_LOG_D("TRANS KEEP id: 0x%04x\n", id);
+    return false;
   }
-  if (msg) {
-    uint16_t id = rd16(msg);
-    t->idle_ticks = 0;
-    if (id == 0) {
-      VMX_LOG_D("TRANS KEEP id: 0x%04x\n", id);
-      j_mutex_unlock(t->mutex);
-      return;
-    }
-    VMX_LOG_D("TRANS RSP id: 0x%04x \n", id);
-    t->state = 1;
-  }
-  j_mutex_unlock(t->mutex);
-  t->rsp(t->user, msg, err);
+  VMX_LOG_D("TRANS RSP id: 0x%04x \n", id);
+  t->state = 1;
+  return true;
 }
 
-// Called with the session mutex held; creates the stream on the connected
-// socket and sends the opening request.
-void __data_trans_make_stream(tarn_data_trans_t* t) {
+void __data_trans_rsp_cb(void* user, const uint8_t* msg, int err) {
+  auto* t = static_cast<tarn_data_trans_t*>(user);
+  bool pass;
+  {
+    j_mutex_guard g(t->mutex);
+    pass = note_arrival(t, msg);
+  }
+  if (pass) t->rsp(t->user, msg, err);
+}
+
+// Under the session's lock: puts a stream on the connected socket and
+// attaches it to the stream loop. The caller writes the opening request
+// once the lock is let go.
+data_io_stream_t* __data_trans_make_stream(tarn_data_trans_t* t) {
   t->count.fetch_add(1);
   data_io_stream_t* st = data_io_stream_new(t->sock, t, t->timeout);
   st->handler = __data_trans_rsp_cb;
@@ -99,68 +135,143 @@ void __data_trans_make_stream(tarn_data_trans_t* t) {
   t->stream = st;
   data_io_t* io0 = data_io_get(0);
   if (io0 && io0->loop) gsource_attach(&st->base, io0->loop);
-  data_msg_write(st, t->req, int(t->req_len));
+  return st;
 }
 
-int __data_trans_tick(tarn_data_trans_t* t) {
-  // Called with the session mutex held; returns with it released.
-  data_io_stream_t* st = t->stream;
-  if (data_msg_write(st, nullptr, 0) < 0) {
+// What one turn of the watcher decided under the session's lock; it is
+// carried out once the lock is let go.
+struct watcher_turn {
+  enum class write { none, request, keepalive };
+  int result = 0;  // 1 keep watching, 0 leave the loop
+  int report = 0;  // non-zero: the answer handler gets this error
+  write what = write::none;
+  data_io_stream_t* stream = nullptr;  // referenced while a write is due
+  uint8_t keepalive[DATA_HDR] = {};
+};
+
+watcher_turn stop_watching(int report = 0) {
+  watcher_turn turn;
+  turn.report = report;
+  return turn;
+}
+
+// Under the session's lock: plans a write on the session's stream.
+watcher_turn write_then(watcher_turn::write what, data_io_stream_t* st, int result) {
+  watcher_turn turn;
+  turn.result = result;
+  turn.what = what;
+  turn.stream = st;
+  gsource_ref(&st->base);
+  return turn;
+}
+
+// Under the session's lock: one more second without a message.
+watcher_turn count_idle_tick(tarn_data_trans_t* t) {
+  if (++t->idle_ticks < t->timeout) {
+    watcher_turn turn;
+    turn.result = 1;
+    return turn;
+  }
+  return stop_watching(-3);
+}
+
+// Under the session's lock: the 1 s tick of a connected session.
+watcher_turn tick_decide(tarn_data_trans_t* t) {
+  // Pushes what an earlier write left queued; never waits on the socket.
+  if (data_msg_write(t->stream, nullptr, 0) < 0) {
     t->state = 2;
-    j_mutex_unlock(t->mutex);
-    t->rsp(t->user, nullptr, -1);
-    return 0;
+    return stop_watching(-1);
   }
-  ++t->ka_ticks;
-  if (t->timeout * 0.2 <= t->ka_ticks) {
-    uint8_t ka[DATA_HDR];
-    put_header(ka, 0, 0, 0, t->seq.fetch_add(1) + 1, 0);
-    gsource_ref(&st->base);
-    j_mutex_unlock(t->mutex);
-    int w = data_msg_write(st, ka, DATA_HDR);
-    gsource_unref(&st->base);
-    j_mutex_lock(t->mutex);
-    if (w == 0) t->ka_ticks = 0;  // busy: try again on the next tick
-    if (t->killed) {
-      j_mutex_unlock(t->mutex);
-      return 0;
-    }
+  if (t->timeout * 0.2 <= ++t->ka_ticks) {
+    watcher_turn turn = write_then(watcher_turn::write::keepalive, t->stream, 0);
+    write_data_header(turn.keepalive, data_header{DATA_ID_KEEPALIVE, 0, 0, t->next_seq(), 0});
+    return turn;
   }
-  ++t->idle_ticks;
-  if (t->idle_ticks < t->timeout) {
-    j_mutex_unlock(t->mutex);
-    return 1;
+  return count_idle_tick(t);
+}
+
+// Under the session's lock, after the keepalive write gave `written`.
+watcher_turn tick_after_keepalive(tarn_data_trans_t* t, int written) {
+  if (written == 0) t->ka_ticks = 0;  // busy: try again on the next tick
+  if (t->killed) return stop_watching();
+  return count_idle_tick(t);
+}
+
+// Under the session's lock: the connect completed.
+watcher_turn connected_decide(tarn_data_trans_t* t) {
+  int soerr = 0;
+  socklen_t len = sizeof soerr;
+  if (getsockopt(t->sock, SOL_SOCKET, SO_ERROR, &soerr, &len) != 0 || soerr != 0) {
+    // The connect failed: the watcher stops; the owner's supervision ends it.
+    return stop_watching();
   }
-  j_mutex_unlock(t->mutex);
-  t->rsp(t->user, nullptr, -3);
-  return 0;
+  data_io_stream_t* st = __data_trans_make_stream(t);
+  gsource_del_events(t->watcher, J_EVENT_READ | J_EVENT_WRITE);
+  gsource_set_timer(t->watcher, 1.0);
+  return write_then(watcher_turn::write::request, st, 1);
+}
+
+watcher_turn watcher_decide(tarn_data_trans_t* t, int revents) {
+  if (t->killed) return stop_watching();
+  if (t->stream) return tick_decide(t);
+  if (revents & J_EVENT_WRITE) return connected_decide(t);
+  return stop_watching(-2);  // the connect wait ran out
 }
 
 int __data_trans_timer_cb(j_event_t* ev, int revents, void* user_data) {
   (void)ev;
   auto* t = static_cast<tarn_data_trans_t*>(user_data);
-  j_mutex_lock(t->mutex);
-  if (t->killed) {
-    j_mutex_unlock(t->mutex);
-    return 0;
+  watcher_turn turn;
+  {
+    j_mutex_guard g(t->mutex);
+    turn = watcher_decide(t, revents);
   }
-  if (t->stream) return __data_trans_tick(t);
-  if (revents & J_EVENT_WRITE) {
-    int soerr = 0;
-    socklen_t len = sizeof soerr;
-    if (getsockopt(t->sock, SOL_SOCKET, SO_ERROR, &soerr, &len) != 0 || soerr != 0) {
-      // The connect failed: the watcher stops; the owner's supervision ends it.
-      j_mutex_unlock(t->mutex);
-      return 0;
-    }
-    __data_trans_make_stream(t);
-    gsource_del_events(t->watcher, J_EVENT_READ | J_EVENT_WRITE);
-    gsource_set_timer(t->watcher, 1.0);
-    j_mutex_unlock(t->mutex);
-    return 1;
+  if (turn.what == watcher_turn::write::request) {
+    data_msg_write(turn.stream, t->req.data(), int(t->req.size()));
+    gsource_unref(&turn.stream->base);
+  } else if (turn.what == watcher_turn::write::keepalive) {
+    int w = data_msg_write(turn.stream, turn.keepalive, DATA_HDR);
+    gsource_unref(&turn.stream->base);
+    j_mutex_guard g(t->mutex);
+    turn = tick_after_keepalive(t, w);
   }
-  j_mutex_unlock(t->mutex);
-  t->rsp(t->user, nullptr, -2);
+  if (turn.report) t->rsp(t->user, nullptr, turn.report);
+  return turn.result;
+}
+
+// Under the session's lock: connects the session's socket `fd` and puts the
+// watcher on the watcher loop. A connect that completes at once opens the
+// stream (given back in *opened, referenced). 0 or a negative error.
+int start_connect(tarn_data_trans_t* t, int fd, data_io_stream_t** opened) {
+  t->sock = fd;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(t->port);
+  inet_pton(AF_INET, t->host, &a.sin_addr);
+  int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  gsource_t* w;
+  if (r != 0 && errno == EINPROGRESS) {
+    // The watcher waits on a duplicate of the socket: the two loops never
+    // share one descriptor number, and each closes its own.
+    int wfd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (wfd < 0) return -errno;
+    w = gsource_new(J_EVENT_WRITE, int(sizeof(gsource_t)), wfd);
+    w->interval = t->timeout * 1000;
+  } else if (r != 0) {
+    return -errno;
+  } else {
+    w = gsource_new(0, int(sizeof(gsource_t)), -1);
+    w->interval = 1000;
+    *opened = __data_trans_make_stream(t);
+    gsource_ref(&(*opened)->base);
+  }
+  t->count.fetch_add(1);
+  w->user_data = t;
+  w->dispatch = __data_trans_timer_cb;
+  w->finalize = __data_trans_timer_finalize;
+  t->watcher = w;
+  data_io_t* io1 = data_io_get(1);
+  if (io1 && io1->loop) gsource_attach(w, io1->loop);
   return 0;
 }
 
@@ -171,30 +282,8 @@ void vmx_test_set_data_timeout(int seconds) { g_data_timeout_override.store(seco
 tarn_data_trans_t* tarn_data_trans_new(const char* host, uint16_t port, int timeout, void* user,
                                        const tarn_user_ops_t* uops, tarn_rsp_cb_t rsp, uint16_t req_id,
                                        const uint8_t* body, uint32_t body_len) {
-  auto* t = static_cast<tarn_data_trans_t*>(calloc(1, sizeof(tarn_data_trans_t)));
-  if (!t) BUG();
-  new (&t->count) std::atomic<int32_t>(1);
-  new (&t->seq) std::atomic<uint32_t>(0);
-  t->timeout = 5;
-  t->mutex = j_mutex_new();
-  t->sock = -1;
+  auto* t = new tarn_data_trans(host, port, timeout, user, uops, rsp, req_id, body, body_len);
   VMX_LOG_D("tarn_data_trans_new trans:%p\n", (void*)t);
-  snprintf(t->host, sizeof t->host, "%s", host ? host : "");
-  t->port = port;
-  t->timeout_given = timeout;
-  int ovr = g_data_timeout_override.load();
-  if (ovr > 0) timeout = ovr;
-  if (timeout > 0) t->timeout = timeout;
-  t->user = user;
-  t->uops = uops;
-  if (uops && uops->ref && user) uops->ref(user);
-  t->rsp = rsp;
-  if (body_len > DATA_MSG_MAX - DATA_HDR) body_len = DATA_MSG_MAX - DATA_HDR;
-  t->req = static_cast<uint8_t*>(calloc(1, 4096 > DATA_HDR + body_len ? 4096 : DATA_HDR + body_len));
-  if (!t->req) BUG();
-  put_header(t->req, req_id, 1, 1, t->seq.fetch_add(1) + 1, body_len);
-  if (body_len) memcpy(t->req + DATA_HDR, body, body_len);
-  t->req_len = DATA_HDR + body_len;
   return t;
 }
 
@@ -209,90 +298,67 @@ int tarn_data_trans_connect(tarn_data_trans_t* t) {
     return -e;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  j_mutex_lock(t->mutex);
-  t->sock = fd;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(t->port);
-  inet_pton(AF_INET, t->host, &a.sin_addr);
-  int r = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  gsource_t* w;
-  if (r != 0 && errno == EINPROGRESS) {
-    // The watcher waits on a duplicate of the socket: the two loops never
-    // share one descriptor number, and each closes its own.
-    int wfd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (wfd < 0) {
-      int e = errno;
-      j_mutex_unlock(t->mutex);
-      return -e;
-    }
-    w = gsource_new(J_EVENT_WRITE, int(sizeof(gsource_t)), wfd);
-    w->interval = t->timeout * 1000;
-  } else if (r != 0) {
-    int e = errno;
-    j_mutex_unlock(t->mutex);
-    return -e;
-  } else {
-    w = gsource_new(0, int(sizeof(gsource_t)), -1);
-    w->interval = 1000;
-    __data_trans_make_stream(t);
+  data_io_stream_t* opened = nullptr;
+  int r;
+  {
+    j_mutex_guard g(t->mutex);
+    r = start_connect(t, fd, &opened);
   }
-  t->count.fetch_add(1);
-  w->user_data = t;
-  w->dispatch = __data_trans_timer_cb;
-  w->finalize = __data_trans_timer_finalize;
-  t->watcher = w;
-  data_io_t* io1 = data_io_get(1);
-  if (io1 && io1->loop) gsource_attach(w, io1->loop);
-  j_mutex_unlock(t->mutex);
-  return 0;
+  if (opened) {
+    data_msg_write(opened, t->req.data(), int(t->req.size()));
+    gsource_unref(&opened->base);
+  }
+  return r;
 }
 
 int tarn_data_trans_send(tarn_data_trans_t* t, uint8_t* msg) {
-  wr32(msg + 4, t->seq.fetch_add(1) + 1);
-  msg[3] = 0;
-  uint32_t body = rd32(msg + 8);
-  j_mutex_lock(t->mutex);
-  if (t->state != 1 || t->killed || !t->stream) {
-    if (!t->killed) t->state = 2;
-    j_mutex_unlock(t->mutex);
-    return -1;
+  data_header h = read_data_header(msg);
+  h.seq = t->next_seq();
+  h.reserved = 0;
+  write_data_header(msg, h);
+  data_io_stream_t* st = nullptr;
+  {
+    j_mutex_guard g(t->mutex);
+    if (t->state == 1 && !t->killed && t->stream) {
+      st = t->stream;
+      gsource_ref(&st->base);
+    } else if (!t->killed) {
+      t->state = 2;
+    }
   }
-  data_io_stream_t* st = t->stream;
-  gsource_ref(&st->base);
-  j_mutex_unlock(t->mutex);
-  int r = data_msg_write(st, msg, int(DATA_HDR + body));
+  if (!st) return -1;
+  int r = data_msg_write(st, msg, int(DATA_HDR + h.body_len));
   gsource_unref(&st->base);
   if (r < 0) {
-    j_mutex_lock(t->mutex);
+    j_mutex_guard g(t->mutex);
     t->state = 2;
-    j_mutex_unlock(t->mutex);
   }
   return r;
 }
 
 void __data_trans_kill(tarn_data_trans_t* t) {
   if (!t) return;
-  j_mutex_lock(t->mutex);
-  if (t->killed) {
-    j_mutex_unlock(t->mutex);
-    return;
+  gsource_t* w;
+  data_io_stream_t* st;
+  {
+    j_mutex_guard g(t->mutex);
+    if (t->killed) return;
+    t->killed = 1;
+    VMX_LOG_D("__data_trans_kill trans:%p\n", (void*)t);
+    w = t->watcher;
+    st = t->stream;
+    t->watcher = nullptr;
+    t->stream = nullptr;
   }
-  t->killed = 1;
-  VMX_LOG_D("__data_trans_kill trans:%p\n", (void*)t);
-  gsource_t* w = t->watcher;
-  data_io_stream_t* st = t->stream;
-  t->watcher = nullptr;
-  t->stream = nullptr;
-  j_mutex_unlock(t->mutex);
   if (w) {
     if (w->loop) gsource_detach(w, w->loop);
     gsource_unref(w);
   }
   if (st) {
-    j_mutex_lock(st->mutex);
-    __atomic_store_n(&st->closing, 1, __ATOMIC_RELEASE);
-    j_mutex_unlock(st->mutex);
+    {
+      j_mutex_guard g(st->mutex);
+      __atomic_store_n(&st->closing, 1, __ATOMIC_RELEASE);
+    }
     if (st->base.loop) gsource_detach(&st->base, st->base.loop);
     gsource_unref(&st->base);
   }
@@ -301,31 +367,51 @@ void __data_trans_kill(tarn_data_trans_t* t) {
 void __data_trans_unref(tarn_data_trans_t* t) {
   if (t->count.fetch_sub(1) != 1) return;
   VMX_LOG_D("__data_trans_unref free trans:%p\n", (void*)t);
-  free(t->req);
-  if (t->sock >= 0) ::close(t->sock);
-  j_mutex_free(t->mutex);
-  if (t->uops && t->uops->unref && t->user) t->uops->unref(t->user);
-  free(t);
+  delete t;
 }
 
 // ===========================================================================
 // Uploads.
 
+// Reference-counted with a j_refobj_t head: made with malloc and a
+// constructor, released by j_refobj_unref, whose finalizer runs the
+// destructor before free().
 struct vmx_upload {
-  int32_t count;
-  int32_t state;
-  j_refobj_fin_t finalizer;
-  int ticks;
+  vmx_upload(bool firmware, const vmx_file_cb_t* file_, const vmx_progress_cb_t* progress_);
+  static vmx_upload* make(bool firmware, const vmx_file_cb_t* file, const vmx_progress_cb_t* progress);
+  static void destroy(void* obj) { static_cast<vmx_upload*>(obj)->~vmx_upload(); }
+
+  int32_t count = 1;
+  int32_t state = 0;
+  j_refobj_fin_t finalizer = destroy;
+  int ticks = 0;
   int period;
-  std::atomic<int> phase;  // 0 waiting, 1 sending, 2 all sent, 3 ended by a read failure
-  vmx_file_cb_t file;
-  vmx_progress_cb_t progress;
-  tarn_data_trans_t* trans;
-  int64_t size;
-  int64_t sent;
-  std::atomic<int> closed;
-  uint16_t base_id;  // 0x0100 upgrade, 0x0800 import
+  std::atomic<int> phase{0};  // 0 waiting, 1 sending, 2 all sent, 3 ended by a read failure
+  vmx_file_cb_t file = {};
+  vmx_progress_cb_t progress = {};
+  tarn_data_trans_t* trans = nullptr;
+  int64_t size = 0;
+  int64_t sent = 0;
+  std::atomic<int> closed{0};
+  uint16_t base_id;  // DATA_ID_UPGRADE or DATA_ID_IMPORT
 };
+static_assert(std::is_standard_layout_v<vmx_upload> && offsetof(vmx_upload, count) == offsetof(j_refobj_t, count) &&
+                  offsetof(vmx_upload, finalizer) == offsetof(j_refobj_t, finalizer),
+              "an upload starts with a j_refobj_t head");
+
+vmx_upload::vmx_upload(bool firmware, const vmx_file_cb_t* file_, const vmx_progress_cb_t* progress_)
+    : period(firmware ? 150 : 100), base_id(firmware ? DATA_ID_UPGRADE : DATA_ID_IMPORT) {
+  if (file_) file = *file_;
+  if (progress_) progress = *progress_;
+  size = file.size ? file.size(&file) : 0;
+  if (size < 0) size = 0;
+}
+
+vmx_upload* vmx_upload::make(bool firmware, const vmx_file_cb_t* file, const vmx_progress_cb_t* progress) {
+  void* mem = malloc(sizeof(vmx_upload));
+  if (!mem) BUG();
+  return new (mem) vmx_upload(firmware, file, progress);
+}
 
 struct vmx_upload_handle {
   vmx_upload* up;
@@ -349,12 +435,6 @@ void up_timer_fin(void* data) {
   j_refobj_unref(up);
 }
 
-void up_fin(void* obj) {
-  auto* up = static_cast<vmx_upload*>(obj);
-  up->phase.~atomic();
-  up->closed.~atomic();
-}
-
 void progress(vmx_upload* up, int v) {
   if (up->closed.load()) return;
   if (up->progress.cb) up->progress.cb(&up->progress, v);
@@ -366,11 +446,10 @@ void __tr_up_rsp_cb(void* user, const uint8_t* msg, int err) {
     progress(up, err);
     return;
   }
-  uint16_t id = rd16(msg);
-  uint32_t body_len = rd32(msg + 8);
-  if (body_len < 4) return;  // too short to carry its value
-  uint32_t v = rd32(msg + DATA_HDR);
-  if (id == up->base_id + 1) {
+  data_header h = read_data_header(msg);
+  if (h.body_len < answer_value::kSize) return;  // too short to carry its value
+  uint32_t v = read_answer_value(msg + DATA_HDR).value;
+  if (h.id == up->base_id + DATA_UPLOAD_ANSWER) {
     if (v == 0) {
       // A repeated acceptance does not reopen an upload its file ended.
       int waiting = 0;
@@ -379,7 +458,7 @@ void __tr_up_rsp_cb(void* user, const uint8_t* msg, int err) {
     } else {
       progress(up, int(v));
     }
-  } else if (id == up->base_id + 2) {
+  } else if (h.id == up->base_id + DATA_UPLOAD_STATUS) {
     progress(up, int(v));
   }
 }
@@ -405,7 +484,7 @@ int __tr_up_send_cb(void* data) {
       return 0;
     }
     if (len > want) len = want;
-    put_header(buf, uint16_t(up->base_id + 3), 0, 0, 0, uint32_t(len));
+    write_data_header(buf, data_header{uint16_t(up->base_id + DATA_UPLOAD_CHUNK), 0, 0, 0, uint32_t(len)});
     int w = tarn_data_trans_send(up->trans, buf);
     if (w == 1) return 0;  // the previous message is still on its way
     if (w < 0) {
@@ -416,7 +495,7 @@ int __tr_up_send_cb(void* data) {
   }
   if (++up->ticks > up->period) {
     uint8_t st[DATA_HDR];
-    put_header(st, uint16_t(up->base_id + 2), 1, 0, 0, 0);
+    write_data_header(st, data_header{uint16_t(up->base_id + DATA_UPLOAD_STATUS), 1, 0, 0, 0});
     int w = tarn_data_trans_send(up->trans, st);
     if (w == 1)
       up->ticks = up->period;  // try again on the next tick
@@ -427,50 +506,41 @@ int __tr_up_send_cb(void* data) {
   return 0;
 }
 
+// The opening request's body of either kind.
+std::vector<uint8_t> upload_request_body(vmx_upload* up, const char* url, bool firmware) {
+  std::vector<uint8_t> body;
+  if (firmware) {
+    upgrade_request_body b{};
+    copy_bounded(b.url, sizeof b.url, url);
+    // The file's first bytes; a shorter file leaves zeros after its head.
+    int len = int(sizeof b.file_head);
+    if (up->file.read) up->file.read(&up->file, 0, b.file_head, &len);
+    b.file_size = uint32_t(up->size);
+    body.resize(upgrade_request_body::kSize);
+    write_upgrade_request_body(body.data(), b);
+  } else {
+    import_request_body b{};
+    copy_bounded(b.url, sizeof b.url, url);
+    b.value = import_request_body::kValue;
+    b.file_size = uint32_t(up->size);
+    body.resize(import_request_body::kSize);
+    write_import_request_body(body.data(), b);
+  }
+  return body;
+}
+
 vmx_upload_handle_t* upload_open(const char* url, const vmx_file_cb_t* file, const vmx_progress_cb_t* prog,
                                  bool firmware) {
   char host[64] = {0};
   int port = -1;
   vmx_net_url_parse(&port, nullptr, url, host, nullptr, nullptr, nullptr, nullptr, nullptr);
-  auto* h = static_cast<vmx_upload_handle_t*>(calloc(1, sizeof(vmx_upload_handle_t)));
-  if (!h) BUG();
-  auto* up = static_cast<vmx_upload*>(calloc(1, sizeof(vmx_upload)));
-  if (!up) BUG();
-  new (&up->phase) std::atomic<int>(0);
-  new (&up->closed) std::atomic<int>(0);
-  up->count = 1;
-  up->finalizer = up_fin;
-  up->period = firmware ? 150 : 100;
-  up->base_id = firmware ? 0x0100 : 0x0800;
-  if (file) up->file = *file;
-  if (prog) up->progress = *prog;
-  up->size = up->file.size ? up->file.size(&up->file) : 0;
-  if (up->size < 0) up->size = 0;
-
-  uint8_t body[1284];
-  memset(body, 0, sizeof body);
-  size_t url_len = url ? strnlen(url, 1023) : 0;
-  if (url_len) memcpy(body, url, url_len);
-  uint32_t body_len;
-  if (firmware) {
-    // The file's first 256 bytes; the body is zeroed, so a shorter file
-    // leaves zeros after its head.
-    int len = 256;
-    if (up->file.read) up->file.read(&up->file, 0, body + 1024, &len);
-    wr32(body + 1280, uint32_t(up->size));
-    body_len = 1284;
-  } else {
-    wr32(body + 1024, 1);
-    wr32(body + 1028, uint32_t(up->size));
-    body_len = 1032;
-  }
+  vmx_upload* up = vmx_upload::make(firmware, file, prog);
+  std::vector<uint8_t> body = upload_request_body(up, url, firmware);
   up->trans = tarn_data_trans_new(host, uint16_t(port < 0 ? 0 : port), 60, up, &kUploadOps, __tr_up_rsp_cb,
-                                  up->base_id, body, body_len);
+                                  up->base_id, body.data(), uint32_t(body.size()));
   tarn_data_trans_connect(up->trans);
   j_refobj_ref(up);
-  h->up = up;
-  h->timer = vmx_timer_start(__tr_up_send_cb, up, up_timer_fin, 20);
-  return h;
+  return new vmx_upload_handle{up, vmx_timer_start(__tr_up_send_cb, up, up_timer_fin, 20)};
 }
 
 }  // namespace
@@ -495,7 +565,7 @@ void tarn_cu_net_upg_close(vmx_upload_handle_t* h) {
     vmx_timer_stop(h->timer);
     j_refobj_unref(up);
   }
-  free(h);
+  delete h;
 }
 
 // ===========================================================================
@@ -523,116 +593,145 @@ bool ensure_buf(vmx_stream_t* s, size_t need) {
   return true;
 }
 
-uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint64_t le64(const uint8_t* p) { return uint64_t(le32(p)) | (uint64_t(le32(p + 4)) << 32); }
-
-// Size of the item that starts with `head` (kinds 1-4, 6), 0 when the head
-// is not one (bad magic, or too short).
-size_t item_size(int kind, const uint8_t* head, size_t have, uint32_t no) {
-  switch (kind) {
-    case 1:
-      if (have < 36) return 0;
-      if (le16(head) != 0x55AA) {
-        VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", __func__, int(no), le16(head));
-        return 0;
-      }
-      return size_t(le32(head + 4)) + 36;
-    case 2:
-      if (have < 32) return 0;
-      return le32(head + 24);
-    case 3:
-      if (have < 8) return 0;
-      if (rd32(head) != 0x000055AA) {
-        VMX_LOG_D("err, pic magic:0x%x\n", rd32(head));
-        return 0;
-      }
-      return size_t(rd32(head + 4)) + 8;
-    case 4:
-      if (have < 32) return 0;
-      if (le16(head) != 0x3448) return 0;
-      return size_t(le32(head + 12)) + 32;
-    case 6:
-      if (have < 8) return 0;
-      if (rd32(head) != 0x55AA55AA) {
-        VMX_LOG_D("err, bin magic:%0#x\n", rd32(head));
-        return 0;
-      }
-      return size_t(rd32(head + 4)) + 8;
-    default:
-      return 0;
-  }
-}
-
-void deliver(vmx_stream_t* s, int kind, const uint8_t* item, size_t size) {
-  if (kind == 3 || kind == 6) {
-    if (kind == 6) VMX_LOG_D("completion param, size:%d\n", int(size - 8));
-    else VMX_LOG_D("completion picture, size:%d\n", int(size - 8));
-    stream_event(s, VMX_STREAM_DATA, 0, int(size - 8), const_cast<uint8_t*>(item + 8));
-    return;
-  }
-  vmx_frm_hdr_t f{};
-  if (kind == 1) {
-    f.no = le16(item + 8);
-    uint8_t type = item[3];
-    f.time = uint32_t(le64(item + 20) / 1000);
-    f.type = type;
-    uint32_t psz = le32(item + 4);
-    if (type >= 1 && type <= 3) {
-      f.media = 0;
-      f.width = le16(item + 32);
-      f.height = le16(item + 34);
-      f.ext = 0;
-      f.size = psz >= 76 ? psz - 76 : 0;
-      f.data = const_cast<uint8_t*>(item + 112 <= item + size ? item + 112 : item + size);
-    } else {
-      f.media = 2;
-      f.width = 4104;
-      f.height = 1;
-      f.size = psz >= 4 ? psz - 4 : 0;
-      f.data = const_cast<uint8_t*>(item + 40);
-    }
-    VMX_LOG_D("completion frame no:%d, type:%d, size:%d\n", f.no, type, int(size));
-  } else if (kind == 2) {
-    memcpy(&f, item, 24);
-    uint32_t off = le32(item + 28);
-    f.data = const_cast<uint8_t*>(item + (off < size ? off : size));
-    f.nal = const_cast<uint8_t*>(item + 32);
-    VMX_LOG_D("completion frame, size:%d\n", int(size));
-  } else if (kind == 4) {
-    uint8_t type = item[2];
-    f.no = le16(item + 4);
-    f.type = type == 7 ? 1 : type == 8 ? 2 : type == 11 ? 3 : type == 10 ? 4 : 5;
-    f.time = uint32_t(le64(item + 16) / 1000);
-    if (type == 7 || type == 8 || type == 11) {
-      f.width = le16(item + 24);
-      f.height = le16(item + 26);
-      uint8_t codec = item[28];
-      f.media = codec == 2 ? 4 : codec == 3 ? 1 : codec == 4 ? 6 : 0;
-    } else if (type == 10) {
-      f.media = 2;
-      f.width = 4104;
-      f.height = 1;
-    } else {
-      f.media = 5;
-      f.width = 16;
-      f.ext = le32(item + 8);
-    }
-    f.size = le32(item + 12);
-    f.data = const_cast<uint8_t*>(item + 32);
-    VMX_LOG_D("completion frame no:%d, type:%d, size:%d\n", f.no, type, int(size));
-  }
-  // The payload the header names lies inside the item, whatever its head
-  // claims.
-  const uint8_t* end = item + size;
-  auto* d = static_cast<const uint8_t*>(f.data);
-  if (d > end) d = end;
-  f.data = const_cast<uint8_t*>(d);
-  if (f.size > size_t(end - d)) f.size = uint32_t(end - d);
+// Delivers a frame: the payload the header names lies inside the item,
+// whatever its head claims.
+void deliver_frame(vmx_stream_t* s, vmx_frm_hdr_t& f, const uint8_t* item, size_t size, size_t payload_at) {
+  payload_at = std::min(payload_at, size);
+  f.data = const_cast<uint8_t*>(item + payload_at);
+  if (f.size > size - payload_at) f.size = uint32_t(size - payload_at);
   stream_event(s, VMX_STREAM_DATA, 0, 0, &f);
 }
 
-void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, size_t dlen) {
+void deliver_recorder_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  recorder_frame_head h = read_recorder_frame_head(item);
+  vmx_frm_hdr_t f{};
+  f.no = h.frame_no;
+  f.time = uint32_t(h.time / 1000);
+  f.type = h.frame_type;
+  size_t payload_at;
+  if (h.frame_type >= 1 && h.frame_type <= 3) {
+    f.media = 0;
+    f.width = h.width;
+    f.height = h.height;
+    f.ext = 0;
+    f.size = h.payload_size >= 76 ? h.payload_size - 76 : 0;
+    payload_at = 112;
+  } else {
+    f.media = 2;
+    f.width = 4104;
+    f.height = 1;
+    f.size = h.payload_size >= 4 ? h.payload_size - 4 : 0;
+    payload_at = 40;
+  }
+  VMX_LOG_D("completion frame no:%d, type:%d, size:%d\n", f.no, h.frame_type, int(size));
+  deliver_frame(s, f, item, size, payload_at);
+}
+
+void deliver_platform_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  platform_frame_head h = read_platform_frame_head(item);
+  vmx_frm_hdr_t f{};
+  f.no = h.no;
+  f.media = h.media;
+  f.time = h.time;
+  f.type = h.type;
+  memcpy(f.pad, h.pad, sizeof f.pad);
+  f.width = h.width;
+  f.height = h.height;
+  f.ext = h.ext;
+  f.size = h.size;
+  f.nal = const_cast<uint8_t*>(item + platform_frame_head::kSize);
+  VMX_LOG_D("completion frame, size:%d\n", int(size));
+  deliver_frame(s, f, item, size, h.data_offset);
+}
+
+void deliver_camera_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  camera_frame_head h = read_camera_frame_head(item);
+  uint8_t type = h.frame_type;
+  vmx_frm_hdr_t f{};
+  f.no = h.frame_no;
+  f.type = type == 7 ? 1 : type == 8 ? 2 : type == 11 ? 3 : type == 10 ? 4 : 5;
+  f.time = uint32_t(h.time / 1000);
+  if (type == 7 || type == 8 || type == 11) {
+    f.width = h.width;
+    f.height = h.height;
+    f.media = h.codec == 2 ? 4 : h.codec == 3 ? 1 : h.codec == 4 ? 6 : 0;
+  } else if (type == 10) {
+    f.media = 2;
+    f.width = 4104;
+    f.height = 1;
+  } else {
+    f.media = 5;
+    f.width = 16;
+    f.ext = h.ext;
+  }
+  f.size = h.payload_size;
+  VMX_LOG_D("completion frame no:%d, type:%d, size:%d\n", f.no, type, int(size));
+  deliver_frame(s, f, item, size, camera_frame_head::kSize);
+}
+
+void deliver_file_item(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  stream_event(s, VMX_STREAM_DATA, 0, int(size - file_item_head::kSize),
+               const_cast<uint8_t*>(item + file_item_head::kSize));
+}
+
+void deliver_picture(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  VMX_LOG_D("completion picture, size:%d\n", int(size - file_item_head::kSize));
+  deliver_file_item(s, item, size);
+}
+
+void deliver_param_file(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  VMX_LOG_D("completion param, size:%d\n", int(size - file_item_head::kSize));
+  deliver_file_item(s, item, size);
+}
+
+uint32_t le16_magic(const uint8_t* head) { return wire_reader(head).le16(); }
+uint32_t be32_magic(const uint8_t* head) { return wire_reader(head).be32(); }
+
+void recorder_magic_mismatch(uint32_t got, uint32_t no) {
+  VMX_LOG_D("%s => drop packet cur:%d, magic:%x\n", __func__, int(no), got);
+}
+void picture_magic_mismatch(uint32_t got, uint32_t) { VMX_LOG_D("err, pic magic:0x%x\n", got); }
+void param_magic_mismatch(uint32_t got, uint32_t) { VMX_LOG_D("err, bin magic:%0#x\n", got); }
+
+size_t recorder_frame_size(const uint8_t* head) {
+  return size_t(read_recorder_frame_head(head).payload_size) + recorder_frame_head::kSize;
+}
+size_t platform_frame_size(const uint8_t* head) { return read_platform_frame_head(head).item_size; }
+size_t camera_frame_size(const uint8_t* head) {
+  return size_t(read_camera_frame_head(head).payload_size) + camera_frame_head::kSize;
+}
+size_t file_item_size(const uint8_t* head) {
+  return size_t(read_file_item_head(head).size) + file_item_head::kSize;
+}
+
+// The kinds of item a download reassembles. Kind 5 (gateway data) is only
+// logged where the packets come in.
+const item_handler<vmx_stream_t> kDownloadItems[] = {
+    {1, recorder_frame_head::kSize, {le16_magic, recorder_frame_head::kMagic, recorder_magic_mismatch},
+     recorder_frame_size, deliver_recorder_frame},
+    {2, platform_frame_head::kSize, {nullptr, 0, nullptr}, platform_frame_size, deliver_platform_frame},
+    {3, file_item_head::kSize, {be32_magic, file_item_head::kPictureMagic, picture_magic_mismatch}, file_item_size,
+     deliver_picture},
+    {4, camera_frame_head::kSize, {le16_magic, camera_frame_head::kMagic, nullptr}, camera_frame_size,
+     deliver_camera_frame},
+    {6, file_item_head::kSize, {be32_magic, file_item_head::kParamMagic, param_magic_mismatch}, file_item_size,
+     deliver_param_file},
+};
+
+void log_incomplete(int kind, const uint8_t* head, size_t size) {
+  if (kind == 1) {
+    recorder_frame_head h = read_recorder_frame_head(head);
+    VMX_LOG_D("incompletion frame, continue frame no:%d, type:%d, size:%d\n", h.frame_no, h.frame_type, int(size));
+  } else if (kind == 4) {
+    camera_frame_head h = read_camera_frame_head(head);
+    VMX_LOG_D("incompletion frame, continue frame no:%d, type:%d, size:%d\n", h.frame_no, h.frame_type, int(size));
+  } else {
+    VMX_LOG_D("incompletion frame, size:%d\n", int(size));
+  }
+}
+
+void reassemble(vmx_stream_t* s, const item_handler<vmx_stream_t>& row, uint32_t no, const uint8_t* data,
+                size_t dlen) {
   if (s->state.load() == 1) {
     if (no == uint32_t(s->ttl) + 1) {
       size_t left = s->size - s->counter;
@@ -647,7 +746,7 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
       s->ttl = int(no);
       if (s->counter == s->size) {
         s->state.store(0);
-        deliver(s, kind, s->buf, s->size);
+        row.deliver(s, s->buf, s->size);
       } else {
         VMX_LOG_D("count:  %d, size:   %d\n", int(s->counter), int(s->size));
       }
@@ -657,15 +756,15 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
     s->state.store(0);
   }
   s->ttl = int(no);
-  size_t size = item_size(kind, data, dlen, no);
-  if (size == 0 || size < (kind == 1 ? 36u : kind == 4 || kind == 2 ? 32u : 8u)) return;
+  size_t size = item_handler_size(row, data, dlen, no);
+  if (size == 0) return;
   if (size > VMX_EXPORT_ITEM_MAX) {
     VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
     return;
   }
   if (dlen > size) return;  // a packet larger than its own item
   if (dlen == size) {
-    deliver(s, kind, data, size);
+    row.deliver(s, data, size);
     return;
   }
   if (!ensure_buf(s, size + 36)) return;
@@ -673,11 +772,7 @@ void reassemble(vmx_stream_t* s, int kind, uint32_t no, const uint8_t* data, siz
   s->counter = dlen;
   s->size = size;
   s->state.store(1);
-  if (kind == 1 || kind == 4)
-    VMX_LOG_D("incompletion frame, continue frame no:%d, type:%d, size:%d\n",
-              kind == 1 ? le16(data + 8) : le16(data + 4), kind == 1 ? data[3] : data[2], int(size));
-  else
-    VMX_LOG_D("incompletion frame, size:%d\n", int(size));
+  log_incomplete(row.kind, data, size);
 }
 
 void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
@@ -686,34 +781,31 @@ void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
     stream_event(s, VMX_STREAM_CLOSE, err, 0, nullptr);
     return;
   }
-  uint16_t id = rd16(msg);
-  uint32_t body_len = rd32(msg + 8);
+  data_header h = read_data_header(msg);
   const uint8_t* body = msg + DATA_HDR;
-  if (id == 0x0301) {
-    if (body_len < 4) return;
-    uint32_t r = rd32(body);
+  if (h.id == DATA_ID_EXPORT_RESULT) {
+    if (h.body_len < answer_value::kSize) return;
+    uint32_t r = read_answer_value(body).value;
     if (r == 0)
       stream_event(s, VMX_STREAM_OPEN, 0, 0, nullptr);
     else
       stream_event(s, VMX_STREAM_CLOSE, int(r), 0, nullptr);
     return;
   }
-  if (id != 0x0303 || body_len < 12) return;
-  uint32_t no = rd32(body);
-  int kind = body[4];
-  int end = body[5];
-  uint32_t dlen = rd32(body + 8);
-  if (end) {
+  if (h.id != DATA_ID_EXPORT_PACKET || h.body_len < export_packet_head::kSize) return;
+  export_packet_head p = read_export_packet_head(body);
+  if (p.end) {
     stream_event(s, VMX_STREAM_CLOSE, 0, 0, nullptr);
     return;
   }
-  if (dlen > body_len - 12) return;  // claims more than the packet holds
-  if (kind == 5) {
-    VMX_LOG_D("warning, agw data cb: no %d type %d proto %d size %d\n", int(no), kind, 0, int(dlen));
+  if (p.data_len > h.body_len - export_packet_head::kSize) return;  // claims more than the packet holds
+  if (p.kind == 5) {
+    VMX_LOG_D("warning, agw data cb: no %d type %d proto %d size %d\n", int(p.no), p.kind, 0, int(p.data_len));
     return;
   }
-  if (kind < 1 || kind > 6) return;
-  reassemble(s, kind, no, body + 12, dlen);
+  const item_handler<vmx_stream_t>* row = item_handler_for(kDownloadItems, p.kind);
+  if (!row) return;
+  reassemble(s, *row, p.no, body + export_packet_head::kSize, p.data_len);
 }
 
 }  // namespace
@@ -722,19 +814,19 @@ int tarn_cu_net_export_param_open(vmx_stream_t* s, const char* url) {
   char host[64] = {0}, prop[128] = {0};
   int port = -1, p1 = -1, p2 = -1, p3 = -1, start = -1, end = -1;
   vmx_net_url_parse(&port, &p1, url, host, &p2, &p3, &start, &end, prop);
-  uint8_t body[1176];
-  memset(body, 0, sizeof body);
-  size_t url_len = url ? strnlen(url, 1023) : 0;
-  if (url_len) memcpy(body, url, url_len);
-  wr32(body + 1024, 5);
-  memcpy(body + 1028, prop, strnlen(prop, 127));
-  wr32(body + 1156, uint32_t(p1));
-  wr32(body + 1160, uint32_t(p2));
-  wr32(body + 1164, uint32_t(p3));
-  wr32(body + 1168, uint32_t(start));
-  wr32(body + 1172, uint32_t(end));
+  export_request_body b{};
+  copy_bounded(b.url, sizeof b.url, url);
+  b.value = export_request_body::kValue;
+  copy_bounded(b.property, sizeof b.property, prop);
+  b.path[0] = uint32_t(p1);
+  b.path[1] = uint32_t(p2);
+  b.path[2] = uint32_t(p3);
+  b.start = uint32_t(start);
+  b.end = uint32_t(end);
+  uint8_t body[export_request_body::kSize];
+  write_export_request_body(body, b);
   auto* t = tarn_data_trans_new(host, uint16_t(port < 0 ? 0 : port), s->timeout, s, &kStreamOps, __tr_down_rsp_cb,
-                                0x0300, body, sizeof body);
+                                DATA_ID_EXPORT, body, sizeof body);
   s->session = t;
   tarn_data_trans_connect(t);
   return 0;

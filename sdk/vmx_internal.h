@@ -173,6 +173,25 @@ extern const char* const vmx_conn_state_names[6];
 
 enum { VMX_KIND_PLATFORM = 0, VMX_KIND_NLOGIN = 1, VMX_KIND_DEVICE = 2, VMX_KIND_SUB = 3 };
 
+// What a no-login request object (kind VMX_KIND_NLOGIN) adds to its
+// connection: the one request it sends as soon as the connection is up, and
+// the answer. A synchronous object keeps the answer for its creator; an
+// asynchronous one hands it to its callback.
+typedef struct vmx_nlogin {
+  int32_t msg_id;
+  int32_t req_size;              // 0: the request carries no content
+  unsigned char request[144];    // the largest stored request, a user registration
+  int32_t sync;
+  vmx_cb_t block;                // asynchronous: receives the answer
+  int32_t sent;                  // the request went out (its answer or time-out ends it)
+  j_mutex_t* mutex;              // guards what follows
+  j_cond_t* cond;
+  int32_t done;
+  int32_t err;
+  int32_t size;
+  unsigned char content[256];    // the answer's content, cut to this size
+} vmx_nlogin_t;
+
 typedef struct vmx_proto {
   const j_frame_ops* frame;
   const j_codec_ops* codec;
@@ -208,7 +227,7 @@ struct vmx_conn {
   vmx_proto_t* proto;
   vmx_conn_cb_t event;
   int32_t timeout;
-  int32_t keepalive;
+  std::atomic<int32_t> keepalive;  // seconds; a platform log-in answer may change it
   std::atomic<int32_t> login_seq;  // sequence number of the log-in request in flight; 0 none
   char session[32];
   std::atomic<int32_t> dns_state;
@@ -217,6 +236,7 @@ struct vmx_conn {
   int32_t p2p_port[2];
   struct vmx_conn* parent;  // sub-handle kind only
   char sub_name[32];
+  vmx_nlogin_t* nlogin;     // no-login kind only
 };
 
 void vmx_conn_ref(vmx_conn_t* c);
@@ -226,6 +246,24 @@ int vmx_conn_connect(uint16_t port, vmx_conn_t* conn, const char* host);
 void vmx_conn_IOFin(j_net_io_t* io, int err, void* user);
 int on_conn_timer(void* list);
 int on_nlogin_timer(void* list);
+// A platform connection (kind VMX_KIND_PLATFORM) on the connection list: it
+// asks `host` for the login server, logs in there with the type and version
+// given, and keeps the session alive. Nothing of this program opens one.
+vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
+                           uint16_t port, int timeout_s, uint32_t type, uint32_t version);
+// A no-login request object on the no-login list, connected at once: sends
+// `msg_id` (221, 222 and 225 with their content records of `size` bytes or
+// more, other ids without content) when its connection is up. block->sync 1
+// keeps the answer for __nlogin_result; otherwise block->cb receives it.
+// Null for a content shorter than the request's record. Nothing of this
+// program creates one.
+vmx_conn_t* __nlogin_new(const char* host, uint16_t port, int timeout_s, int msg_id, const void* content, int size,
+                         const vmx_cb_t* block);
+// Waits up to wait_ms for a synchronous object's answer; 0 with the error,
+// the content (cut to `cap`) and its size, -1 when none came in time.
+int __nlogin_result(vmx_conn_t* c, int wait_ms, int* err, void* out, int cap, int* size);
+// Takes the object off the no-login list, ends its request and drops it.
+void __nlogin_close(vmx_conn_t* c);
 void vmx_conn_event(vmx_conn_t* c, int id, int err, int size, void* data);
 int __dev_proto_special(vmx_conn_t* conn, vmx_msg_t* msg);
 int __cms_proto_special(vmx_conn_t* conn, vmx_msg_t* msg);

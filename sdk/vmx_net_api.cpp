@@ -216,7 +216,7 @@ int vmx_net_url_parse(int* port, int* path1, const char* url, char* host, int* p
 #include "sdk/vmx_test_seams.h"
 
 int vmx_test_conn_state(vmx_conn_t* conn) { return conn->state.load(); }
-int vmx_test_conn_keepalive(vmx_conn_t* conn) { return conn->keepalive; }
+int vmx_test_conn_keepalive(vmx_conn_t* conn) { return conn->keepalive.load(); }
 void vmx_test_conn_session(vmx_conn_t* conn, char out[32]) {
   j_mutex_lock(conn->mutex);
   memcpy(out, conn->session, 32);
@@ -227,3 +227,16 @@ int vmx_test_pending_requests(void) {
   if (!g_vmx.reqs) return 0;
   return vmx_list_each<vmx_req_t>(g_vmx.reqs, [](vmx_req_t*) {});
 }
+
+vmx_conn_t* vmx_test_platform_login(const vmx_conn_cb_t* block, const char* user, const char* password,
+                                    const char* host, uint16_t port, int timeout_s, uint32_t type, uint32_t version) {
+  return __cms_conn_new(block, user, password, host, port, timeout_s, type, version);
+}
+vmx_conn_t* vmx_test_nlogin_new(const char* host, uint16_t port, int timeout_s, int msg_id, const void* content,
+                                int size, const vmx_cb_t* block) {
+  return __nlogin_new(host, port, timeout_s, msg_id, content, size, block);
+}
+int vmx_test_nlogin_result(vmx_conn_t* conn, int wait_ms, int* err, void* out, int cap, int* size) {
+  return __nlogin_result(conn, wait_ms, err, out, cap, size);
+}
+void vmx_test_nlogin_close(vmx_conn_t* conn) { __nlogin_close(conn); }

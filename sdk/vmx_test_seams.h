@@ -26,3 +26,12 @@ int vmx_test_pending_requests(void);
 // stood `ahead_ms` later than it does.
 void vmx_test_req_timer_manual(int on);
 void vmx_test_req_timer_round(uint64_t ahead_ms);
+
+// The platform and no-login connection kinds, which no flow of the program
+// creates. A platform connection is closed with vmx_net_dev_close.
+vmx_conn_t* vmx_test_platform_login(const vmx_conn_cb_t* block, const char* user, const char* password,
+                                    const char* host, uint16_t port, int timeout_s, uint32_t type, uint32_t version);
+vmx_conn_t* vmx_test_nlogin_new(const char* host, uint16_t port, int timeout_s, int msg_id, const void* content,
+                                int size, const vmx_cb_t* block);
+int vmx_test_nlogin_result(vmx_conn_t* conn, int wait_ms, int* err, void* out, int cap, int* size);
+void vmx_test_nlogin_close(vmx_conn_t* conn);

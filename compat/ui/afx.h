@@ -745,3 +745,8 @@ void RegisterIcon(UINT id, const std::string& png_path);
 HICON LoadIcon(UINT id);
 
 }  // namespace compat::ui
+
+// Waits `ms` milliseconds on the calling thread (any thread), times the
+// window timers' time scale, like the timers: the long waits that a design
+// states in seconds shrink with the timers under test.
+void Sleep(DWORD ms);

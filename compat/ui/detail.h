@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "compat/ui/afx.h"
-#include "compat/ui/testing.h"
 
 class QTimer;
 class QEvent;
@@ -26,25 +26,15 @@ namespace compat::ui::detail {
 QString qs(const std::string& s);
 std::string ss(const QString& s);
 
-// Report list rows kept on our side so that any thread can read them.
-struct ListColumn {
-  std::string heading;
-  int fmt = LVCFMT_LEFT;
-  int width = 80;
-};
-struct ListRow {
-  std::vector<std::string> cells;
-  DWORD_PTR data = 0;
-  bool selected = false;
-};
-struct ListData {
-  std::mutex mu;
-  std::vector<ListColumn> cols;
-  std::vector<ListRow> rows;
-  DWORD ex_style = 0;
-  bool sync_queued = false;
+// State a control family keeps on our side (the report list's rows, the
+// colour button's choices). Made with the control's definition, before its
+// window exists, and owned by the control's WndImpl.
+class ControlState {
+ public:
+  virtual ~ControlState() = default;
 };
 
+// The window behind a wrapper: a dialog, a child page or one control.
 struct WndImpl {
   CWnd* owner = nullptr;      // wrapper that receives this window's messages
   CDialog* dialog = nullptr;  // dialog a control belongs to (null for a dialog)
@@ -53,25 +43,26 @@ struct WndImpl {
   Ctl kind = Ctl::Static;
   int id = 0;
   uint32_t style = 0;
-  int radio_group = 0;
   QPointer<QWidget> widget;
   std::atomic<bool> created{false};
   std::map<UINT_PTR, QPointer<QTimer>> timers;
   std::vector<std::pair<UINT, std::string>> sys_menu;
-
-  ListData list;
-  // Colour button.
-  COLORREF color = static_cast<COLORREF>(-1);
-  COLORREF auto_color = 0;
-  bool auto_enabled = true;
-  std::string auto_label = "Automatic";
-  bool other_enabled = true;
-  std::string other_label = "More Colors...";
-  int palette_columns = 5;
+  std::unique_ptr<ControlState> state;  // the control family's own; null when it keeps none
   // Set while the layer itself changes a control, so that no notification
   // is sent for it.
   int quiet = 0;
 };
+
+// The control family's state of a window as an S; null when it has none of
+// that kind (no window, a dialog, or a control of another family).
+template <class S>
+S* StateOf(WndImpl* impl) {
+  return impl ? dynamic_cast<S*>(impl->state.get()) : nullptr;
+}
+template <class S>
+S* StateOf(const std::shared_ptr<WndImpl>& impl) {
+  return StateOf<S>(impl.get());
+}
 
 // Marks, for its lifetime, a change the layer makes to a control itself
 // (WndImpl::quiet), so that no notification is sent for it.
@@ -113,9 +104,11 @@ R Change(std::function<R()> fn, R queued) {
 }
 
 // The window's Qt widget as a W; null when it is gone or of another kind.
+// (dynamic_cast: some of the layer's widget classes have no meta-object of
+// their own.)
 template <class W>
 W* As(WndImpl* impl) {
-  return impl ? qobject_cast<W*>(impl->widget.data()) : nullptr;
+  return impl ? dynamic_cast<W*>(impl->widget.data()) : nullptr;
 }
 
 // The window classes' calls on their widget. Each runs fn on the GUI thread
@@ -164,27 +157,10 @@ bool DoOnWidget(const std::shared_ptr<WndImpl>& impl, F fn) {
   return true;
 }
 
-// Builds the Qt widget of a control definition inside `parent`.
-QWidget* MakeControl(const std::shared_ptr<WndImpl>& impl, const std::string& text,
-                     const CRect& rect, QWidget* parent);
 // Watches a widget (and its children) for keys and mouse buttons and hands
 // them to PreTranslateMessage.
 void Watch(QWidget* w, WndImpl* impl);
-// Brings the list widget in line with the rows on our side (GUI thread).
-// Changes are coalesced: one queued sync per batch of changes; input on the
-// list, EnsureVisible and the test hooks flush a pending sync first.
-void SyncList(WndImpl* impl);
-void FlushListSync(WndImpl* impl);
-void RequestListSync(const std::shared_ptr<WndImpl>& impl);
 
-std::string ControlText(WndImpl* impl);
-void SetControlText(WndImpl* impl, const std::string& text);
-
-// Colour button choices (the menu's entries).
-void ColorChooseAuto(WndImpl* impl);
-void ColorChoosePalette(WndImpl* impl, int index);
-void ColorChooseOther(WndImpl* impl);
-void PaintColorButton(WndImpl* impl);
 QIcon IconOf(HICON icon);
 
 // Runs the PreTranslateMessage walk for a message aimed at `target`.
@@ -198,29 +174,28 @@ int QtKey(UINT vk);
 std::vector<CDialog*>& ModalStack();
 QWidget* ModalParentWidget();
 
-// Test hook state (scripted answers are taken on the GUI thread).
-struct TestState {
-  std::atomic<bool> scripting{false};
-  std::function<void(CDialog&)> modal_hook;
-  std::atomic<double> time_scale{1.0};
-  std::mutex mu;  // the fields below
-  std::vector<int> box_answers;
-  std::vector<test::MessageBoxRecord> boxes;
-  std::vector<std::vector<std::string>> file_answers;
-  std::vector<test::FileDialogRecord> files;
-  std::vector<UINT> menu_answers;
-  std::vector<test::MenuRecord> menus;
-  std::vector<int64_t> color_answers;
-};
-TestState& Test();
+// Timers run this many times their stated interval (1 but in tests).
+double TimeScale();
+void SetTimeScale(double scale);
 
-// Moves the first of the scripted answers in `queue` to `answer` (the test
-// state's lock held); leaves `answer` alone when there is none.
-template <class T, class U>
-void TakeAnswer(std::vector<T>& queue, U& answer) {
-  if (queue.empty()) return;
-  answer = std::move(queue.front());
-  queue.erase(queue.begin());
-}
+// Dialog geometry and list column widths are stated in pixels of the dialog
+// font the designs were made for. Windows are laid out at the ratio of our
+// dialog font to that one (layout.cpp); every coordinate the layer takes or
+// gives relative to a window is in the stated pixels.
+struct LayoutScale {
+  double x = 1.0, y = 1.0;
+};
+LayoutScale Layout();
+// Measures our dialog font (GUI thread, once the application exists).
+void MeasureLayout();
+// A fixed ratio for tests; {0, 0} returns to the measured one.
+void SetLayout(LayoutScale scale);
+int ToWidgetX(int x);
+int ToWidgetY(int y);
+int FromWidgetX(int x);
+int FromWidgetY(int y);
+// Edges are mapped one by one, so that a rectangle maps back exactly.
+CRect ToWidget(const CRect& r);
+CRect FromWidget(const CRect& r);
 
 }  // namespace compat::ui::detail

@@ -1,8 +1,11 @@
 // Test hooks: user actions by control id, scripted answers, read-back.
+// Everything the tests drive the layer with is here; the production code
+// only sees the prompts seam (prompts.h) and the timer scale.
 #include "compat/ui/testing.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
@@ -11,7 +14,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QThread>
@@ -19,15 +27,110 @@
 
 #include <chrono>
 
+#include "compat/ui/controls.h"
 #include "compat/ui/detail.h"
+#include "compat/ui/prompts.h"
 
 namespace compat::ui::test {
 
 using detail::qs;
 using detail::ss;
-using detail::Test;
 
 namespace {
+
+// Moves the first of the scripted answers in `queue` to `answer`; leaves
+// `answer` alone when there is none.
+template <class T, class U>
+void TakeAnswer(std::vector<T>& queue, U& answer) {
+  if (queue.empty()) return;
+  answer = std::move(queue.front());
+  queue.erase(queue.begin());
+}
+
+// The scripted user: answers from the queues while scripting is on (the
+// screen's otherwise), and a log of what was asked. Message boxes may be
+// asked for from any thread but are answered on the GUI thread.
+class Scripted final : public detail::Prompts {
+ public:
+  std::atomic<bool> scripting{false};
+  std::function<void(CDialog&)> modal_hook;
+  std::mutex mu;  // the fields below
+  std::vector<int> box_answers;
+  std::vector<MessageBoxRecord> boxes;
+  std::vector<std::vector<std::string>> file_answers;
+  std::vector<FileDialogRecord> files;
+  std::vector<UINT> menu_answers;
+  std::vector<MenuRecord> menus;
+  std::vector<int64_t> color_answers;
+
+  int AnswerBox(const Box& box) override {
+    int answer = box.buttons[box.def];
+    if (scripting) {
+      std::lock_guard<std::mutex> lk(mu);
+      TakeAnswer(box_answers, answer);
+    } else {
+      answer = detail::OnScreen().AnswerBox(box);
+    }
+    std::lock_guard<std::mutex> lk(mu);
+    boxes.push_back(MessageBoxRecord{box.text, box.caption, box.type, answer, box.from_gui_thread});
+    return answer;
+  }
+
+  std::vector<std::string> ChooseFiles(const Files& f) override {
+    {
+      std::lock_guard<std::mutex> lk(mu);
+      files.push_back(FileDialogRecord{f.open, f.multi, f.title, f.filter, f.file_name});
+    }
+    if (!scripting) return detail::OnScreen().ChooseFiles(f);
+    std::vector<std::string> paths;
+    std::lock_guard<std::mutex> lk(mu);
+    TakeAnswer(file_answers, paths);
+    if (!f.multi && paths.size() > 1) paths.resize(1);
+    return paths;
+  }
+
+  UINT_PTR ChooseFromMenu(const std::vector<CMenu::Item>& items, CPoint at, QWidget* parent) override {
+    UINT_PTR chosen = 0;
+    if (scripting) {
+      std::lock_guard<std::mutex> lk(mu);
+      TakeAnswer(menu_answers, chosen);
+      // Only an enabled entry of this menu can be chosen.
+      bool found = false;
+      for (auto& it : items)
+        if (chosen && it.id == chosen && !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED))) found = true;
+      if (!found) chosen = 0;
+    } else {
+      chosen = detail::OnScreen().ChooseFromMenu(items, at, parent);
+    }
+    std::lock_guard<std::mutex> lk(mu);
+    menus.push_back(MenuRecord{items, static_cast<int>(chosen)});
+    return chosen;
+  }
+
+  int64_t ChooseColor(COLORREF start, QWidget* parent) override {
+    if (!scripting) return detail::OnScreen().ChooseColor(start, parent);
+    int64_t answer = -1;
+    std::lock_guard<std::mutex> lk(mu);
+    TakeAnswer(color_answers, answer);
+    return answer;
+  }
+
+  void ModalRunning(CDialog& dlg) override {
+    if (!modal_hook) return;
+    auto hook = modal_hook;  // the hook may set another
+    hook(dlg);
+  }
+};
+
+// The scripted user, put in place by the first test hook that needs it.
+Scripted& User() {
+  static Scripted* user = [] {
+    auto* u = new Scripted;
+    detail::SetPrompts(u);
+    return u;
+  }();
+  return *user;
+}
 
 ulong NextStamp() {
   static ulong stamp = 1000;
@@ -91,23 +194,24 @@ QPoint RowPoint(QTableWidget* t, int row) {
 }  // namespace
 
 void Reset() {
-  auto& t = Test();
-  t.scripting = true;
-  t.modal_hook = nullptr;
-  t.time_scale = 1.0;
-  std::lock_guard<std::mutex> lk(t.mu);
-  t.box_answers.clear();
-  t.boxes.clear();
-  t.file_answers.clear();
-  t.files.clear();
-  t.menu_answers.clear();
-  t.menus.clear();
-  t.color_answers.clear();
+  auto& u = User();
+  u.scripting = true;
+  u.modal_hook = nullptr;
+  detail::SetTimeScale(1.0);
+  detail::SetLayout(detail::LayoutScale{0, 0});
+  std::lock_guard<std::mutex> lk(u.mu);
+  u.box_answers.clear();
+  u.boxes.clear();
+  u.file_answers.clear();
+  u.files.clear();
+  u.menu_answers.clear();
+  u.menus.clear();
+  u.color_answers.clear();
 }
 
-void SetScripting(bool on) { Test().scripting = on; }
+void SetScripting(bool on) { User().scripting = on; }
 
-void SetModalHook(std::function<void(CDialog&)> hook) { Test().modal_hook = std::move(hook); }
+void SetModalHook(std::function<void(CDialog&)> hook) { User().modal_hook = std::move(hook); }
 
 CDialog* ActiveModal() {
   auto& s = detail::ModalStack();
@@ -129,8 +233,12 @@ void Pump(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
-void SetTimeScale(double scale) { Test().time_scale = scale > 0 ? scale : 1.0; }
-double TimeScale() { return Test().time_scale; }
+void SetTimeScale(double scale) { detail::SetTimeScale(scale > 0 ? scale : 1.0); }
+double TimeScale() { return detail::TimeScale(); }
+
+void SetLayoutScale(double x, double y) { detail::SetLayout(detail::LayoutScale{x, y}); }
+double LayoutScaleX() { return detail::Layout().x; }
+double LayoutScaleY() { return detail::Layout().y; }
 
 void Click(CWnd& dlg, int id) {
   auto* b = qobject_cast<QAbstractButton*>(Widget(dlg, id));
@@ -191,6 +299,13 @@ void ClickHeader(CWnd& dlg, int id, int column) {
   emit t->horizontalHeader()->sectionClicked(column);
 }
 
+void DragColumn(CWnd& dlg, int id, int column, int width) {
+  QTableWidget* t = Table(dlg, id);
+  if (!t || !t->isEnabled() || column < 0 || column >= t->columnCount()) return;
+  // What the header does while the edge is dragged.
+  t->horizontalHeader()->resizeSection(column, detail::ToWidgetX(width));
+}
+
 void SelectTreeItem(CWnd& dlg, int id, HTREEITEM item) {
   auto* t = qobject_cast<QTreeWidget*>(Widget(dlg, id));
   if (!t || !t->isEnabled() || !item) return;
@@ -248,67 +363,63 @@ void SysCommand(CWnd& dlg, UINT id) {
     }
 }
 
+namespace {
+detail::ColorPopup* Popup(CWnd& dlg, int id) { return detail::StateOf<detail::ColorPopup>(Item(dlg, id)); }
+}  // namespace
+
 void ChooseAutomaticColor(CWnd& dlg, int id) {
-  if (detail::WndImpl* i = Item(dlg, id))
-    if (i->auto_enabled) detail::ColorChooseAuto(i);
+  if (auto* p = Popup(dlg, id))
+    if (p->automatic_enabled()) p->ChooseAutomatic();
 }
 
 void ChoosePaletteColor(CWnd& dlg, int id, int index) {
-  if (detail::WndImpl* i = Item(dlg, id)) detail::ColorChoosePalette(i, index);
+  if (auto* p = Popup(dlg, id)) p->ChoosePalette(index);
 }
 
 void ChooseOtherColor(CWnd& dlg, int id) {
-  if (detail::WndImpl* i = Item(dlg, id))
-    if (i->other_enabled) detail::ColorChooseOther(i);
+  if (auto* p = Popup(dlg, id))
+    if (p->other_enabled()) p->ChooseOther();
 }
 
 void QueueMessageBoxAnswer(int answer) {
-  std::lock_guard<std::mutex> lk(Test().mu);
-  Test().box_answers.push_back(answer);
+  std::lock_guard<std::mutex> lk(User().mu);
+  User().box_answers.push_back(answer);
 }
 
 std::vector<MessageBoxRecord> MessageBoxes() {
-  std::lock_guard<std::mutex> lk(Test().mu);
-  return Test().boxes;
+  std::lock_guard<std::mutex> lk(User().mu);
+  return User().boxes;
 }
 
 void QueueFileDialogAnswer(std::vector<std::string> paths) {
-  std::lock_guard<std::mutex> lk(Test().mu);
-  Test().file_answers.push_back(std::move(paths));
+  std::lock_guard<std::mutex> lk(User().mu);
+  User().file_answers.push_back(std::move(paths));
 }
 
 std::vector<FileDialogRecord> FileDialogs() {
-  std::lock_guard<std::mutex> lk(Test().mu);
-  return Test().files;
+  std::lock_guard<std::mutex> lk(User().mu);
+  return User().files;
 }
 
 void QueuePopupMenuAnswer(UINT command) {
-  std::lock_guard<std::mutex> lk(Test().mu);
-  Test().menu_answers.push_back(command);
+  std::lock_guard<std::mutex> lk(User().mu);
+  User().menu_answers.push_back(command);
 }
 
 std::vector<MenuRecord> PopupMenus() {
-  std::lock_guard<std::mutex> lk(Test().mu);
-  return Test().menus;
+  std::lock_guard<std::mutex> lk(User().mu);
+  return User().menus;
 }
 
 void QueueColorAnswer(int64_t color) {
-  std::lock_guard<std::mutex> lk(Test().mu);
-  Test().color_answers.push_back(color);
+  std::lock_guard<std::mutex> lk(User().mu);
+  User().color_answers.push_back(color);
 }
 
-ControlState State(CWnd& dlg, int id) {
-  ControlState s;
-  detail::WndImpl* impl = Item(dlg, id);
-  if (!impl || !impl->widget) return s;
-  QWidget* w = impl->widget.data();
-  s.exists = true;
-  s.kind = impl->kind;
-  s.enabled = w->isEnabled();
-  s.visible = !w->isHidden();
-  QRect g = w->geometry();
-  s.rect = CRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};
-  s.text = impl->is_dialog ? ss(w->windowTitle()) : detail::ControlText(impl);
+namespace {
+
+// The values of the widget classes that several kinds share.
+void ReadWidget(QWidget* w, ControlState& s) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) s.checked = b->isChecked() ? 1 : 0;
   if (auto* c = qobject_cast<QComboBox*>(w)) {
     s.cur_sel = c->currentIndex();
@@ -323,6 +434,20 @@ ControlState State(CWnd& dlg, int id) {
     s.range_min = sl->minimum();
     s.range_max = sl->maximum();
   }
+}
+
+void ReadList(detail::ListState& list, ControlState& s) {
+  std::lock_guard<std::mutex> lk(list.mu);
+  for (auto& c : list.cols) s.columns.push_back(c.heading);
+  for (size_t r = 0; r < list.rows.size(); ++r) {
+    s.rows.push_back(list.rows[r].cells);
+    if (list.rows[r].selected) s.selected.push_back(static_cast<int>(r));
+  }
+  s.ex_style = list.ex_style;
+}
+
+// What only one kind of control has.
+void ReadKind(detail::WndImpl* impl, QWidget* w, ControlState& s) {
   if (impl->kind == Ctl::Tab) {
     if (auto* bar = w->findChild<QTabBar*>()) {
       s.cur_sel = bar->currentIndex();
@@ -336,17 +461,114 @@ ControlState State(CWnd& dlg, int id) {
       s.address = a;
     }
   }
-  if (impl->kind == Ctl::ColorButton) s.color = impl->color;
-  if (impl->kind == Ctl::List) {
-    std::lock_guard<std::mutex> lk(impl->list.mu);
-    for (auto& c : impl->list.cols) s.columns.push_back(c.heading);
-    for (size_t r = 0; r < impl->list.rows.size(); ++r) {
-      s.rows.push_back(impl->list.rows[r].cells);
-      if (impl->list.rows[r].selected) s.selected.push_back(static_cast<int>(r));
-    }
-    s.ex_style = impl->list.ex_style;
+  if (auto* popup = detail::StateOf<detail::ColorPopup>(impl)) s.color = popup->color();
+  if (auto* list = detail::StateOf<detail::ListState>(impl)) ReadList(*list, s);
+  if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    s.top_row = t->rowAt(0);
+    for (int c = 0; c < t->columnCount(); ++c) s.column_widths.push_back(detail::FromWidgetX(t->columnWidth(c)));
   }
+}
+
+}  // namespace
+
+ControlState State(CWnd& dlg, int id) {
+  ControlState s;
+  detail::WndImpl* impl = Item(dlg, id);
+  if (!impl || !impl->widget) return s;
+  if (impl->kind == Ctl::List) detail::FlushListSync(impl);
+  QWidget* w = impl->widget.data();
+  s.exists = true;
+  s.kind = impl->kind;
+  s.enabled = w->isEnabled();
+  s.visible = !w->isHidden();
+  QRect g = w->geometry();
+  if (w->isWindow())
+    s.rect = CRect{g.left(), g.top(), g.left() + detail::FromWidgetX(g.width()),
+                   g.top() + detail::FromWidgetY(g.height())};
+  else
+    s.rect = detail::FromWidget(CRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1});
+  s.text = impl->is_dialog ? ss(w->windowTitle()) : detail::ControlText(impl);
+  ReadWidget(w, s);
+  ReadKind(impl, w, s);
   return s;
+}
+
+namespace {
+
+std::string Quoted(const QString& text) { return "\"" + ss(text) + "\""; }
+
+// The room a button's style leaves its label.
+QRect LabelRoom(QAbstractButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  QStyle::SubElement room = qobject_cast<QCheckBox*>(b)      ? QStyle::SE_CheckBoxContents
+                            : qobject_cast<QRadioButton*>(b) ? QStyle::SE_RadioButtonContents
+                                                             : QStyle::SE_PushButtonContents;
+  return b->style()->subElementRect(room, &opt, b);
+}
+
+void ClippedIn(QWidget* w, std::vector<std::string>& out) {
+  const QFontMetrics fm(w->font());
+  auto fits = [&](const QString& text, const QRect& room) {
+    return fm.horizontalAdvance(text) <= room.width() && fm.height() <= room.height();
+  };
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->text().isEmpty()) return;
+    QRect room = l->contentsRect();
+    bool whole = l->wordWrap() ? l->heightForWidth(room.width()) <= room.height() : fits(l->text(), room);
+    if (!whole) out.push_back("static text " + Quoted(l->text()));
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    if (!b->text().isEmpty() && !fits(b->text(), LabelRoom(b))) out.push_back("button " + Quoted(b->text()));
+  } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+    QHeaderView* h = t->horizontalHeader();
+    for (int c = 0; c < t->columnCount(); ++c) {
+      if (t->isColumnHidden(c)) continue;
+      auto* head = t->horizontalHeaderItem(c);
+      if (head && !head->text().isEmpty()) {
+        // The room the style leaves the heading's text in its section.
+        QStyleOptionHeader opt;
+        opt.initFrom(h);
+        opt.text = head->text();
+        opt.rect = QRect(0, 0, t->columnWidth(c), h->height());
+        QRect room = h->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, h);
+        if (h->fontMetrics().horizontalAdvance(head->text()) > room.width())
+          out.push_back("list heading " + Quoted(head->text()));
+      }
+      // A column that does not fit the list's view is cut off there.
+      if (t->columnViewportPosition(c) + t->columnWidth(c) > t->viewport()->width())
+        out.push_back("list column past the view " + Quoted(head ? head->text() : QString::number(c)));
+      for (int r = 0; r < t->rowCount(); ++r) {
+        auto* it = t->item(r, c);
+        if (it && !it->text().isEmpty() && detail::ListCellNeed(t, r, c) > t->columnWidth(c))
+          out.push_back("list cell " + Quoted(it->text()));
+      }
+    }
+  }
+}
+
+void ClippedUnder(QWidget* parent, std::vector<std::string>& out) {
+  for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isHidden() || w->isWindow()) continue;
+    ClippedIn(w, out);
+    // Child pages and frames hold controls of their own; a list's insides
+    // are its own.
+    if (!qobject_cast<QTableWidget*>(w) && !qobject_cast<QAbstractButton*>(w) && !qobject_cast<QLabel*>(w))
+      ClippedUnder(w, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ClippedTexts(CWnd& dlg) {
+  std::vector<std::string> out;
+  detail::WndImpl* impl = dlg.impl().get();
+  if (!impl || !impl->widget) return out;
+  if (auto* d = dynamic_cast<CDialog*>(&dlg))
+    for (const auto& def : d->Controls())
+      if (def.kind == Ctl::List) Table(dlg, def.id);  // brings the widget in line
+  ClippedUnder(impl->widget.data(), out);
+  return out;
 }
 
 }  // namespace compat::ui::test

@@ -47,6 +47,13 @@ void Pump(int ms);
 void SetTimeScale(double scale);
 double TimeScale();
 
+// Windows are laid out at the ratio of our dialog font to the one the
+// dialogs were designed for (measured once the GUI starts). A fixed ratio
+// for tests; (0, 0) returns to the measured one, as does Reset().
+void SetLayoutScale(double x, double y);
+double LayoutScaleX();
+double LayoutScaleY();
+
 // ---- user actions by control id (on `dlg`'s own controls) ----
 // Push button, check box or radio button; nothing when disabled or hidden.
 void Click(CWnd& dlg, int id);
@@ -57,6 +64,9 @@ void ClickRow(CWnd& dlg, int id, int row, bool ctrl = false);
 void RightClickRow(CWnd& dlg, int id, int row);
 void DoubleClickRow(CWnd& dlg, int id, int row);
 void ClickHeader(CWnd& dlg, int id, int column);
+// Drags the right edge of a column's heading so that the column is `width`
+// (stated pixels) wide.
+void DragColumn(CWnd& dlg, int id, int column, int width);
 void SelectTreeItem(CWnd& dlg, int id, HTREEITEM item);
 void SelectTab(CWnd& dlg, int id, int index);  // TCN_SELCHANGE
 // Slider: press, move to pos, release (WM_LBUTTONUP reaches PreTranslateMessage).
@@ -125,12 +135,20 @@ struct ControlState {
   COLORREF color = 0;  // colour button
   std::vector<std::vector<std::string>> rows;  // report list cells
   std::vector<std::string> columns;            // report list headings
+  std::vector<int> column_widths;              // report list, as shown, in stated pixels
   std::vector<int> selected;                   // report list
+  int top_row = -1;                            // report list: the row at the top of the view
   DWORD ex_style = 0;
   bool password = false;
   int limit = 0;  // edit limit, 0 none
-  CRect rect;
+  CRect rect;  // stated pixels; a top-level window's corner is on the screen
 };
 ControlState State(CWnd& dlg, int id);
+
+// Every text of a dialog's shown controls that its control cuts off, one
+// line each naming the control and the text: labels of static texts,
+// buttons and check boxes (too wide or too high for the room the control
+// leaves them), and list headings and cells wider than their column.
+std::vector<std::string> ClippedTexts(CWnd& dlg);
 
 }  // namespace compat::ui::test

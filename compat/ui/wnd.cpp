@@ -21,7 +21,9 @@
 #include <climits>
 #include <cstdlib>
 
+#include "compat/ui/controls.h"
 #include "compat/ui/detail.h"
+#include "compat/ui/prompts.h"
 
 HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x10000));
 HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFF));
@@ -290,10 +292,12 @@ QWidget* ModalParentWidget() {
   return s.empty() ? nullptr : s.back()->impl()->widget.data();
 }
 
-TestState& Test() {
-  static TestState t;
-  return t;
-}
+namespace {
+std::atomic<double> g_time_scale{1.0};
+}  // namespace
+
+double TimeScale() { return g_time_scale.load(); }
+void SetTimeScale(double scale) { g_time_scale = scale; }
 
 WPARAM VirtualKey(int key) {
   for (const auto& k : kKeys)
@@ -324,7 +328,10 @@ bool InitGui(int& argc, char** argv) {
     if (!QApplication::instance()) return false;
   }
   std::lock_guard<std::mutex> lk(detail::g_disp_mu);
-  if (!detail::g_disp) detail::g_disp = new detail::Dispatcher;
+  if (!detail::g_disp) {
+    detail::g_disp = new detail::Dispatcher;
+    detail::MeasureLayout();
+  }
   return true;
 }
 
@@ -387,9 +394,15 @@ namespace {
 
 // A point between screen and window coordinates; unchanged without a window.
 CPoint MapPoint(const std::shared_ptr<WndImpl>& impl, CPoint in, bool to_screen) {
+  // Screen points are the display's own; points in a window are in the
+  // stated pixels of the layout.
   return detail::CallOnWidget<QWidget>(impl, in, [in, to_screen](QWidget* w) {
-    QPoint q = to_screen ? w->mapToGlobal(QPoint(in.x, in.y)) : w->mapFromGlobal(QPoint(in.x, in.y));
-    return CPoint{q.x(), q.y()};
+    if (to_screen) {
+      QPoint q = w->mapToGlobal(QPoint(detail::ToWidgetX(in.x), detail::ToWidgetY(in.y)));
+      return CPoint{q.x(), q.y()};
+    }
+    QPoint q = w->mapFromGlobal(QPoint(in.x, in.y));
+    return CPoint{detail::FromWidgetX(q.x()), detail::FromWidgetY(q.y())};
   });
 }
 
@@ -452,11 +465,12 @@ BOOL CWnd::IsWindowVisible() const {
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
   detail::DoOnWidget<QWidget>(m_impl, [x, y, width, height](QWidget* w, WndImpl* impl) {
+    const CRect r = detail::ToWidget(CRect{x, y, x + width, y + height});
     if (impl->is_dialog && w->isWindow()) {
-      w->setFixedSize(width, height);
-      w->move(x, y);
+      w->setFixedSize(r.Width(), r.Height());
+      w->move(x, y);  // a top-level window: screen position
     } else {
-      w->setGeometry(x, y, width, height);
+      w->setGeometry(r.left, r.top, r.Width(), r.Height());
     }
   });
 }
@@ -488,7 +502,7 @@ void CWnd::ClientToScreen(CRect* r) const {
 void CWnd::GetClientRect(CRect* r) const {
   if (!r) return;
   *r = detail::CallOnWidget<QWidget>(m_impl, CRect{},
-                                     [](QWidget* w) { return CRect{0, 0, w->width(), w->height()}; });
+                                     [](QWidget* w) { return detail::FromWidget(CRect{0, 0, w->width(), w->height()}); });
 }
 
 void CWnd::SetFocus() {
@@ -575,7 +589,7 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms, void*) {
         if (impl->owner) impl->owner->OnTimer(id);
       });
     }
-    double scale = detail::Test().time_scale.load();
+    double scale = detail::TimeScale();
     int interval = static_cast<int>(static_cast<double>(ms) * scale);
     if (interval < 1) interval = 1;
     slot->start(interval);
@@ -657,30 +671,6 @@ BOOL CWnd::OnNotify(NMHDR* hdr, LRESULT* result) {
 
 // ---- CDialog ------------------------------------------------------------------
 
-namespace {
-
-std::unique_ptr<CWnd> MakeWrapper(Ctl kind) {
-  switch (kind) {
-    case Ctl::Static:
-    case Ctl::GroupBox: return std::make_unique<CStatic>();
-    case Ctl::PushButton:
-    case Ctl::CheckBox:
-    case Ctl::RadioButton: return std::make_unique<CButton>();
-    case Ctl::Edit: return std::make_unique<CEdit>();
-    case Ctl::Combo: return std::make_unique<CComboBox>();
-    case Ctl::List: return std::make_unique<CListCtrl>();
-    case Ctl::Tree: return std::make_unique<CTreeCtrl>();
-    case Ctl::Tab: return std::make_unique<CTabCtrl>();
-    case Ctl::Slider: return std::make_unique<CSliderCtrl>();
-    case Ctl::DateTime: return std::make_unique<CDateTimeCtrl>();
-    case Ctl::IPAddress: return std::make_unique<CIPAddressCtrl>();
-    case Ctl::ColorButton: return std::make_unique<CColorButton>();
-  }
-  return std::make_unique<CWnd>();
-}
-
-}  // namespace
-
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_templateId(templateId), m_pParentWnd(parent) {
   m_impl = std::make_shared<WndImpl>();
   m_impl->owner = this;
@@ -710,13 +700,15 @@ void CDialog::DefineDialog(const std::string& caption, int width, int height) {
 void CDialog::DefineControl(Ctl kind, int id, const std::string& text, int x, int y, int width,
                             int height, uint32_t style) {
   m_defs.push_back(ControlDef{kind, id, text, CRect{x, y, x + width, y + height}, style});
-  auto w = MakeWrapper(kind);
+  const detail::ControlFamily& family = detail::FamilyOf(kind);
+  auto w = family.NewWrapper();
   auto impl = std::make_shared<WndImpl>();
   impl->owner = w.get();
   impl->dialog = this;
   impl->kind = kind;
   impl->id = id;
   impl->style = style;
+  impl->state = family.NewState(impl.get());
   w->AttachImpl(impl);
   m_wrappers.push_back(std::move(w));
 }
@@ -727,28 +719,21 @@ void CDialog::BuildWindow(bool child, CWnd* parent) {
   QWidget* w;
   if (child) {
     w = new detail::KPage(m_impl.get(), pw);
-    w->setGeometry(0, 0, m_width, m_height);
+    w->setGeometry(0, 0, detail::ToWidgetX(m_width), detail::ToWidgetY(m_height));
     w->hide();
   } else {
     if (!pw) pw = detail::ModalParentWidget();
     auto* d = new detail::KDialog(m_impl.get(), pw);
     d->setWindowTitle(qs(m_caption));
-    d->setFixedSize(m_width, m_height);
+    d->setFixedSize(detail::ToWidgetX(m_width), detail::ToWidgetY(m_height));
     d->setModal(true);
     w = d;
   }
   m_impl->widget = w;
-  // Radio groups: a radio button marked kGroup starts a group; the radio
-  // buttons after it belong to it, whatever other controls lie between.
-  int group = 0;
   for (size_t i = 0; i < m_defs.size(); ++i) {
     auto& def = m_defs[i];
     auto& impl = m_wrappers[i]->impl();
-    if (def.kind == Ctl::RadioButton) {
-      if (def.style & kGroup) ++group;
-      impl->radio_group = group;
-    }
-    QWidget* cw = detail::MakeControl(impl, def.text, def.rect, w);
+    QWidget* cw = detail::MakeControl(impl.get(), def.text, detail::ToWidget(def.rect), w);
     impl->widget = cw;
     if (def.style & kHidden) cw->hide();
     if (def.style & kDisabled) cw->setEnabled(false);
@@ -775,11 +760,7 @@ INT_PTR CDialog::DoModal() {
   OnInitDialog();
   if (!m_ended && m_impl->widget) {
     QTimer::singleShot(0, d, [this] {
-      auto& hook = detail::Test().modal_hook;
-      if (hook && !m_ended) {
-        auto h = hook;
-        h(*this);
-      }
+      if (!m_ended) detail::Ask().ModalRunning(*this);
     });
     d->exec();
   }
@@ -1040,20 +1021,7 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
   if (!DxItem(dx, id)) return;
   CDialog* d = dx->m_pDlgWnd;
-  // The group starting at id.
-  const auto& defs = d->Controls();
-  size_t start = 0;
-  while (start < defs.size() && defs[start].id != id) ++start;
-  std::vector<int> ids;
-  int group = -1;
-  for (size_t i = start; i < defs.size(); ++i) {
-    if (defs[i].kind != Ctl::RadioButton) continue;
-    CWnd* w = d->GetDlgItem(defs[i].id);
-    if (!w) break;
-    if (group < 0) group = w->impl()->radio_group;
-    if (w->impl()->radio_group != group) break;
-    ids.push_back(defs[i].id);
-  }
+  const std::vector<int> ids = detail::RadioGroup(*d, id);
   if (dx->m_bSaveAndValidate) {
     value = -1;
     for (size_t k = 0; k < ids.size(); ++k)

@@ -40,108 +40,110 @@ bool is_scalar(PtKindOf k) {
 // Encoding
 
 // Writes one scalar's value as the text of `element`.
-void write_scalar_text(const PtNode& n, const unsigned char* field, mxml_node_t* element) {
+bool write_scalar_text(const PtNode& n, const unsigned char* field, mxml_node_t* element) {
   char num[32];
   switch (n.kind) {
     case PtKindOf::I32: {
       int32_t v;
       std::memcpy(&v, field, 4);
       std::snprintf(num, sizeof num, "%d", v);
-      mxmlNewText(element, 0, num);
-      break;
+      return pt_new_text(element, num);
     }
     case PtKindOf::U8:
     case PtKindOf::U16:
       std::snprintf(num, sizeof num, "%d", static_cast<int>(read_unsigned(field, n.kind == PtKindOf::U8 ? 1 : 2)));
-      mxmlNewText(element, 0, num);
-      break;
-    default: break;
+      return pt_new_text(element, num);
+    default: return true;
   }
 }
 
-// Writes `n` under `parent` for the struct at `base`. Returns false when the
-// encoder is to stop (a list that ends the content when empty).
-bool encode_node(const PtNode& n, const unsigned char* base, mxml_node_t* parent);
+// What writing a node leads to: go on with the next one, stop the content
+// here (a list that ends the content when empty), or fail the message (an
+// element or text that could not be created).
+enum EncodeStep { kGoOn = 0, kStop = 1, kFail = -1 };
 
-bool encode_table(const PtTable& t, const unsigned char* base, mxml_node_t* parent) {
-  for (uint32_t i = 0; i < t.count; i++)
-    if (!encode_node(t.nodes[i], base, parent)) return false;
-  return true;
+// Writes `n` under `parent` for the struct at `base`.
+EncodeStep encode_node(const PtNode& n, const unsigned char* base, mxml_node_t* parent);
+
+EncodeStep encode_table(const PtTable& t, const unsigned char* base, mxml_node_t* parent) {
+  for (uint32_t i = 0; i < t.count; i++) {
+    EncodeStep step = encode_node(t.nodes[i], base, parent);
+    if (step != kGoOn) return step;
+  }
+  return kGoOn;
 }
 
-bool encode_node(const PtNode& n, const unsigned char* base, mxml_node_t* parent) {
+// The element of a node, or the enclosing element for an unnamed one.
+mxml_node_t* element_of(const PtNode& n, mxml_node_t* parent) {
+  return n.name ? pt_new_element(parent, n.name) : parent;
+}
+
+EncodeStep encode_node(const PtNode& n, const unsigned char* base, mxml_node_t* parent) {
   const unsigned char* field = base + n.offset;
   switch (n.kind) {
     case PtKindOf::I32:
     case PtKindOf::U8:
     case PtKindOf::U16: {
-      mxml_node_t* e = n.name ? mxmlNewElement(parent, n.name) : parent;
-      if (e) write_scalar_text(n, field, e);
-      return true;
+      mxml_node_t* e = element_of(n, parent);
+      return e && write_scalar_text(n, field, e) ? kGoOn : kFail;
     }
-    case PtKindOf::Text:
-      if (n.name)
-        pt_new_text_element(parent, n.name, reinterpret_cast<const char*>(field), n.size);
-      else
-        pt_add_text(parent, reinterpret_cast<const char*>(field), n.size);
-      return true;
+    case PtKindOf::Text: {
+      mxml_node_t* e = element_of(n, parent);
+      return e && pt_add_text(e, reinterpret_cast<const char*>(field), n.size) ? kGoOn : kFail;
+    }
     case PtKindOf::Bytes: {
       char* text = nullptr;
       int len = 0;
-      int owned = pt_base64_encode(field, n.size, &text, &len);
-      // Without memory for the text the element is left out.
+      int owned = pt_fault_now() ? -1 : pt_base64_encode(field, n.size, &text, &len);
+      bool ok = false;
       if (owned > 0 && text) {
-        mxml_node_t* e = n.name ? mxmlNewElement(parent, n.name) : parent;
-        if (e) mxmlNewText(e, 0, text);
+        mxml_node_t* e = element_of(n, parent);
+        ok = e && pt_new_text(e, text);
       }
       pt_free_if(text, owned);
-      return true;
+      return ok ? kGoOn : kFail;
     }
     case PtKindOf::Group: {
-      mxml_node_t* e = mxmlNewElement(parent, n.name);
-      if (e) encode_table(*n.sub, field, e);
-      return true;
+      mxml_node_t* e = pt_new_element(parent, n.name);
+      if (!e) return kFail;
+      return encode_table(*n.sub, field, e) == kFail ? kFail : kGoOn;
     }
     case PtKindOf::Wrap: {
       if (!n.name) return encode_table(*n.sub, base, parent);
-      mxml_node_t* e = mxmlNewElement(parent, n.name);
-      if (e) return encode_table(*n.sub, base, e);
-      return true;
+      mxml_node_t* e = pt_new_element(parent, n.name);
+      if (!e) return kFail;
+      return encode_table(*n.sub, base, e);
     }
     case PtKindOf::List:
     case PtKindOf::Array: {
-      mxml_node_t* e = mxmlNewElement(parent, n.name);
+      mxml_node_t* e = pt_new_element(parent, n.name);
+      if (!e) return kFail;
       uint32_t count = n.cap;
       if (n.kind == PtKindOf::List) {
         count = read_unsigned(base + n.count_offset, n.count_width);
         if (count > n.cap) count = n.cap;
       }
-      if (!e) return true;
       for (uint32_t i = 0; i < count; i++) {
-        mxml_node_t* item = mxmlNewElement(e, n.item);
-        if (item) encode_table(*n.sub, field + static_cast<size_t>(i) * n.size, item);
+        mxml_node_t* item = pt_new_element(e, n.item);
+        if (!item || encode_table(*n.sub, field + static_cast<size_t>(i) * n.size, item) == kFail) return kFail;
       }
-      if (n.kind == PtKindOf::List && count == 0 && (n.flags & PT_LIST_STOP_WHEN_EMPTY)) return false;
-      return true;
+      if (n.kind == PtKindOf::List && count == 0 && (n.flags & PT_LIST_STOP_WHEN_EMPTY)) return kStop;
+      return kGoOn;
     }
     case PtKindOf::Union: {
-      mxml_node_t* e = mxmlNewElement(parent, n.name);
-      if (!e) return true;
+      mxml_node_t* e = pt_new_element(parent, n.name);
+      if (!e) return kFail;
       // A 32-bit selector compares as signed, narrow ones as their unsigned value.
       const int32_t sel = static_cast<int32_t>(read_unsigned(base + n.count_offset, n.count_width));
       for (uint32_t a = 0; a < n.cap; a++) {
         const PtArm& arm = n.arms[a];
-        for (uint8_t v = 0; v < arm.nvalues; v++) {
-          if (arm.values[v] == sel) {
-            encode_node(arm.node, field, e);
-            return true;
-          }
-        }
+        for (uint8_t v = 0; v < arm.nvalues; v++)
+          if (arm.values[v] == sel) return encode_node(arm.node, field, e) == kFail ? kFail : kGoOn;
       }
-      return true;
+      return kGoOn;
     }
   }
-  return true;
+  return kGoOn;
 }
 
 // ---------------------------------------------------------------------------
@@ -270,7 +272,11 @@ struct Intermediate {
   explicit Intermediate(size_t content_size)
       : size(sizeof(EnvelopeHeader) + (content_size < 4 ? 4 : content_size)),
         mem(static_cast<unsigned char*>(std::calloc(1, size))) {}
-  ~Intermediate() { std::free(mem); }
+  // The record may have held a password: wiped before it is released.
+  ~Intermediate() {
+    if (mem) explicit_bzero(mem, size);
+    std::free(mem);
+  }
   Intermediate(const Intermediate&) = delete;
   Intermediate& operator=(const Intermediate&) = delete;
   EnvelopeHeader* hdr() { return reinterpret_cast<EnvelopeHeader*>(mem); }
@@ -281,8 +287,9 @@ struct Intermediate {
 }  // namespace
 
 int pt_table_encode(const PtTable* table, EnvelopeHeader* rec, mxml_node_t* parent) {
-  mxml_node_t* content = pt_envelope_write_content(rec, parent);
-  if (content) encode_table(*table, content_of(rec), content);
+  mxml_node_t* content = nullptr;
+  if (pt_envelope_write_content(rec, parent, &content) != 0) return -1;
+  if (content && encode_table(*table, content_of(rec), content) == kFail) return -1;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 #include "protocol/core/envelope.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "protocol/core/codec.h"
@@ -50,30 +51,50 @@ void pt_copy_text(char* dst, size_t n, const char* src) {
   std::memset(dst + len, 0, n - len);
 }
 
-void pt_add_text(mxml_node_t* element, const char* text, size_t len) {
+// The seam of the fault tests: the n-th creation on this thread fails.
+static thread_local int fault_countdown = 0;
+
+void pt_fault_after(int n) { fault_countdown = n; }
+
+bool pt_fault_now() {
+  if (fault_countdown <= 0) return false;
+  return --fault_countdown == 0;
+}
+
+mxml_node_t* pt_new_element(mxml_node_t* parent, const char* name) {
+  if (pt_fault_now()) return nullptr;
+  return mxmlNewElement(parent, name);
+}
+
+bool pt_new_text(mxml_node_t* element, const char* text) {
+  if (pt_fault_now()) return false;
+  return mxmlNewText(element, 0, text) != nullptr;
+}
+
+bool pt_add_text(mxml_node_t* element, const char* text, size_t len) {
   size_t n = strnlen(text, len);
-  if (n < len) {
-    mxmlNewText(element, 0, text);
-    return;
-  }
+  if (n < len) return pt_new_text(element, text);
   // A text that fills its field without a terminator is written up to the
   // field's end and no further.
   char small[256];
-  char* copy = n < sizeof small ? small : new char[n + 1];
+  char* copy = n < sizeof small ? small : static_cast<char*>(std::malloc(n + 1));
+  if (!copy) return false;
   std::memcpy(copy, text, n);
   copy[n] = '\0';
-  mxmlNewText(element, 0, copy);
-  if (copy != small) delete[] copy;
+  bool ok = pt_new_text(element, copy);
+  explicit_bzero(copy, n);  // the text may be a password
+  if (copy != small) std::free(copy);
+  return ok;
 }
 
 mxml_node_t* pt_new_text_element(mxml_node_t* parent, const char* name, const char* text, size_t len) {
-  mxml_node_t* e = mxmlNewElement(parent, name);
-  if (e) pt_add_text(e, text, len);
+  mxml_node_t* e = pt_new_element(parent, name);
+  if (e && !pt_add_text(e, text, len)) return nullptr;
   return e;
 }
 
 mxml_node_t* pt_envelope_write(const EnvelopeHeader* hdr, mxml_node_t* parent) {
-  mxml_node_t* m = mxmlNewElement(parent, "Message");
+  mxml_node_t* m = pt_new_element(parent, "Message");
   if (!m) return nullptr;
   char text[32];
   pt_copy_text(text, sizeof text, hdr->name);
@@ -83,29 +104,28 @@ mxml_node_t* pt_envelope_write(const EnvelopeHeader* hdr, mxml_node_t* parent) {
     std::snprintf(text, sizeof text, "%d", hdr->err);
     mxmlElementSetAttr(m, "Err", text);
   }
-  if (hdr->session[0]) pt_new_text_element(m, "Session", hdr->session, 31);
-  if (hdr->dev[0]) pt_new_text_element(m, "Dev", hdr->dev, 31);
+  if (hdr->session[0] && !pt_new_text_element(m, "Session", hdr->session, 31)) return nullptr;
+  if (hdr->dev[0] && !pt_new_text_element(m, "Dev", hdr->dev, 31)) return nullptr;
   if (hdr->channel >= 0) {
     std::snprintf(text, sizeof text, "%d", hdr->channel);
-    pt_new_text_element(m, "Channel", text, sizeof text);
+    if (!pt_new_text_element(m, "Channel", text, sizeof text)) return nullptr;
   }
   return m;
 }
 
 mxml_node_t* pt_empty_content(mxml_node_t* message) {
-  mxml_node_t* c = mxmlNewElement(message, "Content");
-  if (c) mxmlNewText(c, 0, "");
+  mxml_node_t* c = pt_new_element(message, "Content");
+  if (c && !pt_new_text(c, "")) return nullptr;
   return c;
 }
 
-mxml_node_t* pt_envelope_write_content(const EnvelopeHeader* rec, mxml_node_t* parent) {
+int pt_envelope_write_content(const EnvelopeHeader* rec, mxml_node_t* parent, mxml_node_t** content) {
+  *content = nullptr;
   mxml_node_t* m = pt_envelope_write(rec, parent);
-  if (!m) return nullptr;
-  if (rec->no_content || rec->err) {
-    pt_empty_content(m);
-    return nullptr;
-  }
-  return mxmlNewElement(m, "Content");
+  if (!m) return -1;
+  if (rec->no_content || rec->err) return pt_empty_content(m) ? 0 : -1;
+  *content = pt_new_element(m, "Content");
+  return *content ? 0 : -1;
 }
 
 mxml_node_t* pt_message_element(mxml_node_t* tree) { return tree ? pt_first_element(tree) : nullptr; }
@@ -144,8 +164,7 @@ void pt_envelope_read(EnvelopeHeader* rec, size_t rec_size, mxml_node_t* tree, p
 
 int pt_envelope_encode(EnvelopeHeader* rec, mxml_node_t* parent) {
   mxml_node_t* m = pt_envelope_write(rec, parent);
-  if (m) pt_empty_content(m);
-  return 0;
+  return m && pt_empty_content(m) ? 0 : -1;
 }
 
 int pt_envelope_decode(EnvelopeHeader* rec, mxml_node_t* tree) {
@@ -154,14 +173,15 @@ int pt_envelope_decode(EnvelopeHeader* rec, mxml_node_t* tree) {
 }
 
 int pt_encode_null(EnvelopeHeader* rec, mxml_node_t* parent) {
-  mxml_node_t* content = pt_envelope_write_content(rec, parent);
+  mxml_node_t* content = nullptr;
+  if (pt_envelope_write_content(rec, parent, &content) != 0) return -1;
   if (!content) return 0;
   const auto* area = reinterpret_cast<const EnvelopeRecord*>(rec)->content;
   char* text = nullptr;
-  int owned = pt_base64_encode(area, 1, &text, nullptr);
-  if (owned > 0) pt_new_text_element(content, "null", text, static_cast<size_t>(owned));
+  int owned = pt_fault_now() ? -1 : pt_base64_encode(area, 1, &text, nullptr);
+  bool ok = owned > 0 && text && pt_new_text_element(content, "null", text, static_cast<size_t>(owned));
   pt_free_if(text, owned);
-  return 0;
+  return ok ? 0 : -1;
 }
 
 static void read_null_content(mxml_node_t* content, void* ctx) {

@@ -10,17 +10,18 @@
 
 // Appends `Message` with Name, Type (Err in answers) and the Session, Dev
 // and Channel children under `parent`; returns the `Message` element (null
-// when the element could not be created).
+// when an element could not be created).
 mxml_node_t* pt_envelope_write(const EnvelopeHeader* hdr, mxml_node_t* parent);
 
-// Appends an empty `Content` (an empty text, written as start and end tag).
+// Appends an empty `Content` (an empty text, written as start and end tag);
+// null when it could not be created.
 mxml_node_t* pt_empty_content(mxml_node_t* message);
 
-// Writes the envelope and returns a new `Content` element below it for the
-// caller to fill. A record without content (marked so, or an error answer)
-// gets an empty `Content` instead, and null is returned, as it is when an
-// element could not be created.
-mxml_node_t* pt_envelope_write_content(const EnvelopeHeader* rec, mxml_node_t* parent);
+// Writes the envelope and sets *content to a new `Content` element below it
+// for the caller to fill. A record without content (marked so, or an error
+// answer) gets an empty `Content` instead, and *content is null. Returns 0,
+// or -1 when an element could not be created.
+int pt_envelope_write_content(const EnvelopeHeader* rec, mxml_node_t* parent, mxml_node_t** content);
 
 // Zeroes `rec_size` bytes of the intermediate record, sets the channel to -1
 // and reads the envelope of the first element below the tree's top node when

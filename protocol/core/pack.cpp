@@ -62,13 +62,16 @@ char* pt_save_xml_alloc(mxml_node_t* tree, int* out_len) {
   char* out = nullptr;
   if (need < sizeof stack) {
     out = static_cast<char*>(std::malloc(need + 2));
+    if (out) std::memcpy(out, stack, need + 1);
+    explicit_bzero(stack, need < sizeof stack ? need : sizeof stack);  // may hold a password
     if (!out) return nullptr;
-    std::memcpy(out, stack, need + 1);
   } else {
+    explicit_bzero(stack, sizeof stack);
     out = static_cast<char*>(std::malloc(need + 2));
     if (!out) return nullptr;
     int again = mxmlSaveString(tree, out, static_cast<int>(need + 1), MXML_NO_CALLBACK);
     if (again < 0 || static_cast<size_t>(again) != need) {
+      explicit_bzero(out, need + 1);
       std::free(out);
       return nullptr;
     }
@@ -101,6 +104,7 @@ int pt_pack_message(const MessageRecord* rec, char* out, int cap) {
     std::memcpy(out, text, static_cast<size_t>(len));
     result = len;
   }
+  explicit_bzero(text, static_cast<size_t>(len));  // the working copy may hold a password
   std::free(text);
   return result;
 }

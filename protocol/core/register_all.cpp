@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "protocol/device/families.h"
+#include "protocol/platform/families.h"
 #include "protocol/protocol.h"
 
 namespace {
@@ -30,8 +31,33 @@ constexpr RegisterFamily kFamilies[] = {
     pt_register_sys_upnp_ddns,
     pt_register_sys_alarmhost_platform,
     pt_register_sys_onvif_report,
-    // Device parameter messages of video, alarms and PTZ, and the platform
-    // families, join here.
+    // Device parameter messages of video, alarms and PTZ join here.
+    // Platform messages, management centre.
+    pt_register_mc_session,
+    pt_register_mc_admin,
+    pt_register_mc_machine,
+    pt_register_mc_accounts,
+    pt_register_mc_services,
+    pt_register_mc_netifs,
+    pt_register_mc_servers,
+    pt_register_mc_areas,
+    pt_register_mc_roles,
+    pt_register_mc_departments,
+    pt_register_mc_users,
+    pt_register_mc_user_tree,
+    pt_register_mc_cascade,
+    // Platform messages of devices and servers.
+    pt_register_ds_devices,
+    pt_register_ds_search,
+    pt_register_ds_channels,
+    pt_register_ds_mds,
+    pt_register_ds_mss,
+    pt_register_ds_policies,
+    pt_register_ds_disks,
+    pt_register_ds_records,
+    pt_register_ds_agw,
+    pt_register_ds_media,
+    // Platform messages of devices and servers, events and display join here.
 };
 }  // namespace
 

@@ -17,13 +17,6 @@ PT_TABLE(kNetDevMsgAlarmSubmit, NET_DEV_MSG_ALARMSUBMIT_T,
          PT_I32(Time),
          PT_BYTES(Data));        // 64 bytes
 
-PT_DEV_MARSHALLERS(net_dev_msg_alarmsubscribe_req, kNetDevMsgAlarmSubscribe);
-PT_DEV_MARSHALLERS(net_dev_msg_alarmsubmit_req, kNetDevMsgAlarmSubmit);
+PT_DEVICE_KINDS(DEV_ALARM_KINDS);
 
-PT_CALLBACKS(post_net_dev_msg_alarmsubscribe, &kNetDevMsgAlarmSubscribe, nullptr);
-PT_CALLBACKS(post_net_dev_msg_alarmsubmit, &kNetDevMsgAlarmSubmit, nullptr);
-
-void pt_register_dev_alarm() {
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_ALARMSUBSCRIBE, 1003, post_net_dev_msg_alarmsubscribe);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_ALARMSUBMIT, 1012, post_net_dev_msg_alarmsubmit);
-}
+void pt_register_dev_alarm() { PT_REGISTER_KINDS(DEV_ALARM_KINDS); }

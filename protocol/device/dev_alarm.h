@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 struct NET_DEV_MSG_ALARMSUBSCRIBE_T {
   int32_t Subscribe;
@@ -23,6 +23,8 @@ struct NET_DEV_MSG_ALARMSUBMIT_T {
 static_assert(sizeof(NET_DEV_MSG_ALARMSUBSCRIBE_T) == 4);
 static_assert(sizeof(NET_DEV_MSG_ALARMSUBMIT_T) == 84);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_alarmsubscribe_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_alarmsubmit_req);
+// The kinds (protocol/core/kinds.h).
+#define DEV_ALARM_KINDS(X, SHARE)                                                                            \
+  X(NET_DEV_MSG_ALARMSUBSCRIBE, 1003, POST, net_dev_msg_alarmsubscribe, REQ(kNetDevMsgAlarmSubscribe), NONE) \
+  X(NET_DEV_MSG_ALARMSUBMIT,    1012, POST, net_dev_msg_alarmsubmit,    REQ(kNetDevMsgAlarmSubmit),    NONE)
+PT_DECLARE_KINDS(DEV_ALARM_KINDS);

@@ -47,10 +47,6 @@ PT_TABLE(kNetDevMsgCapabilities, NET_DEV_MSG_CAPABILITIES_T,
          PT_I32(VoMode),
          PT_GROUP(ChannelCap, kNetDevChannelCap));
 
-PT_DEV_MARSHALLERS(net_dev_msg_capabilities_rsp, kNetDevMsgCapabilities);
+PT_DEVICE_KINDS(DEV_CAPABILITIES_KINDS);
 
-PT_CALLBACKS(post_net_dev_msg_capabilities, nullptr, &kNetDevMsgCapabilities);
-
-void pt_register_dev_capabilities() {
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_CAPABILITIES, 1002, post_net_dev_msg_capabilities);
-}
+void pt_register_dev_capabilities() { PT_REGISTER_KINDS(DEV_CAPABILITIES_KINDS); }

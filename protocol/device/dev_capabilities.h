@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 struct NET_DEV_CHANNEL_CAP_T {
   uint8_t VideoEncType;
@@ -53,5 +53,7 @@ struct NET_DEV_MSG_CAPABILITIES_T {
 static_assert(sizeof(NET_DEV_CHANNEL_CAP_T) == 36);
 static_assert(sizeof(NET_DEV_MSG_CAPABILITIES_T) == 116);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_capabilities_rsp);
+// The kinds (protocol/core/kinds.h).
+#define DEV_CAPABILITIES_KINDS(X, SHARE)                                                               \
+  X(NET_DEV_MSG_CAPABILITIES, 1002, POST, net_dev_msg_capabilities, NONE, RSP(kNetDevMsgCapabilities))
+PT_DECLARE_KINDS(DEV_CAPABILITIES_KINDS);

@@ -112,18 +112,6 @@ PT_TABLE(kNetDevMsgDevStateRsp, NET_DEV_MSG_DEV_STATE_RSP_T,
          PT_I32(StateType),
          PT_UNION(States, StateType, kNetDevDevStateArms));  // always written
 
-PT_DEV_MARSHALLERS(net_dev_msg_dev_control_req, kNetDevMsgDevControl);
-PT_DEV_MARSHALLERS(net_dev_msg_dev_state_req, kNetDevMsgDevStateReq);
-PT_DEV_MARSHALLERS(net_dev_msg_dev_state_rsp, kNetDevMsgDevStateRsp);
-PT_DEV_MARSHALLERS(net_dev_msg_formatdisk_req, kNetDevMsgFormatDiskReq);
-PT_DEV_MARSHALLERS(net_dev_msg_formatdisk_rsp, kNetDevMsgFormatDiskRsp);
+PT_DEVICE_KINDS(DEV_CONTROL_KINDS);
 
-PT_CALLBACKS(post_net_dev_msg_dev_control, &kNetDevMsgDevControl, nullptr);
-PT_CALLBACKS(post_net_dev_msg_dev_state, &kNetDevMsgDevStateReq, &kNetDevMsgDevStateRsp);
-PT_CALLBACKS(post_net_dev_msg_formatdisk, &kNetDevMsgFormatDiskReq, &kNetDevMsgFormatDiskRsp);
-
-void pt_register_dev_control() {
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEV_CONTROL, 1009, post_net_dev_msg_dev_control);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEV_STATE, 1010, post_net_dev_msg_dev_state);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_FORMATDISK, 1011, post_net_dev_msg_formatdisk);
-}
+void pt_register_dev_control() { PT_REGISTER_KINDS(DEV_CONTROL_KINDS); }

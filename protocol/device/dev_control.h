@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 // Request of 1009. Command 2 reboots the device, 3 resets it to factory
 // settings; other commands are the device's.
@@ -123,9 +123,9 @@ static_assert(sizeof(NET_DEV_WORK_STATE_T) == 892);
 static_assert(sizeof(NET_DEV_SPORT_STATE_T) == 8);
 static_assert(sizeof(NET_DEV_MSG_DEV_STATE_RSP_T) == 896);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dev_control_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dev_state_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dev_state_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_formatdisk_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_formatdisk_rsp);
+// The kinds (protocol/core/kinds.h).
+#define DEV_CONTROL_KINDS(X, SHARE)                                                                                           \
+  X(NET_DEV_MSG_DEV_CONTROL, 1009, POST, net_dev_msg_dev_control, REQ(kNetDevMsgDevControl),    NONE)                         \
+  X(NET_DEV_MSG_DEV_STATE,   1010, POST, net_dev_msg_dev_state,   REQ(kNetDevMsgDevStateReq),   RSP(kNetDevMsgDevStateRsp))   \
+  X(NET_DEV_MSG_FORMATDISK,  1011, POST, net_dev_msg_formatdisk,  REQ(kNetDevMsgFormatDiskReq), RSP(kNetDevMsgFormatDiskRsp))
+PT_DECLARE_KINDS(DEV_CONTROL_KINDS);

@@ -67,28 +67,6 @@ PT_TABLE(kNetDevMsgDecBindSet, NET_DEV_MSG_DEC_BIND_SET_T,
 PT_TABLE(kNetDevMsgDecBindStateReq, NET_DEV_MSG_DEC_BIND_STATE_REQ_T,
          PT_I32(Type));
 
-PT_DEV_MARSHALLERS(net_dev_msg_dec_screen_state_rsp, kNetDevMsgDecScreenState);
-PT_DEV_MARSHALLERS(net_dev_msg_dec_screen_setdiv_req, kNetDevMsgDecScreenSetdiv);
-PT_DEV_MARSHALLERS(net_dev_msg_dec_screen_enterfull_req, kNetDevMsgDecScreenEnterfull);
-PT_DEV_MARSHALLERS(net_dev_msg_dec_tvw_play, kNetDevMsgDecTvwPlay);
-PT_DEV_MARSHALLERS(net_dev_msg_dec_bind_set_req, kNetDevMsgDecBindSet);
-PT_DEV_MARSHALLERS(net_dev_msg_dec_bind_state_req, kNetDevMsgDecBindStateReq);
+PT_DEVICE_KINDS(DEV_DECODER_KINDS);
 
-PT_CALLBACKS(post_net_dev_msg_dec_screen_state, nullptr, &kNetDevMsgDecScreenState);
-PT_CALLBACKS(post_net_dev_msg_dec_screen_setdiv, &kNetDevMsgDecScreenSetdiv, nullptr);
-// One pair for entering full screen, leaving it and clearing a division.
-PT_CALLBACKS(post_net_dev_msg_dec_screen_enterfull, &kNetDevMsgDecScreenEnterfull, nullptr);
-PT_CALLBACKS(post_net_dev_msg_dec_tvw_play, &kNetDevMsgDecTvwPlay, &kNetDevMsgDecTvwPlay);
-PT_CALLBACKS(post_net_dev_msg_dec_bind_set, &kNetDevMsgDecBindSet, nullptr);
-PT_CALLBACKS(post_net_dev_msg_dec_bind_state, &kNetDevMsgDecBindStateReq, &kNetDevMsgDecBindSet);
-
-void pt_register_dev_decoder() {
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_SCREEN_STATE, 1081, post_net_dev_msg_dec_screen_state);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_SCREEN_SETDIV, 1082, post_net_dev_msg_dec_screen_setdiv);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_SCREEN_ENTERFULL, 1083, post_net_dev_msg_dec_screen_enterfull);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_SCREEN_EXITFULL, 1084, post_net_dev_msg_dec_screen_enterfull);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_TVW_PLAY, 1085, post_net_dev_msg_dec_tvw_play);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_DIV_CLEAR, 1086, post_net_dev_msg_dec_screen_enterfull);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_BIND_SET, 1087, post_net_dev_msg_dec_bind_set);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_BIND_STATE, 1088, post_net_dev_msg_dec_bind_state);
-}
+void pt_register_dev_decoder() { PT_REGISTER_KINDS(DEV_DECODER_KINDS); }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
 
 // One division entry, in the screen state answer and the TV-wall play
@@ -88,10 +88,16 @@ static_assert(sizeof(NET_DEV_MSG_DEC_TVW_PLAY_T) == 4 + 64 + 20 + 64 * 408);
 static_assert(sizeof(NET_DEV_MSG_DEC_BIND_SET_T) == 12 + 64);
 static_assert(sizeof(NET_DEV_MSG_DEC_BIND_STATE_REQ_T) == 4);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dec_screen_state_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dec_screen_setdiv_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dec_screen_enterfull_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dec_tvw_play);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dec_bind_set_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dec_bind_state_req);
+// The kinds (protocol/core/kinds.h). One callback pair serves entering full
+// screen, leaving it and clearing a division; the TV-wall play carries one
+// struct in both directions; the binding state is answered with a binding.
+#define DEV_DECODER_KINDS(X, SHARE)                                                                                                                   \
+  X(NET_DEV_MSG_DEC_SCREEN_STATE,     1081, POST, net_dev_msg_dec_screen_state,     NONE,                              RSP(kNetDevMsgDecScreenState)) \
+  X(NET_DEV_MSG_DEC_SCREEN_SETDIV,    1082, POST, net_dev_msg_dec_screen_setdiv,    REQ(kNetDevMsgDecScreenSetdiv),    NONE)                          \
+  X(NET_DEV_MSG_DEC_SCREEN_ENTERFULL, 1083, POST, net_dev_msg_dec_screen_enterfull, REQ(kNetDevMsgDecScreenEnterfull), NONE)                          \
+  SHARE(NET_DEV_MSG_DEC_SCREEN_EXITFULL, 1084, POST, post_net_dev_msg_dec_screen_enterfull)                                                           \
+  X(NET_DEV_MSG_DEC_TVW_PLAY,         1085, POST, net_dev_msg_dec_tvw_play,         REC(kNetDevMsgDecTvwPlay),         USE(kNetDevMsgDecTvwPlay))     \
+  SHARE(NET_DEV_MSG_DEC_DIV_CLEAR, 1086, POST, post_net_dev_msg_dec_screen_enterfull)                                                                 \
+  X(NET_DEV_MSG_DEC_BIND_SET,         1087, POST, net_dev_msg_dec_bind_set,         REQ(kNetDevMsgDecBindSet),         NONE)                          \
+  X(NET_DEV_MSG_DEC_BIND_STATE,       1088, POST, net_dev_msg_dec_bind_state,       REQ(kNetDevMsgDecBindStateReq),    USE(kNetDevMsgDecBindSet))
+PT_DECLARE_KINDS(DEV_DECODER_KINDS);

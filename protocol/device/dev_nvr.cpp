@@ -30,14 +30,6 @@ PT_TABLE(kNetDevMsgNvrDevlistRsp, NET_DEV_MSG_NVR_DEVLIST_RSP_T,
          PT_I32(DeviceCount),
          PT_ARRAY(Devices, kNetDevNvrDevice));
 
-PT_DEV_MARSHALLERS(net_dev_msg_nvr_devlist_req, kNetDevMsgNvrDevlistReq);
-PT_DEV_MARSHALLERS(net_dev_msg_nvr_devlist_rsp, kNetDevMsgNvrDevlistRsp);
-PT_DEV_MARSHALLERS(net_dev_msg_dec_divmode_query_req, kNetDevMsgDecDivmodeQueryReq);
+PT_DEVICE_KINDS(DEV_NVR_KINDS);
 
-PT_CALLBACKS(post_net_dev_msg_nvr_devlist, &kNetDevMsgNvrDevlistReq, &kNetDevMsgNvrDevlistRsp);
-PT_CALLBACKS(post_net_dev_msg_dec_divmode_query, &kNetDevMsgDecDivmodeQueryReq, &kNetDevMsgNvrDevlistRsp);
-
-void pt_register_dev_nvr() {
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_NVR_DEVLIST, 1015, post_net_dev_msg_nvr_devlist);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DEC_DIVMODE_QUERY, 1080, post_net_dev_msg_dec_divmode_query);
-}
+void pt_register_dev_nvr() { PT_REGISTER_KINDS(DEV_NVR_KINDS); }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
 
 // ProtolType is a full 32-bit number here, one byte in a device entry.
@@ -43,7 +43,9 @@ static_assert(sizeof(NET_DEV_MSG_DEC_DIVMODE_QUERY_REQ_T) == 12);
 static_assert(sizeof(NET_DEV_NVR_DEVICE_T) == 32 + 16 + 64 + 12);
 static_assert(sizeof(NET_DEV_MSG_NVR_DEVLIST_RSP_T) == 4 + 256 * 124);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_nvr_devlist_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_nvr_devlist_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_dec_divmode_query_req);
+// The kinds (protocol/core/kinds.h). The division-mode query is answered
+// with the recorder's device list.
+#define DEV_NVR_KINDS(X, SHARE)                                                                                                                \
+  X(NET_DEV_MSG_NVR_DEVLIST,       1015, POST, net_dev_msg_nvr_devlist,       REQ(kNetDevMsgNvrDevlistReq),      RSP(kNetDevMsgNvrDevlistRsp)) \
+  X(NET_DEV_MSG_DEC_DIVMODE_QUERY, 1080, POST, net_dev_msg_dec_divmode_query, REQ(kNetDevMsgDecDivmodeQueryReq), USE(kNetDevMsgNvrDevlistRsp))
+PT_DECLARE_KINDS(DEV_NVR_KINDS);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
 
 // Request of 1100. The platform password travels in plain text, as the
@@ -41,9 +41,11 @@ static_assert(sizeof(NET_DEV_MSG_PF_GETMDS_REQ_T) == 160);
 static_assert(sizeof(NET_DEV_MSG_PF_GETMDS_RSP_T) == 68);
 static_assert(sizeof(NET_DEV_MSG_PF_KEEPALIVE_T) == 8);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_pf_register_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_pf_register_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_pf_getmds_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_pf_getmds_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_pf_keepalive_rsp);
+// The kinds (protocol/core/kinds.h). The MDS update is envelope only in both
+// directions.
+#define DEV_PLATFORM_KINDS(X, SHARE)                                                                                            \
+  X(NET_DEV_MSG_PF_REGISTER,  1100, POST, net_dev_msg_pf_register,  REQ(kNetDevMsgPfRegisterReq), RSP(kNetDevMsgPfRegisterRsp)) \
+  X(NET_DEV_MSG_PF_GETMDS,    1101, POST, net_dev_msg_pf_getmds,    REQ(kNetDevMsgPfGetmdsReq),   RSP(kNetDevMsgPfGetmdsRsp))   \
+  X(NET_DEV_MSG_PF_KEEPALIVE, 1102, POST, net_dev_msg_pf_keepalive, NONE,                         RSP(kNetDevMsgPfKeepalive))   \
+  X(NET_DEV_MSG_PF_MDSUPDATE, 1103, POST, net_dev_msg_pf_mdsupdate, NONE,                         NONE)
+PT_DECLARE_KINDS(DEV_PLATFORM_KINDS);

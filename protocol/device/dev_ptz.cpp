@@ -52,17 +52,6 @@ PT_TABLE(kNetDevMsgMediaUrl, NET_DEV_MSG_MEDIA_URL_T,
          PT_TEXT(Url),
          PT_GROUP(ClientIpAddr, kNetDevIpAddr));
 
-PT_DEV_MARSHALLERS(net_dev_msg_ptz_control_req, kNetDevMsgPtzControl);
-PT_DEV_MARSHALLERS(net_dev_msg_manul_snappic_req, kNetDevMsgManulSnappicReq);
-PT_DEV_MARSHALLERS(net_dev_msg_manul_snappic_rsp, kNetDevMsgManulSnappicRsp);
-PT_DEV_MARSHALLERS(net_dev_msg_media_url, kNetDevMsgMediaUrl);
+PT_DEVICE_KINDS(DEV_PTZ_KINDS);
 
-PT_CALLBACKS(post_net_dev_msg_ptz_control, &kNetDevMsgPtzControl, nullptr);
-PT_CALLBACKS(post_net_dev_msg_manul_snappic, &kNetDevMsgManulSnappicReq, &kNetDevMsgManulSnappicRsp);
-PT_CALLBACKS(post_net_dev_msg_media_url, &kNetDevMsgMediaUrl, &kNetDevMsgMediaUrl);
-
-void pt_register_dev_ptz() {
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_PTZ_CONTROL, 1004, post_net_dev_msg_ptz_control);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_MANUL_SNAPPIC, 1005, post_net_dev_msg_manul_snappic);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_MEDIA_URL, 1013, post_net_dev_msg_media_url);
-}
+void pt_register_dev_ptz() { PT_REGISTER_KINDS(DEV_PTZ_KINDS); }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
 
 // The groups Preset, Cruise and Pattern.
@@ -77,8 +77,10 @@ static_assert(sizeof(NET_DEV_MSG_MANUL_SNAPPIC_REQ_T) == 4);
 static_assert(sizeof(NET_DEV_MSG_MANUL_SNAPPIC_RSP_T) == 524288);
 static_assert(sizeof(NET_DEV_MSG_MEDIA_URL_T) == 8 + 64 + 256 + 64);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_ptz_control_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_manul_snappic_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_manul_snappic_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_media_url);
+// The kinds (protocol/core/kinds.h). The media URL carries one struct in
+// both directions.
+#define DEV_PTZ_KINDS(X, SHARE)                                                                                                       \
+  X(NET_DEV_MSG_PTZ_CONTROL,   1004, POST, net_dev_msg_ptz_control,   REQ(kNetDevMsgPtzControl),      NONE)                           \
+  X(NET_DEV_MSG_MANUL_SNAPPIC, 1005, POST, net_dev_msg_manul_snappic, REQ(kNetDevMsgManulSnappicReq), RSP(kNetDevMsgManulSnappicRsp)) \
+  X(NET_DEV_MSG_MEDIA_URL,     1013, POST, net_dev_msg_media_url,     REC(kNetDevMsgMediaUrl),        USE(kNetDevMsgMediaUrl))
+PT_DECLARE_KINDS(DEV_PTZ_KINDS);

@@ -119,25 +119,6 @@ PT_TABLE(kNetDevMsgDeleteFile, NET_DEV_MSG_DELETE_FILE_T,
          PT_I32(RecordType),
          PT_WRAP("FileDesc", kNetDevDeleteFileDesc));
 
-PT_DEV_MARSHALLERS(net_dev_msg_record_query_req, kNetDevMsgRecordQueryReq);
-PT_DEV_MARSHALLERS(net_dev_msg_record_query_rsp, kNetDevMsgRecordQueryRsp);
-PT_DEV_MARSHALLERS(net_dev_msg_record_query_v2_rsp, kNetDevMsgRecordQueryV2Rsp);
-PT_DEV_MARSHALLERS(net_dev_msg_pic_query_req, kNetDevMsgPicQueryReq);
-PT_DEV_MARSHALLERS(net_dev_msg_pic_query_rsp, kNetDevMsgPicQueryRsp);
-PT_DEV_MARSHALLERS(net_dev_msg_log_query_req, kNetDevMsgLogQueryReq);
-PT_DEV_MARSHALLERS(net_dev_msg_log_query_rsp, kNetDevMsgLogQueryRsp);
-PT_DEV_MARSHALLERS(net_dev_msg_delete_file_req, kNetDevMsgDeleteFile);
+PT_DEVICE_KINDS(DEV_QUERY_KINDS);
 
-PT_CALLBACKS(post_net_dev_msg_record_query, &kNetDevMsgRecordQueryReq, &kNetDevMsgRecordQueryRsp);
-PT_CALLBACKS(post_net_dev_msg_record_query_v2, &kNetDevMsgRecordQueryReq, &kNetDevMsgRecordQueryV2Rsp);
-PT_CALLBACKS(post_net_dev_msg_pic_query, &kNetDevMsgPicQueryReq, &kNetDevMsgPicQueryRsp);
-PT_CALLBACKS(post_net_dev_msg_log_query, &kNetDevMsgLogQueryReq, &kNetDevMsgLogQueryRsp);
-PT_CALLBACKS(post_net_dev_msg_delete_file, &kNetDevMsgDeleteFile, nullptr);
-
-void pt_register_dev_query() {
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_RECORD_QUERY, 1006, post_net_dev_msg_record_query);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_PIC_QUERY, 1007, post_net_dev_msg_pic_query);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_LOG_QUERY, 1008, post_net_dev_msg_log_query);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_DELETE_FILE, 1016, post_net_dev_msg_delete_file);
-  PT_REGISTER(PT_GSET_POST, NET_DEV_MSG_RECORD_QUERY_V2, 1017, post_net_dev_msg_record_query_v2);
-}
+void pt_register_dev_query() { PT_REGISTER_KINDS(DEV_QUERY_KINDS); }

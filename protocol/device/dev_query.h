@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
 
 // Request of both record queries, 1006 and 1017.
@@ -121,12 +121,12 @@ static_assert(sizeof(NET_DEV_LOG_ITEM_T) == 20 + 32 + 64);
 static_assert(sizeof(NET_DEV_MSG_LOG_QUERY_RSP_T) == 12 + 512 * 116);
 static_assert(sizeof(NET_DEV_MSG_DELETE_FILE_T) == 88);
 
-// Marshallers of the contents (intermediate record <-> Message element).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_record_query_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_record_query_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_record_query_v2_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_pic_query_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_pic_query_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_log_query_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_log_query_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_delete_file_req);
+// The kinds (protocol/core/kinds.h). The second record query asks with the
+// request of the first.
+#define DEV_QUERY_KINDS(X, SHARE)                                                                                                         \
+  X(NET_DEV_MSG_RECORD_QUERY,    1006, POST, net_dev_msg_record_query,    REQ(kNetDevMsgRecordQueryReq), RSP(kNetDevMsgRecordQueryRsp))   \
+  X(NET_DEV_MSG_PIC_QUERY,       1007, POST, net_dev_msg_pic_query,       REQ(kNetDevMsgPicQueryReq),    RSP(kNetDevMsgPicQueryRsp))      \
+  X(NET_DEV_MSG_LOG_QUERY,       1008, POST, net_dev_msg_log_query,       REQ(kNetDevMsgLogQueryReq),    RSP(kNetDevMsgLogQueryRsp))      \
+  X(NET_DEV_MSG_DELETE_FILE,     1016, POST, net_dev_msg_delete_file,     REQ(kNetDevMsgDeleteFile),     NONE)                            \
+  X(NET_DEV_MSG_RECORD_QUERY_V2, 1017, POST, net_dev_msg_record_query_v2, USE(kNetDevMsgRecordQueryReq), RSP(kNetDevMsgRecordQueryV2Rsp))
+PT_DECLARE_KINDS(DEV_QUERY_KINDS);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/sys_users.h"
 
 struct NET_DEV_MSG_LOGIN_REQ_T {
@@ -13,10 +13,13 @@ struct NET_DEV_MSG_LOGIN_REQ_T {
 
 static_assert(sizeof(NET_DEV_MSG_LOGIN_REQ_T) == 52);
 
-// Marshallers of the contents (intermediate record <-> Message element). The
-// login answer carries NET_DEV_PARAM_USER_ADD_T under UserInfo and the
-// keepalive answer NET_DEV_PARAM_TIME_T under TimeEx, so both have pairs of
-// their own apart from those of the parameter messages.
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_login_req);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_login_rsp);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_msg_keepalive_rsp);
+// The kinds (protocol/core/kinds.h). The login answer carries
+// NET_DEV_PARAM_USER_ADD_T under UserInfo and the keepalive answer
+// NET_DEV_PARAM_TIME_T under TimeEx, so both have marshallers of their own
+// apart from those of the parameter messages. The logout message is coded by
+// the SET pair of the user-deleting parameter.
+#define DEV_SESSION_KINDS(X, SHARE)                                                                                 \
+  X(NET_DEV_MSG_LOGIN,     1000, POST, net_dev_msg_login,     REQ(kNetDevMsgLoginReq), RSP(kNetDevMsgLoginRsp))     \
+  SHARE(NET_DEV_MSG_LOGOUT, 1001, POST, set_net_dev_param_user_del)                                                 \
+  X(NET_DEV_MSG_KEEPALIVE, 1014, POST, net_dev_msg_keepalive, NONE,                    RSP(kNetDevMsgKeepaliveRsp))
+PT_DECLARE_KINDS(DEV_SESSION_KINDS);

@@ -3,7 +3,6 @@
 #include "protocol/device/sys_alarmhost_platform.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // "Type" is an element of Content, apart from the Type attribute of Message.
@@ -69,21 +68,6 @@ PT_TABLE(kNetDevParamSipBCfg, NET_DEV_PARAM_SIP_B_CFG_T,
 #undef SIP_HEAD_ROWS
 #undef SIP_TAIL_ROWS
 
-PT_PARAM_CALLBACKS(net_dev_param_alarmhost_cfg, kNetDevParamAlarmHostCfg);
-PT_PARAM_CALLBACKS(net_dev_param_cms_cfg, kNetDevParamCmsCfg);
-PT_PARAM_CALLBACKS(net_dev_param_gb28181_cfg, kNetDevParamGb28181Cfg);
-PT_PARAM_CALLBACKS(net_dev_param_sip_b_cfg, kNetDevParamSipBCfg);
+PT_DEVICE_KINDS(SYS_ALARMHOST_PLATFORM_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_alarmhost_cfg, kNetDevParamAlarmHostCfg);
-PT_DEV_MARSHALLERS(net_dev_param_cms_cfg, kNetDevParamCmsCfg);
-PT_DEV_MARSHALLERS(net_dev_param_gb28181_cfg, kNetDevParamGb28181Cfg);
-PT_DEV_MARSHALLERS(net_dev_param_sip_b_cfg, kNetDevParamSipBCfg);
-
-void pt_register_sys_alarmhost_platform() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_ALARMHOST_CFG, 47, net_dev_param_alarmhost_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_CMS_CFG, 48, net_dev_param_cms_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_GB28181_CFG, 49, net_dev_param_gb28181_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_SIP_B_CFG, 65, net_dev_param_sip_b_cfg);
-}
+void pt_register_sys_alarmhost_platform() { PT_REGISTER_KINDS(SYS_ALARMHOST_PLATFORM_KINDS); }

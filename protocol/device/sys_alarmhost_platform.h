@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/sys_ftp_mail.h"
 
 struct NET_DEV_PARAM_ALARMHOST_CFG_T {
@@ -93,9 +93,11 @@ struct NET_DEV_PARAM_SIP_B_CFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_SIP_B_CFG_T) == 724);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_alarmhost_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_cms_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_gb28181_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_sip_b_cfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_ALARMHOST_PLATFORM_KINDS(X, SHARE)                                                                  \
+  X(NET_DEV_PARAM_ALARMHOST_CFG, 47, GET_SET, net_dev_param_alarmhost_cfg, NONE, REC(kNetDevParamAlarmHostCfg)) \
+  X(NET_DEV_PARAM_CMS_CFG,       48, GET_SET, net_dev_param_cms_cfg,       NONE, REC(kNetDevParamCmsCfg))       \
+  X(NET_DEV_PARAM_GB28181_CFG,   49, GET_SET, net_dev_param_gb28181_cfg,   NONE, REC(kNetDevParamGb28181Cfg))   \
+  X(NET_DEV_PARAM_SIP_B_CFG,     65, GET_SET, net_dev_param_sip_b_cfg,     NONE, REC(kNetDevParamSipBCfg))
+PT_DECLARE_KINDS(SYS_ALARMHOST_PLATFORM_KINDS);

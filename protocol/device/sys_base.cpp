@@ -2,7 +2,6 @@
 #include "protocol/device/sys_base.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 PT_TABLE(kNetDevParamVersion, NET_DEV_PARAM_VERSION_T,
@@ -52,18 +51,6 @@ PT_TABLE(kNetDevParamTime, NET_DEV_PARAM_TIME_T,
          PT_U8(Day),
          PT_I32(MilliSec));
 
-PT_PARAM_CALLBACKS(net_dev_param_version, kNetDevParamVersion);
-PT_PARAM_CALLBACKS(net_dev_param_basecfg, kNetDevParamBaseCfg);
-PT_PARAM_CALLBACKS(net_dev_param_time, kNetDevParamTime);
+PT_DEVICE_KINDS(SYS_BASE_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_version, kNetDevParamVersion);
-PT_DEV_MARSHALLERS(net_dev_param_basecfg, kNetDevParamBaseCfg);
-PT_DEV_MARSHALLERS(net_dev_param_time, kNetDevParamTime);
-
-void pt_register_sys_version_time() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_VERSION, 1, net_dev_param_version);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_BASECFG, 2, net_dev_param_basecfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_TIME, 3, net_dev_param_time);
-}
+void pt_register_sys_version_time() { PT_REGISTER_KINDS(SYS_BASE_KINDS); }

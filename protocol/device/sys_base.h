@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 struct PtTable;
 
@@ -61,8 +61,10 @@ struct NET_DEV_PARAM_TIME_T {
 
 extern const PtTable kNetDevParamTime;  // Zone, Year, ... MilliSec
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_version);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_basecfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_time);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_BASE_KINDS(X, SHARE)                                                              \
+  X(NET_DEV_PARAM_VERSION, 1, GET_SET, net_dev_param_version, NONE, REC(kNetDevParamVersion)) \
+  X(NET_DEV_PARAM_BASECFG, 2, GET_SET, net_dev_param_basecfg, NONE, REC(kNetDevParamBaseCfg)) \
+  X(NET_DEV_PARAM_TIME,    3, GET_SET, net_dev_param_time,    NONE, REC(kNetDevParamTime))
+PT_DECLARE_KINDS(SYS_BASE_KINDS);

@@ -3,7 +3,6 @@
 #include "protocol/device/sys_ftp_mail.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // The one child of every address text group; the group element is named by
@@ -34,15 +33,6 @@ PT_TABLE(kNetDevParamSmtpCfg, NET_DEV_PARAM_SMTP_CFG_T,
          PT_GROUP(ToAddr2, kNetDevAddr),
          PT_GROUP(ToAddr3, kNetDevAddr));
 
-PT_PARAM_CALLBACKS(net_dev_param_ftpupload_cfg, kNetDevParamFtpUploadCfg);
-PT_PARAM_CALLBACKS(net_dev_param_smtp_cfg, kNetDevParamSmtpCfg);
+PT_DEVICE_KINDS(SYS_FTP_MAIL_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_ftpupload_cfg, kNetDevParamFtpUploadCfg);
-PT_DEV_MARSHALLERS(net_dev_param_smtp_cfg, kNetDevParamSmtpCfg);
-
-void pt_register_sys_ftp_mail() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_FTPUPLOAD_CFG, 42, net_dev_param_ftpupload_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_SMTP_CFG, 43, net_dev_param_smtp_cfg);
-}
+void pt_register_sys_ftp_mail() { PT_REGISTER_KINDS(SYS_FTP_MAIL_KINDS); }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 struct PtTable;
 
@@ -43,7 +43,9 @@ struct NET_DEV_PARAM_SMTP_CFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_SMTP_CFG_T) == 1332);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_ftpupload_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_smtp_cfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_FTP_MAIL_KINDS(X, SHARE)                                                                            \
+  X(NET_DEV_PARAM_FTPUPLOAD_CFG, 42, GET_SET, net_dev_param_ftpupload_cfg, NONE, REC(kNetDevParamFtpUploadCfg)) \
+  X(NET_DEV_PARAM_SMTP_CFG,      43, GET_SET, net_dev_param_smtp_cfg,      NONE, REC(kNetDevParamSmtpCfg))
+PT_DECLARE_KINDS(SYS_FTP_MAIL_KINDS);

@@ -2,7 +2,6 @@
 #include "protocol/device/sys_network.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // One interface, under EthNICs/Item here and under WifiNIC/NicCfg in the
@@ -30,15 +29,6 @@ PT_TABLE(kNetDevParamServiceCfg, NET_DEV_PARAM_SERVICECFG_T,
          PT_U16(HttpPort),
          PT_U16(RtmpPort));
 
-PT_PARAM_CALLBACKS(net_dev_param_net, kNetDevParamNet);
-PT_PARAM_CALLBACKS(net_dev_param_servicecfg, kNetDevParamServiceCfg);
+PT_DEVICE_KINDS(SYS_NETWORK_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_net, kNetDevParamNet);
-PT_DEV_MARSHALLERS(net_dev_param_servicecfg, kNetDevParamServiceCfg);
-
-void pt_register_sys_network() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_NET, 4, net_dev_param_net);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_SERVICECFG, 5, net_dev_param_servicecfg);
-}
+void pt_register_sys_network() { PT_REGISTER_KINDS(SYS_NETWORK_KINDS); }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
-#include "protocol/device/dev_marshal.h"
 
 struct PtTable;
 
@@ -41,7 +41,9 @@ struct NET_DEV_PARAM_SERVICECFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_SERVICECFG_T) == 8);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_net);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_servicecfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_NETWORK_KINDS(X, SHARE)                                                                    \
+  X(NET_DEV_PARAM_NET,        4, GET_SET, net_dev_param_net,        NONE, REC(kNetDevParamNet))        \
+  X(NET_DEV_PARAM_SERVICECFG, 5, GET_SET, net_dev_param_servicecfg, NONE, REC(kNetDevParamServiceCfg))
+PT_DECLARE_KINDS(SYS_NETWORK_KINDS);

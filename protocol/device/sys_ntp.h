@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/sys_ftp_mail.h"
 
 struct NET_DEV_PARAM_NTPCFG_T {
@@ -16,6 +16,8 @@ struct NET_DEV_PARAM_NTPCFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_NTPCFG_T) == 276);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_ntpcfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_NTP_KINDS(X, SHARE)                                                             \
+  X(NET_DEV_PARAM_NTPCFG, 41, GET_SET, net_dev_param_ntpcfg, NONE, REC(kNetDevParamNtpCfg))
+PT_DECLARE_KINDS(SYS_NTP_KINDS);

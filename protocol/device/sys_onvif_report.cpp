@@ -2,7 +2,6 @@
 #include "protocol/device/sys_onvif_report.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 PT_TABLE(kNetDevParamOnvifCfg, NET_DEV_PARAM_ONVIF_CFG_T,
@@ -17,15 +16,6 @@ PT_TABLE(kNetDevParamActiveReportCfg, NET_DEV_PARAM_ACTIVE_REPORT_CFG_T,
          PT_U16(DistPort),
          PT_BYTES(Res));  // 126 bytes, a 168-character text
 
-PT_PARAM_CALLBACKS(net_dev_param_onvif_cfg, kNetDevParamOnvifCfg);
-PT_PARAM_CALLBACKS(net_dev_param_active_report_cfg, kNetDevParamActiveReportCfg);
+PT_DEVICE_KINDS(SYS_ONVIF_REPORT_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_onvif_cfg, kNetDevParamOnvifCfg);
-PT_DEV_MARSHALLERS(net_dev_param_active_report_cfg, kNetDevParamActiveReportCfg);
-
-void pt_register_sys_onvif_report() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_ONVIF_CFG, 61, net_dev_param_onvif_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_ACTIVE_REPORT_CFG, 62, net_dev_param_active_report_cfg);
-}
+void pt_register_sys_onvif_report() { PT_REGISTER_KINDS(SYS_ONVIF_REPORT_KINDS); }

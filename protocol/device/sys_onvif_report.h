@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 struct NET_DEV_PARAM_ONVIF_CFG_T {
   uint16_t OnvifRtspPort;
@@ -21,7 +21,9 @@ struct NET_DEV_PARAM_ACTIVE_REPORT_CFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_ACTIVE_REPORT_CFG_T) == 256);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_onvif_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_active_report_cfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_ONVIF_REPORT_KINDS(X, SHARE)                                                                                   \
+  X(NET_DEV_PARAM_ONVIF_CFG,         61, GET_SET, net_dev_param_onvif_cfg,         NONE, REC(kNetDevParamOnvifCfg))        \
+  X(NET_DEV_PARAM_ACTIVE_REPORT_CFG, 62, GET_SET, net_dev_param_active_report_cfg, NONE, REC(kNetDevParamActiveReportCfg))
+PT_DECLARE_KINDS(SYS_ONVIF_REPORT_KINDS);

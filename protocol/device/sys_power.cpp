@@ -2,7 +2,6 @@
 #include "protocol/device/sys_power.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // The device spells the middle eight names with a lower-case first letter.
@@ -30,18 +29,6 @@ PT_TABLE(kNetDevParamAutoRebootCfg, NET_DEV_PARAM_AUTO_REBOOT_CFG_T,
          PT_U8(WeekDay),
          PT_I32(Time));
 
-PT_PARAM_CALLBACKS(net_dev_param_sport_cfg, kNetDevParamSportCfg);
-PT_PARAM_CALLBACKS(net_dev_param_power_cfg, kNetDevParamPowerCfg);
-PT_PARAM_CALLBACKS(net_dev_param_auto_reboot_cfg, kNetDevParamAutoRebootCfg);
+PT_DEVICE_KINDS(SYS_POWER_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_sport_cfg, kNetDevParamSportCfg);
-PT_DEV_MARSHALLERS(net_dev_param_power_cfg, kNetDevParamPowerCfg);
-PT_DEV_MARSHALLERS(net_dev_param_auto_reboot_cfg, kNetDevParamAutoRebootCfg);
-
-void pt_register_sys_power() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_SPORT_CFG, 57, net_dev_param_sport_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_POWER_CFG, 58, net_dev_param_power_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_AUTO_REBOOT_CFG, 64, net_dev_param_auto_reboot_cfg);
-}
+void pt_register_sys_power() { PT_REGISTER_KINDS(SYS_POWER_KINDS); }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 struct NET_DEV_PARAM_SPORT_CFG_T {
   uint8_t ShutDownTime;
@@ -35,8 +35,10 @@ struct NET_DEV_PARAM_AUTO_REBOOT_CFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_AUTO_REBOOT_CFG_T) == 8);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_sport_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_power_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_auto_reboot_cfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_POWER_KINDS(X, SHARE)                                                                                    \
+  X(NET_DEV_PARAM_SPORT_CFG,       57, GET_SET, net_dev_param_sport_cfg,       NONE, REC(kNetDevParamSportCfg))      \
+  X(NET_DEV_PARAM_POWER_CFG,       58, GET_SET, net_dev_param_power_cfg,       NONE, REC(kNetDevParamPowerCfg))      \
+  X(NET_DEV_PARAM_AUTO_REBOOT_CFG, 64, GET_SET, net_dev_param_auto_reboot_cfg, NONE, REC(kNetDevParamAutoRebootCfg))
+PT_DECLARE_KINDS(SYS_POWER_KINDS);

@@ -3,7 +3,6 @@
 #include "protocol/device/sys_pppoe.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 PT_TABLE(kNetDevParamPppoeCfg, NET_DEV_PARAM_PPPOECFG_T,
@@ -59,18 +58,6 @@ PT_TABLE(kNetDevParamDialParam, NET_DEV_PARAM_DIALPARAM_T,
          PT_TEXT(UimNumber),
          PT_BYTES(Res2));
 
-PT_PARAM_CALLBACKS(net_dev_param_pppoecfg, kNetDevParamPppoeCfg);
-PT_PARAM_CALLBACKS(net_dev_param_pppcfg, kNetDevParamPppCfg);
-PT_PARAM_CALLBACKS(net_dev_param_dialparam, kNetDevParamDialParam);
+PT_DEVICE_KINDS(SYS_PPPOE_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_pppoecfg, kNetDevParamPppoeCfg);
-PT_DEV_MARSHALLERS(net_dev_param_pppcfg, kNetDevParamPppCfg);
-PT_DEV_MARSHALLERS(net_dev_param_dialparam, kNetDevParamDialParam);
-
-void pt_register_sys_pppoe() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_PPPOECFG, 38, net_dev_param_pppoecfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_PPPCFG, 39, net_dev_param_pppcfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_DIALPARAM, 40, net_dev_param_dialparam);
-}
+void pt_register_sys_pppoe() { PT_REGISTER_KINDS(SYS_PPPOE_KINDS); }

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
-#include "protocol/device/dev_marshal.h"
 
 struct NET_DEV_PARAM_PPPOECFG_T {
   int32_t EnablePPPOE;
@@ -67,8 +67,11 @@ struct NET_DEV_PARAM_DIALPARAM_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_DIALPARAM_T) == 352);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_pppoecfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_pppcfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_dialparam);
+// The kinds: GET answer and SET request carry the record, whose marshallers
+// `<name>_encode` / `<name>_decode` code an intermediate record (the envelope
+// header directly followed by the struct).
+#define SYS_PPPOE_KINDS(X, SHARE)                                                                     \
+  X(NET_DEV_PARAM_PPPOECFG,  38, GET_SET, net_dev_param_pppoecfg,  NONE, REC(kNetDevParamPppoeCfg))   \
+  X(NET_DEV_PARAM_PPPCFG,    39, GET_SET, net_dev_param_pppcfg,    NONE, REC(kNetDevParamPppCfg))     \
+  X(NET_DEV_PARAM_DIALPARAM, 40, GET_SET, net_dev_param_dialparam, NONE, REC(kNetDevParamDialParam))
+PT_DECLARE_KINDS(SYS_PPPOE_KINDS);

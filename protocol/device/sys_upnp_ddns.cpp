@@ -3,7 +3,6 @@
 #include "protocol/device/sys_upnp_ddns.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // One mapping, under the element of its service.
@@ -32,15 +31,6 @@ PT_TABLE(kNetDevParamDdnsCfg, NET_DEV_PARAM_DDNS_CFG_T,
          PT_U16(Port),
          PT_U16(UpdateInterval));
 
-PT_PARAM_CALLBACKS(net_dev_param_upnp_cfg, kNetDevParamUpnpCfg);
-PT_PARAM_CALLBACKS(net_dev_param_ddns_cfg, kNetDevParamDdnsCfg);
+PT_DEVICE_KINDS(SYS_UPNP_DDNS_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_upnp_cfg, kNetDevParamUpnpCfg);
-PT_DEV_MARSHALLERS(net_dev_param_ddns_cfg, kNetDevParamDdnsCfg);
-
-void pt_register_sys_upnp_ddns() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_UPNP_CFG, 44, net_dev_param_upnp_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_DDNS_CFG, 45, net_dev_param_ddns_cfg);
-}
+void pt_register_sys_upnp_ddns() { PT_REGISTER_KINDS(SYS_UPNP_DDNS_KINDS); }

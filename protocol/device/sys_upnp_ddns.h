@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include "protocol/core/kinds.h"
 #include "protocol/device/dev_common.h"
-#include "protocol/device/dev_marshal.h"
 
 struct NET_DEV_UPNP_PORT_T {
   uint16_t Enable;
@@ -36,7 +36,9 @@ struct NET_DEV_PARAM_DDNS_CFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_DDNS_CFG_T) == 88);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_upnp_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_ddns_cfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_UPNP_DDNS_KINDS(X, SHARE)                                                            \
+  X(NET_DEV_PARAM_UPNP_CFG, 44, GET_SET, net_dev_param_upnp_cfg, NONE, REC(kNetDevParamUpnpCfg)) \
+  X(NET_DEV_PARAM_DDNS_CFG, 45, GET_SET, net_dev_param_ddns_cfg, NONE, REC(kNetDevParamDdnsCfg))
+PT_DECLARE_KINDS(SYS_UPNP_DDNS_KINDS);

@@ -2,7 +2,6 @@
 #include "protocol/device/sys_users.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 PT_TABLE(kNetDevParamUserAdd, NET_DEV_PARAM_USER_ADD_T,
@@ -29,22 +28,6 @@ PT_TABLE(kNetDevParamUserQuery, NET_DEV_PARAM_USER_QUERY_T,
          PT_I32(UserCount),
          PT_LIST(UserInfo, kNetDevParamUserAdd, UserCount));
 
-PT_PARAM_CALLBACKS(net_dev_param_user_query, kNetDevParamUserQuery);
-PT_PARAM_CALLBACKS(net_dev_param_modify_user_cfg, kNetDevParamModifyUserCfg);
-PT_PARAM_CALLBACKS(net_dev_param_user_add, kNetDevParamUserAdd);
-// The SET pair also serves the logout message.
-PT_PARAM_CALLBACKS(net_dev_param_user_del, kNetDevParamUserDel);
+PT_DEVICE_KINDS(SYS_USERS_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_user_query, kNetDevParamUserQuery);
-PT_DEV_MARSHALLERS(net_dev_param_modify_user_cfg, kNetDevParamModifyUserCfg);
-PT_DEV_MARSHALLERS(net_dev_param_user_add, kNetDevParamUserAdd);
-PT_DEV_MARSHALLERS(net_dev_param_user_del, kNetDevParamUserDel);
-
-void pt_register_sys_users() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_USER_QUERY, 6, net_dev_param_user_query);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_MODIFY_USER_CFG, 7, net_dev_param_modify_user_cfg);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_USER_ADD, 8, net_dev_param_user_add);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_USER_DEL, 9, net_dev_param_user_del);
-}
+void pt_register_sys_users() { PT_REGISTER_KINDS(SYS_USERS_KINDS); }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 
 struct PtTable;
 
@@ -39,9 +39,12 @@ struct NET_DEV_PARAM_USER_QUERY_T {
 extern const PtTable kNetDevParamUserAdd;  // UserName, PassWord, LocalRight, RemoteRight, Reserve
 extern const PtTable kNetDevParamUserDel;  // UserName, PassWord
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_user_query);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_modify_user_cfg);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_user_add);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_user_del);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record. The SET pair of the user-deleting parameter also serves
+// the logout message.
+#define SYS_USERS_KINDS(X, SHARE)                                                                                   \
+  X(NET_DEV_PARAM_USER_QUERY,      6, GET_SET, net_dev_param_user_query,      NONE, REC(kNetDevParamUserQuery))     \
+  X(NET_DEV_PARAM_MODIFY_USER_CFG, 7, GET_SET, net_dev_param_modify_user_cfg, NONE, REC(kNetDevParamModifyUserCfg)) \
+  X(NET_DEV_PARAM_USER_ADD,        8, GET_SET, net_dev_param_user_add,        NONE, REC(kNetDevParamUserAdd))       \
+  X(NET_DEV_PARAM_USER_DEL,        9, GET_SET, net_dev_param_user_del,        NONE, REC(kNetDevParamUserDel))
+PT_DECLARE_KINDS(SYS_USERS_KINDS);

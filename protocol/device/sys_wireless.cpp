@@ -3,7 +3,6 @@
 #include "protocol/device/sys_wireless.h"
 
 #include "protocol/core/codec.h"
-#include "protocol/device/dev_marshal.h"
 #include "protocol/device/families.h"
 
 // One access point; its network name is "EssId" here, "EssID" in the
@@ -59,15 +58,6 @@ PT_TABLE(kNetDevParamWifiCfg, NET_DEV_PARAM_WIFICFG_T,
          PT_TEXT(apEssID),
          PT_BYTES(apKeyInfo));
 
-PT_PARAM_CALLBACKS(net_dev_param_wifi_apset, kNetDevParamWifiApSet);
-PT_PARAM_CALLBACKS(net_dev_param_wificfg, kNetDevParamWifiCfg);
+PT_DEVICE_KINDS(SYS_WIRELESS_KINDS);
 
-// The content encoder and decoder of each struct, shared by its GET answer
-// and SET request.
-PT_DEV_MARSHALLERS(net_dev_param_wifi_apset, kNetDevParamWifiApSet);
-PT_DEV_MARSHALLERS(net_dev_param_wificfg, kNetDevParamWifiCfg);
-
-void pt_register_sys_wireless() {
-  PT_REGISTER_PARAM(NET_DEV_PARAM_WIFI_APSET, 36, net_dev_param_wifi_apset);
-  PT_REGISTER_PARAM(NET_DEV_PARAM_WIFICFG, 37, net_dev_param_wificfg);
-}
+void pt_register_sys_wireless() { PT_REGISTER_KINDS(SYS_WIRELESS_KINDS); }

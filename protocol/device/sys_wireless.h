@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "protocol/device/dev_marshal.h"
+#include "protocol/core/kinds.h"
 #include "protocol/device/sys_network.h"
 
 struct NET_DEV_WIFI_AP_T {
@@ -64,7 +64,9 @@ struct NET_DEV_PARAM_WIFICFG_T {
 };
 static_assert(sizeof(NET_DEV_PARAM_WIFICFG_T) == 680);
 
-// Content encoder and decoder of each message struct above (an intermediate
-// record: the envelope header directly followed by the struct).
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_wifi_apset);
-PT_DEV_DECLARE_MARSHALLERS(net_dev_param_wificfg);
+// The kinds (protocol/core/kinds.h): the GET answer and the SET request
+// carry the record.
+#define SYS_WIRELESS_KINDS(X, SHARE)                                                                   \
+  X(NET_DEV_PARAM_WIFI_APSET, 36, GET_SET, net_dev_param_wifi_apset, NONE, REC(kNetDevParamWifiApSet)) \
+  X(NET_DEV_PARAM_WIFICFG,    37, GET_SET, net_dev_param_wificfg,    NONE, REC(kNetDevParamWifiCfg))
+PT_DECLARE_KINDS(SYS_WIRELESS_KINDS);

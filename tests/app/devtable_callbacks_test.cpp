@@ -146,27 +146,26 @@ TEST_F(ChainCallbacks, StatusAnswers) {
 }
 
 TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
-  char wanted[64] = "KSSIM-1#v1";
+  ManufOnceQuery query;
+  std::strcpy(query.dev_id, "KSSIM-1#v1");
   std::vector<uint8_t> manuf(832, 0);
   manuf[112 + 3] = 4;                        // network ports, big-endian
   manuf[360] = 0x12, manuf[361] = 0x34;      // a 16-bit word
   manuf[826] = 3;
   struct Case {
     const char* what;
-    void* user;
+    ManufOnceQuery* block;
     const char* src;
     int32_t status;
     size_t len;
     int result;
     bool answered;
   } cases[] = {
-      {"matching device", wanted, "KSSIM-1#v1", 0, 832, 0, true},
-      {"other device", wanted, "KSSIM-2#v1", 0, 832, 0, false},
-      {"null user", nullptr, "KSSIM-1#v1", 0, 832, 0, false},
-      {"all-ones user", reinterpret_cast<void*>(~uintptr_t{0}), "KSSIM-1#v1", 0, 832, 0, false},
-      {"freed-memory user", reinterpret_cast<void*>(uintptr_t{0xFEEEFEEE}), "KSSIM-1#v1", 0, 832, 0, false},
-      {"refused", wanted, "KSSIM-1#v1", 6, 832, 6, false},
-      {"older 828-byte record", wanted, "KSSIM-1#v1", 0, 828, 0, true},
+      {"matching device", &query, "KSSIM-1#v1", 0, 832, 0, true},
+      {"other device", &query, "KSSIM-2#v1", 0, 832, 0, false},
+      {"no block", nullptr, "KSSIM-1#v1", 0, 832, 0, false},
+      {"refused", &query, "KSSIM-1#v1", 6, 832, 6, false},
+      {"older 828-byte record", &query, "KSSIM-1#v1", 0, 828, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,8 +173,8 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
     ManufQueryAnswered.store(0);
     std::vector<uint8_t> p(manuf.begin(), manuf.begin() + static_cast<long>(c.len));
     sadp_rsp_t r = Rsp(J_MB_ManufCfg_Id, c.src, p, c.status);
-    void* user = c.user;
-    EXPECT_EQ(query_callback_fun(&user, &r), c.result);
+    void* user = c.block;
+    EXPECT_EQ(manuf_once_query_callback(&user, &r), c.result);
     EXPECT_EQ(ManufQueryAnswered.load(), c.answered ? 1 : 0);
     if (c.answered) {
       uint32_t ports;
@@ -191,19 +190,86 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
   }
   EXPECT_EQ(LogCount("err     ", "J_MB_ManufCfg_Id param_size 828 <==> sizeof(J_ManufCfg_T) 832"), 1);
   EXPECT_EQ(LogCount("err     ", "Get ManuCfg Err 6"), 1);
+
+  // The same record answered on a search's number is checked but not cached.
+  ManufQueryAnswered.store(0);
+  manuf.resize(830);
+  sadp_rsp_t r = Rsp(J_MB_ManufCfg_Id, "KSSIM-1#v1", manuf);
+  void* user = window();
+  EXPECT_EQ(query_callback_fun(&user, &r), 0);
+  EXPECT_EQ(ManufQueryAnswered.load(), 0);
+  EXPECT_EQ(LogCount("err     ", "J_MB_ManufCfg_Id param_size 830 <==> sizeof(J_ManufCfg_T) 832"), 1);
+  EXPECT_EQ(sink.gens.size(), 1u);
 }
 
-// A device picks the message id of its answer: device information answered
-// on the one-device manufacturing query's number (user value: an id text) is
-// stored, and the text is never called as a window.
-TEST_F(ChainCallbacks, DeviceInfoOnTheOneDeviceQueryPostsNothing) {
-  char wanted[64] = "KSSIM-1#v1";
-  EXPECT_EQ(AnswerDevice(wanted, "KSSIM-4#v1", "KS4"), 0);
+// A device picks the message id of its answer: device information and status
+// answered on the one-device manufacturing query's number are stored as the
+// searches store them, and no window is told.
+TEST_F(ChainCallbacks, OtherAnswersOnTheOneDeviceQuery) {
+  ManufOnceQuery query;
+  std::strcpy(query.dev_id, "KSSIM-1#v1");
+  Device d;
+  d.id = "KSSIM-4#v1";
+  d.serial = "KS4";
+  auto w = devtable_wire::Encode(d);
+  sadp_rsp_t r = Rsp(SADP_MSG_ID_DEV_INFO, d.id, w);
+  void* user = &query;
+  EXPECT_EQ(manuf_once_query_callback(&user, &r), 0);
   EXPECT_EQ(sink.gens.size(), 1u);
   {
     std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
     EXPECT_EQ(TheDeviceTable().count(), 2);
   }
+  std::vector<uint8_t> st(64, 0);
+  st[3] = 9;
+  r = Rsp(J_MB_SysStatus_Id, "KSSIM-1#v1", st);
+  EXPECT_EQ(manuf_once_query_callback(&user, &r), 0);
+  EXPECT_EQ(Entry().status.run_time, 9u);
+  EXPECT_EQ(ManufQueryAnswered.load(), 0);
+}
+
+// The dispatch every callback is written with: rows by message id, answers
+// below a row's minimum (time-outs included) dropped before the handler.
+struct Counted {
+  int calls = 0;
+  size_t last_len = 0;
+};
+int CountAnswer(Counted* c, const SearchAnswer& a) {
+  ++c->calls;
+  c->last_len = a.len;
+  return a.data != nullptr ? a.data[0] : -7;
+}
+const AnswerRoute<Counted> kCountedRoutes[] = {{SADP_MSG_ID_CROP, 20, CountAnswer}, {SADP_MSG_ID_DHCP, 0, CountAnswer}};
+int CountedCallback(void** user, sadp_rsp_t* rsp) { return DispatchAnswer("counted", user, rsp, kCountedRoutes); }
+
+TEST_F(ChainCallbacks, DispatchTableRoutesByIdAndMinimumSize) {
+  Counted c;
+  void* user = &c;
+  std::vector<uint8_t> p20(20, 3), p19(19, 3), none;
+  sadp_rsp_t r = Rsp(SADP_MSG_ID_CROP, "KSSIM-1#v1", p19);
+  EXPECT_EQ(CountedCallback(&user, &r), 0);
+  EXPECT_EQ(c.calls, 0);
+  r = Rsp(SADP_MSG_ID_CROP, "", none, 1);  // a time-out
+  EXPECT_EQ(CountedCallback(&user, &r), 0);
+  EXPECT_EQ(c.calls, 0);
+  r = Rsp(SADP_MSG_ID_CROP, "KSSIM-1#v1", p20);
+  EXPECT_EQ(CountedCallback(&user, &r), 3);
+  EXPECT_EQ(c.calls, 1);
+  EXPECT_EQ(c.last_len, 20u);
+  // A row without a minimum also sees the time-out, with no data.
+  r = Rsp(SADP_MSG_ID_DHCP, "", none, 1);
+  EXPECT_EQ(CountedCallback(&user, &r), -7);
+  EXPECT_EQ(c.calls, 2);
+  // A length without data reads as no data.
+  r = Rsp(SADP_MSG_ID_CROP, "KSSIM-1#v1", p20);
+  r.payload = nullptr;
+  EXPECT_EQ(CountedCallback(&user, &r), 0);
+  EXPECT_EQ(c.calls, 2);
+  r = Rsp(SADP_MSG_ID_P2P_CFG, "KSSIM-1#v1", p20);
+  EXPECT_EQ(CountedCallback(&user, &r), 0);
+  EXPECT_EQ(LogCount("warn    ", "UnHandle ID 7"), 1);
+  EXPECT_EQ(CountedCallback(nullptr, &r), -1);
+  EXPECT_EQ(LogCount("err     ", "counted param invalid handle"), 1);
 }
 
 TEST_F(ChainCallbacks, BadArgumentsAndUnknownIds) {

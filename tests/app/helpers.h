@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compat/sys.h"
+#include "compat/ui/afx.h"
 
 struct TempDir {
   std::string path;
@@ -52,3 +53,12 @@ struct ProgramDir {
   ProgramDir() { compat::set_program_dir_override(dir.path); }
   ~ProgramDir() { compat::set_program_dir_override(""); }
 };
+
+// Makes the offscreen GUI of the test process (once).
+inline bool InitOffscreenGui() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int argc = 1;
+  static char arg0[] = "test_app";
+  static char* argv[] = {arg0, nullptr};
+  return compat::ui::InitGui(argc, argv);
+}

@@ -2,13 +2,21 @@
 // language file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <vector>
 
 #include "app/AppLog.h"
+#include "app/DataDirs.h"
+#include "app/LogTool.h"
 #include "app/OptionObject.h"
 #include "app/Quorvane.h"
 #include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
+#include "compat/profile.h"
 #include "compat/ui/testing.h"
 #include "helpers.h"
 
@@ -19,11 +27,7 @@ namespace {
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char arg0[] = "test_app";
-    static char* argv[] = {arg0, nullptr};
-    ASSERT_TRUE(compat::ui::InitGui(argc, argv));
+    ASSERT_TRUE(InitOffscreenGui());
     uit::Reset();
     log_uninit();
     std::filesystem::create_directories(pd.dir / "Language");
@@ -81,6 +85,7 @@ TEST_F(Startup, FirstRunAsksAndStoresTheLanguage) {
         auto st = uit::State(d, 1149);
         preselected = st.cur_sel;
         EXPECT_EQ(st.items, (std::vector<std::string>{"Simplified Chinese", "English"}));
+        EXPECT_EQ(uit::ClippedTexts(d), std::vector<std::string>{});
         uit::SelectCombo(d, 1149, 1);
         uit::Click(d, IDOK);
       },
@@ -152,7 +157,11 @@ TEST_F(Startup, MissingLanguageFileEndsWithTheLogLine) {
   std::filesystem::remove_all(pd.dir / "Language");
   const std::string ini = "[SystemSettings]\nLanguageID=1\n";
   Spit(pd.dir / "Options.ini", ini);
+  ::testing::internal::CaptureStderr();
   Run([](CDialog& d) { d.EndDialog(IDCANCEL); }, CloseMain);
+  // One line on the terminal that names the file.
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "kestrune: cannot load the language file " + (pd.dir / "Language/ENU.xml") + "\n");
   EXPECT_EQ(language_shown, 0);
   EXPECT_EQ(main_shown, 0);
   EXPECT_EQ(exit_code, 1);
@@ -168,6 +177,130 @@ TEST_F(Startup, LanguageFileThatIsNotUtf8FailsToLoad) {
   Run([](CDialog& d) { d.EndDialog(IDCANCEL); }, CloseMain);
   EXPECT_EQ(main_shown, 0);
   EXPECT_NE(Slurp(pd.dir / "ZK.log").find("load language file failed"), std::string::npos);
+}
+
+// An installed copy, or a user who is not root: the program folder takes no
+// files, and the user's folders are under a temporary directory.
+struct ReadOnlyProgramFolder {
+  ReadOnlyProgramFolder() {
+    saved_config = Env("XDG_CONFIG_HOME");
+    saved_state = Env("XDG_STATE_HOME");
+    setenv("XDG_CONFIG_HOME", (user.path + "/config").c_str(), 1);
+    setenv("XDG_STATE_HOME", (user.path + "/state").c_str(), 1);
+    datadirs_test::SetProgramDirWritable(0);
+  }
+  ~ReadOnlyProgramFolder() {
+    datadirs_test::SetProgramDirWritable(-1);
+    Restore("XDG_CONFIG_HOME", saved_config);
+    Restore("XDG_STATE_HOME", saved_state);
+    LogTool::InitDefaults();
+  }
+  static std::pair<bool, std::string> Env(const char* name) {
+    const char* v = std::getenv(name);
+    return {v != nullptr, v ? v : ""};
+  }
+  static void Restore(const char* name, const std::pair<bool, std::string>& v) {
+    v.first ? setenv(name, v.second.c_str(), 1) : unsetenv(name);
+  }
+  TempDir user;
+  std::pair<bool, std::string> saved_config, saved_state;
+};
+
+TEST_F(Startup, ReadOnlyProgramFolderKeepsTheChoiceAndTheLogsInTheUsersFolders) {
+  static constexpr const char* kShipped = "[SystemSettings]\nDefaultDevicePassword=ro-pass-1\n";
+  Spit(pd.dir / "Options.ini", kShipped);
+  ReadOnlyProgramFolder ro;
+  const std::string config = ro.user.path + "/config/kestrune", state = ro.user.path + "/state/kestrune";
+  Run(
+      [](CDialog& d) {
+        uit::SelectCombo(d, 1149, 1);
+        uit::Click(d, IDOK);
+      },
+      CloseMain);
+  EXPECT_EQ(language_shown, 1);
+  EXPECT_EQ(main_shown, 1);
+  // The choice went to the user's copy, seeded from the shipped file; the
+  // shipped file is as it was.
+  EXPECT_EQ(Slurp(pd.dir / "Options.ini"), kShipped);
+  EXPECT_EQ(compat::profile_get_int("SystemSettings", "LanguageID", -1, config + "/Options.ini"), 1);
+  EXPECT_EQ(DefaultDevicePassword(), "ro-pass-1");
+  struct stat st;
+  ASSERT_EQ(::stat((config + "/Options.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The log is there, and its first line says where things went.
+  std::vector<std::string> log = Lines(Slurp(state + "/ZK.log"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log[0].find("takes no files"), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find(config), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find(state), std::string::npos) << log[0];
+  EXPECT_FALSE(std::filesystem::exists(pd.dir / "ZK.log"));
+  // The trace log's default place is the same folder.
+  LogTool::InitDefaults();
+  EXPECT_EQ(LogTool::Settings().path, state + "/debug.log");
+  // The next start remembers the choice.
+  log_uninit();
+  Run([](CDialog& d) { d.EndDialog(IDCANCEL); }, CloseMain);
+  EXPECT_EQ(language_shown, 0);
+  EXPECT_EQ(main_shown, 1);
+  EXPECT_EQ(main_caption, "Network Device Batch Tool V1.0.32");
+}
+
+// The program itself, installed in a folder its user cannot write to (as
+// root: run as "nobody"), without its language files.
+TEST_F(Startup, InstalledCopyRunByAnotherUserKeepsItsLogAndSaysWhyItEnds) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string bin = std::string(exe, size_t(n));
+  bin = bin.substr(0, bin.rfind('/')) + "/kestrune";
+  if (!std::filesystem::exists(bin)) GTEST_SKIP() << "no program beside the tests: " << bin;
+  TempDir inst, user;
+  std::filesystem::copy_file(bin, inst / "kestrune");
+  Spit(inst / "Options.ini", "[SystemSettings]\nLanguageID=1\nDefaultDevicePassword=inst-pass\n");
+  const bool root = ::geteuid() == 0;
+  // Readable by everyone, writable by root only.
+  ASSERT_EQ(::chmod(inst.path.c_str(), root ? 0755 : 0555), 0);
+  if (root) {
+    ASSERT_EQ(::chown(user.path.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(user.path.c_str(), 0700), 0);
+  const std::string err = user / "stderr.txt";
+  // A program that waits for the operator instead of ending is stopped.
+  const std::string cmd = "cd / && timeout 60 env -i HOME=" + user.path + " XDG_RUNTIME_DIR=" + user.path +
+                          " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 " +
+                          (root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") + inst.path +
+                          "/kestrune 2>" + err;
+  int status = std::system(cmd.c_str());
+  ::chmod(inst.path.c_str(), 0755);
+  ASSERT_TRUE(WIFEXITED(status)) << cmd;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << cmd;
+  std::vector<std::string> ours;
+  for (const std::string& line : Lines(Slurp(err)))
+    if (line.rfind("kestrune:", 0) == 0) ours.push_back(line);
+  EXPECT_EQ(ours, std::vector<std::string>{"kestrune: cannot load the language file " + inst.path + "/Language/ENU.xml"});
+  // Nothing was written beside the program; the log and the settings went
+  // to the default per-user folders.
+  std::vector<std::string> files = ListDir(inst.path);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"Options.ini", "kestrune"}));
+  const std::string log = Slurp(user.path + "/.local/state/kestrune/ZK.log");
+  std::vector<std::string> lines = Lines(log);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("takes no files"), std::string::npos) << lines[0];
+  EXPECT_NE(log.find("load language file failed"), std::string::npos) << log;
+  struct stat st;
+  ASSERT_EQ(::stat((user.path + "/.config/kestrune/Options.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Slurp(user.path + "/.config/kestrune/Options.ini"), Slurp(inst / "Options.ini"));
+}
+
+TEST_F(Startup, WritableProgramFolderKeepsEverythingThere) {
+  datadirs_test::SetProgramDirWritable(-1);
+  DataDirs dirs = CurrentDataDirs();
+  EXPECT_FALSE(dirs.per_user);
+  EXPECT_EQ(dirs.settings_dir, pd.dir.path + "/");
+  EXPECT_EQ(dirs.log_dir, pd.dir.path + "/");
+  EXPECT_EQ(OptionsIniPath(), pd.dir / "Options.ini");
 }
 
 // ---- settings of "Options.ini" ----

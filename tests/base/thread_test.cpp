@@ -71,6 +71,32 @@ void* report_stack(void* arg) {
   return nullptr;
 }
 
+// The guard holds the mutex for its scope and lets it go on every way out
+// of it, a thrown exception included.
+TEST(Thread, MutexGuardHoldsForItsScope) {
+  j_mutex_t* m = j_mutex_new();
+  auto free_elsewhere = [m] {
+    bool got = false;
+    std::thread([&] {
+      got = j_mutex_trylock(m);
+      if (got) j_mutex_unlock(m);
+    }).join();
+    return got;
+  };
+  {
+    j_mutex_guard g(m);
+    EXPECT_FALSE(free_elsewhere());
+  }
+  EXPECT_TRUE(free_elsewhere());
+  try {
+    j_mutex_guard g(m);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_TRUE(free_elsewhere());
+  j_mutex_free(m);
+}
+
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kThreadSanitizer = true;
 #elif defined(__has_feature)

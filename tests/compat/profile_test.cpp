@@ -1,6 +1,7 @@
 #include "compat/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -60,6 +61,20 @@ TEST(Profile, WriteCreatesFileAndSectionAndReplacesKeys) {
   EXPECT_EQ(Slurp(ini), "[A]\nx=1\n\n[SystemSettings]\nPassword=pw\nLanguageID=1\nNew=v\n\n[B]\ny=2\n\n[C]\nz=3\n");
   // An unwritable place reports failure.
   EXPECT_FALSE(compat::profile_write_string("S", "k", "v", d.path + "/no/such/dir/x.ini"));
+}
+
+TEST(Profile, WrittenFileIsReadableByItsOwnerOnly) {
+  TempDir d;
+  const std::string fresh = d.path + "/fresh.ini", shipped = d.path + "/shipped.ini";
+  std::ofstream(shipped) << "[SystemSettings]\nDefaultDevicePassword=pw\n";
+  ASSERT_EQ(::chmod(shipped.c_str(), 0644), 0);
+  for (const std::string& ini : {fresh, shipped}) {
+    ASSERT_TRUE(compat::profile_write_string("SystemSettings", "LanguageID", "1", ini));
+    struct stat st;
+    ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << ini;
+  }
+  EXPECT_EQ(compat::profile_get_string("SystemSettings", "DefaultDevicePassword", "", shipped), "pw");
 }
 
 TEST(Profile, WritersOnSeveralThreadsKeepEveryKey) {

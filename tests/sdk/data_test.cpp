@@ -377,6 +377,52 @@ class NetExport : public NetData {
     vmx_stream_t* st = nullptr;
     int open_rc = -1;
   };
+
+  // What the stream callback saw of the frames of one export.
+  struct FramesSeen {
+    int frames = 0;
+    frm_hdr_t last{};     // data and nal point into a buffer that is gone
+    std::string payload;  // of the last frame, at most the item's size
+  };
+
+  // Exports `item` (a whole item, head included) of `kind` in packets of
+  // `packet` data bytes and gathers the frames handed on.
+  FramesSeen export_frames(const std::string& item, uint8_t kind, size_t packet) {
+    sim::DataScript sc;
+    sc.export_file = item;
+    sc.export_raw = true;
+    sc.export_kind = kind;
+    sc.export_packet = packet;
+    dev.set_script(sc);
+    struct Seen {
+      std::mutex mu;
+      size_t bound;
+      FramesSeen got;
+    } seen;
+    seen.bound = item.size();
+    vmx_stream_cb_t block{&seen, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
+                            if (ev->id != VMX_STREAM_DATA) return;
+                            auto* c = static_cast<Seen*>(b->user);
+                            auto* f = static_cast<frm_hdr_t*>(ev->data);
+                            std::lock_guard<std::mutex> g(c->mu);
+                            ++c->got.frames;
+                            c->got.last = *f;
+                            c->got.payload.assign(static_cast<const char*>(f->data),
+                                                  std::min<size_t>(f->size, c->bound));
+                          }};
+    vmx_stream_t* s = vmx_stream_new(url, &block);
+    EXPECT_EQ(0, tarn_cu_net_export_param_open(s, url));
+    EXPECT_TRUE(wait_until(
+        [&] {
+          std::lock_guard<std::mutex> g(seen.mu);
+          return seen.got.frames > 0;
+        },
+        3000));
+    tarn_cu_net_export_param_close(s);
+    settle();
+    std::lock_guard<std::mutex> g(seen.mu);
+    return seen.got;
+  }
 };
 
 TEST_F(NetExport, FileArrivesByteIdentical) {
@@ -483,41 +529,86 @@ TEST_F(NetExport, FrameHeaderPayloadStaysInsideItsItem) {
   put_le32(28, 40);          // payload offset
   for (size_t packet : {size_t(64), size_t(40)}) {
     SCOPED_TRACE(packet);
-    sim::DataScript sc;
-    sc.export_file = item;
-    sc.export_raw = true;
-    sc.export_kind = 2;
-    sc.export_packet = packet;
-    dev.set_script(sc);
-    struct Seen {
-      std::mutex mu;
-      int frames = 0;
-      uint32_t size = 0;
-      std::string payload;
-    } seen;
-    vmx_stream_cb_t block{&seen, [](vmx_stream_cb_t* b, vmx_event_t* ev) {
-                            if (ev->id != VMX_STREAM_DATA) return;
-                            auto* c = static_cast<Seen*>(b->user);
-                            auto* f = static_cast<frm_hdr_t*>(ev->data);
-                            std::lock_guard<std::mutex> g(c->mu);
-                            ++c->frames;
-                            c->size = f->size;
-                            c->payload.assign(static_cast<const char*>(f->data), std::min<uint32_t>(f->size, 64));
-                          }};
-    vmx_stream_t* s = vmx_stream_new(url, &block);
-    ASSERT_EQ(0, tarn_cu_net_export_param_open(s, url));
-    ASSERT_TRUE(wait_until(
-        [&] {
-          std::lock_guard<std::mutex> g(seen.mu);
-          return seen.frames > 0;
-        },
-        3000));
-    tarn_cu_net_export_param_close(s);
-    settle();
-    std::lock_guard<std::mutex> g(seen.mu);
+    FramesSeen seen = export_frames(item, 2, packet);
     EXPECT_EQ(1, seen.frames);
-    EXPECT_EQ(24u, seen.size);
+    EXPECT_EQ(24u, seen.last.size);
     EXPECT_EQ(item.substr(40), seen.payload);
+  }
+}
+
+// Recorder (kind 1) and camera (kind 4) frames written byte by byte in
+// their little-endian heads: the frame header handed on carries the head's
+// numbers and points at the payload, whether the item came in one packet or
+// was gathered from two.
+TEST_F(NetExport, FrameHeadsFillTheFrameHeader) {
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    std::string item;
+    frm_hdr_t want;  // data and nal not compared
+    size_t payload_at;
+  };
+  auto le = [](std::string& s, size_t at, uint64_t v, int bytes) {
+    for (int b = 0; b < bytes; ++b) s[at + size_t(b)] = char(v >> (8 * b));
+  };
+  auto payload = [](std::string& s, size_t from) {
+    for (size_t i = from; i < s.size(); ++i) s[i] = char(0x40 + i % 50);
+  };
+  std::vector<Case> cases;
+  {
+    std::string v(36 + 96, '\0');  // video: 76 bytes of extra head, 20 of payload
+    le(v, 0, 0x55AA, 2);
+    v[3] = 2;
+    le(v, 4, 96, 4);
+    le(v, 8, 0x1234, 2);
+    le(v, 20, 5000999, 8);
+    le(v, 32, 640, 2);
+    le(v, 34, 480, 2);
+    payload(v, 112);
+    cases.push_back({"recorder video", 1, v, {0x1234, 0, 5000, 2, {}, 640, 480, 0, 20, nullptr, nullptr}, 112});
+    std::string a(36 + 24, '\0');  // audio: 4 bytes of extra head, 20 of payload
+    le(a, 0, 0x55AA, 2);
+    a[3] = 4;
+    le(a, 4, 24, 4);
+    le(a, 8, 7, 2);
+    le(a, 20, 3000, 8);
+    payload(a, 40);
+    cases.push_back({"recorder audio", 1, a, {7, 2, 3, 4, {}, 4104, 1, 0, 20, nullptr, nullptr}, 40});
+  }
+  {
+    std::string v(32 + 30, '\0');
+    le(v, 0, 0x3448, 2);
+    v[2] = 8;
+    le(v, 4, 0x0102, 2);
+    le(v, 8, 0xDEADBEEF, 4);
+    le(v, 12, 30, 4);
+    le(v, 16, 0x100000000ull * 1000, 8);
+    le(v, 24, 1920, 2);
+    le(v, 26, 1080, 2);
+    v[28] = 3;
+    payload(v, 32);
+    cases.push_back({"camera video", 4, v,
+                     {0x0102, 1, uint32_t(0x100000000ull), 2, {}, 1920, 1080, 0, 30, nullptr, nullptr}, 32});
+    std::string o = v;
+    o[2] = 9;  // neither video nor audio
+    cases.push_back({"camera other", 4, o,
+                     {0x0102, 5, uint32_t(0x100000000ull), 5, {}, 16, 0, 0xDEADBEEF, 30, nullptr, nullptr}, 32});
+  }
+  for (const Case& c : cases) {
+    for (size_t packet : {c.item.size(), size_t(40)}) {  // a first packet holds the whole head
+      SCOPED_TRACE(testing::Message() << c.what << ", packets of " << packet);
+      FramesSeen seen = export_frames(c.item, c.kind, packet);
+      EXPECT_EQ(1, seen.frames);
+      EXPECT_EQ(c.want.no, seen.last.no);
+      EXPECT_EQ(c.want.media, seen.last.media);
+      EXPECT_EQ(c.want.time, seen.last.time);
+      EXPECT_EQ(c.want.type, seen.last.type);
+      EXPECT_EQ(c.want.width, seen.last.width);
+      EXPECT_EQ(c.want.height, seen.last.height);
+      EXPECT_EQ(c.want.ext, seen.last.ext);
+      EXPECT_EQ(c.want.size, seen.last.size);
+      EXPECT_EQ(c.item.substr(c.payload_at), seen.payload);
+    }
   }
 }
 

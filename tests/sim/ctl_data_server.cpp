@@ -29,6 +29,11 @@ void DataServer::set_script(const DataScript& s) {
   script_ = s;
 }
 
+void DataServer::set_export_file_for(const std::string& ipv4, const std::string& file) {
+  std::lock_guard<std::mutex> g(mu_);
+  export_files_[ipv4] = file;
+}
+
 std::vector<DataMsgRecord> DataServer::messages() const {
   std::lock_guard<std::mutex> g(mu_);
   return msgs_;
@@ -91,6 +96,7 @@ DataSession* DataServer::find(int cid) {
 void DataServer::on_accept(int cid) {
   DataSession s;
   s.conn = cid;
+  s.local = local_address_locked(cid);
   sessions_.push_back(s);
 }
 
@@ -180,12 +186,18 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
     case 0x0803:
       if (script_.close_after_bytes > 0 && int64_t(s->file.size()) >= script_.close_after_bytes)
         close_locked(cid);
+      if (script_.report_on_complete && !s->completion_reported && s->announced &&
+          s->file.size() >= s->announced) {
+        s->completion_reported = true;
+        send_locked(cid, data_msg(uint16_t(m.id - 1), 1, 0, ++out_seq_, be32s(100)));
+      }
       return;
     case 0x0102:
     case 0x0802: {
       ++s->status_requests;
       if (!script_.answer_status || silent) return;
       uint32_t pct = s->announced ? uint32_t(uint64_t(s->file.size()) * 100 / s->announced) : 0;
+      if (script_.status_value >= 0) pct = uint32_t(script_.status_value);
       send_locked(cid, data_msg(m.id, 1, 0, ++out_seq_, be32s(pct)));
       return;
     }
@@ -196,11 +208,13 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
 
 void DataServer::send_export(int cid) {
   const DataScript& sc = script_;
-  std::string item = sc.export_raw ? sc.export_file
+  auto own = export_files_.find(local_address_locked(cid));
+  const std::string& file = own != export_files_.end() ? own->second : sc.export_file;
+  std::string item = sc.export_raw ? file
                                     : be32s(sc.export_magic) +
                                           be32s(sc.export_size_field >= 0 ? uint32_t(sc.export_size_field)
-                                                                          : uint32_t(sc.export_file.size())) +
-                                          sc.export_file;
+                                                                          : uint32_t(file.size())) +
+                                          file;
   uint32_t no = sc.export_first_no;
   size_t pos = 0;
   int index = 0;

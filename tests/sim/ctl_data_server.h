@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct DataMsgRecord {
 
 struct DataSession {
   int conn = 0;
+  std::string local;             // the address the session reached (the device)
   uint16_t open_id = 0;          // 0x0100, 0x0800 or 0x0300; 0 before it
   std::string open_body;
   uint32_t announced = 0;        // file size from the opening request
@@ -35,6 +37,7 @@ struct DataSession {
   int status_requests = 0;
   int keepalives = 0;
   bool closed = false;
+  bool completion_reported = false;
 };
 
 struct DataScript {
@@ -57,6 +60,8 @@ struct DataScript {
   uint32_t export_first_no = 1;
   bool export_raw = false;           // export_file is the whole item (no magic and size head)
   int repeat_accept_after_ms = -1;   // uploads: accept a second time that long after the first
+  int64_t status_value = -1;         // uploads: every status answer carries this (-1: the percent received)
+  bool report_on_complete = false;   // uploads: send a status of 100 as soon as the whole file is in
 };
 
 class DataServer : public CtlTcpServer {
@@ -65,6 +70,9 @@ class DataServer : public CtlTcpServer {
   ~DataServer() override;
 
   void set_script(const DataScript& s);
+  // Export of the device at `ipv4`: the file it holds instead of the
+  // script's.
+  void set_export_file_for(const std::string& ipv4, const std::string& file);
   std::vector<DataMsgRecord> messages() const;
   std::vector<DataSession> sessions() const;
   DataSession session(size_t index) const;  // in accept order
@@ -86,6 +94,7 @@ class DataServer : public CtlTcpServer {
   void send_export(int cid);
 
   DataScript script_;
+  std::map<std::string, std::string> export_files_;
   std::vector<DataMsgRecord> msgs_;
   std::vector<DataSession> sessions_;
   std::vector<bool> silent_;

@@ -180,7 +180,8 @@ void CtlServer::handle(int cid, const CtlFrameRecord& f) {
       break;
   }
   std::string session;
-  if (f.msg.name == "POST_NET_DEV_MSG_LOGIN" && err == 0)
+  // Both log-ins hand out a session: the device one and the platform user one.
+  if ((f.msg.name == "POST_NET_DEV_MSG_LOGIN" || f.msg.name == "POST_MSG_USERLOGIN") && err == 0)
     session = session_.empty() ? "sess-" + std::to_string(cid) : session_;
   std::string content;
   if (err == 0) content = s.has_content ? s.content : default_content(f.msg.name);

@@ -24,14 +24,17 @@ CtlTcpServer::CtlTcpServer() = default;
 
 CtlTcpServer::~CtlTcpServer() { stop(); }
 
-bool CtlTcpServer::start() {
+bool CtlTcpServer::start() { return start("127.0.0.1", 0); }
+
+bool CtlTcpServer::start(const std::string& ipv4, uint16_t port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  if (::inet_pton(AF_INET, ipv4.c_str(), &a.sin_addr) != 1) return false;
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (listen_fd_ < 0) return false;
   int one = 1;
   setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof a;
   if (::bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
       ::listen(listen_fd_, 1024) != 0 ||
@@ -91,6 +94,11 @@ void CtlTcpServer::close_all() {
 void CtlTcpServer::send_raw_all(const std::string& bytes) {
   std::lock_guard<std::mutex> g(mu_);
   for (int id : open_ids_locked()) send_locked(id, bytes);
+}
+
+std::string CtlTcpServer::local_address_locked(int cid) const {
+  auto it = conns_.find(cid);
+  return it == conns_.end() ? std::string() : it->second.local;
 }
 
 std::vector<int> CtlTcpServer::open_ids_locked() const {
@@ -182,6 +190,12 @@ void CtlTcpServer::run() {
           setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
           int id = next_id_++;
           conns_[id].fd = fd;
+          sockaddr_in local{};
+          socklen_t local_len = sizeof local;
+          char text[INET_ADDRSTRLEN] = {};
+          if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_len) == 0 &&
+              ::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text) != nullptr)
+            conns_[id].local = text;
           ++accepted_;
           on_accept(id);
         }

@@ -1,4 +1,5 @@
-// A small single-threaded TCP server on 127.0.0.1 (ephemeral port) that the
+// A small single-threaded TCP server (127.0.0.1 on an ephemeral port unless
+// told otherwise) that the
 // simulated device's control and data servers build on: one poll loop,
 // any number of connections, sends that may be delayed, closes on request.
 #pragma once
@@ -24,6 +25,9 @@ class CtlTcpServer {
 
   // Listens on 127.0.0.1 with an ephemeral port and starts the loop thread.
   bool start();
+  // Listens on `ipv4` ("0.0.0.0": every address of the namespace the
+  // calling thread is in) and `port` (0: ephemeral).
+  bool start(const std::string& ipv4, uint16_t port);
   // Stops the thread and closes every socket (also done by the destructor;
   // derived classes call it from their own destructor).
   void stop();
@@ -49,6 +53,8 @@ class CtlTcpServer {
   void send_locked(int cid, std::string bytes, int delay_ms = 0, bool close_after = false);
   void close_locked(int cid, int delay_ms = 0);
   std::vector<int> open_ids_locked() const;
+  // The address a connection was accepted on (the device it reached).
+  std::string local_address_locked(int cid) const;
 
   mutable std::mutex mu_;
   std::condition_variable cv_;  // notified after every handled event
@@ -59,6 +65,7 @@ class CtlTcpServer {
     std::string in;
     std::string out;
     bool close_after_out = false;
+    std::string local;
   };
   struct Pending {
     uint64_t due;

@@ -212,6 +212,32 @@ std::unique_ptr<TestNetwork> TestNetwork::create(std::string* why) {
   return net;
 }
 
+bool TestNetwork::add_device_addresses(const std::vector<std::string>& ipv4s, std::string* why) {
+  char path[] = "/tmp/kss-addr-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) {
+    if (why) *why = "cannot write the address batch";
+    return false;
+  }
+  // Addresses in the device namespace, then the host's routes.
+  std::string dev_batch, host_batch;
+  for (const std::string& a : ipv4s) {
+    dev_batch += "addr add " + a + "/32 dev " + dev_if + "\n";
+    if (a.rfind("198.51.100.", 0) != 0) host_batch += "route add " + a + "/32 dev " + host_if + "\n";
+  }
+  auto run_batch = [&](const std::string& ns, const std::string& text) {
+    if (text.empty()) return true;
+    if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0) return false;
+    if (write(fd, text.data(), text.size()) != ssize_t(text.size())) return false;
+    return ip({"-n", ns.c_str(), "-batch", path}) == 0;
+  };
+  bool ok = run_batch(dev_ns, dev_batch) && run_batch(host_ns, host_batch);
+  close(fd);
+  unlink(path);
+  if (!ok && why) *why = "could not add the device addresses";
+  return ok;
+}
+
 TestNetwork::~TestNetwork() {
   for (const std::string* ns : {&dev_ns, &host_ns}) {
     if (ns->empty()) continue;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -38,6 +39,10 @@ struct TestNetwork {
 
   // Null with `why` set when namespaces cannot be made here.
   static std::unique_ptr<TestNetwork> create(std::string* why);
+  // More addresses (/32) on the device side's interface, so that servers
+  // of several devices can be told apart by the address they were reached
+  // on; addresses outside 198.51.100.0/24 also get a host-side route.
+  bool add_device_addresses(const std::vector<std::string>& ipv4s, std::string* why);
   ~TestNetwork();
 };
 

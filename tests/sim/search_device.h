@@ -50,6 +50,7 @@ struct Scenario {
   bool manuf_828 = false;       // manufacturing record of 828 bytes
   int32_t refuse_status = 3;    // status for a data request with a wrong password
   bool spoof_requester = false; // answers carry the requester's own id as source
+  uint32_t only_msg_id = 0;     // non-zero: `silent` and `late_ms` apply to answers of this id only
 };
 
 // A data request the device received, unscrambled.

@@ -280,7 +280,9 @@ void SearchSim::handle(Transport t, int mode, const uint8_t* p, size_t n, const 
     } else {
       continue;
     }
-    if (d.scenario.silent) continue;
+    const bool scoped = d.scenario.only_msg_id == 0 || d.scenario.only_msg_id == w.msg_id;
+    if (d.scenario.silent && scoped) continue;
+    const unsigned late_ms = scoped ? d.scenario.late_ms : 0;
     Wire a;
     a.src_id = d.scenario.spoof_requester ? w.src_id : d.id.device_id;
     a.dst_id = w.src_id;
@@ -293,7 +295,7 @@ void SearchSim::handle(Transport t, int mode, const uint8_t* p, size_t n, const 
     a.status = status;
     a.payload = std::move(payload);
     Pending pd;
-    pd.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(d.scenario.late_ms);
+    pd.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(late_ms);
     pd.transport = t;
     pd.mode = mode;
     pd.port = w.port >= 1024 ? w.port : port_of(mode);
@@ -305,7 +307,7 @@ void SearchSim::handle(Transport t, int mode, const uint8_t* p, size_t n, const 
     pd.dgram = encode_wire(a, d.scenario.wrong_length ? 1 : 0);
     int copies = d.scenario.duplicate ? 2 : 1;
     for (int c = 0; c < copies; ++c) {
-      if (d.scenario.late_ms > 0) {
+      if (late_ms > 0) {
         pending_.push_back(pd);
       } else {
         now_list.push_back(pd);

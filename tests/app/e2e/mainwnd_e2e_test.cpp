@@ -58,24 +58,8 @@ ss::DeviceIdentity Dev3() {
 class MainWndE2E : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    mainwnd_test::InitOffscreenGui();
-    std::string why;
-    net_ = mainwnd_test::DeviceNetwork::Create(&why).release();
-    if (net_ == nullptr) {
-      skip_ = "no test network here: " + why;
-      return;
-    }
-    if (!net_->in_host()) {
-      skip_ = "cannot enter the host namespace";
-      return;
-    }
-    sim_ = &net_->sim();
-    sim_->add(Dev1());
-    sim_->add(Dev2());
-    sim_->add(Dev3());
-    if (!net_->Start(&why)) skip_ = "simulated devices do not start: " + why;
-    vuri_zer_test::set_time_scale(kSpeed);
-    quorvane_test::SetLibraryRetryDelayMs(10);
+    net_ = mainwnd_test::StartSuiteNetwork({Dev1(), Dev2(), Dev3()}, kSpeed, &skip_).release();
+    if (net_ != nullptr) sim_ = &net_->sim();
   }
   static void TearDownTestSuite() {
     sim_ = nullptr;
@@ -359,7 +343,7 @@ TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
         // A running job: the clear buttons go grey, closing asks first and
         // Cancel keeps the window.
         {
-          std::lock_guard<std::mutex> g(TaskSlots()[7].lock);
+          std::lock_guard<std::recursive_mutex> g(TaskSlots()[7].lock);
           TaskSlots()[7].upgFlag = 1;
         }
         EXPECT_TRUE(ui::test::PumpUntil([&] { return !ui::test::State(d, IDC_BTN_CLEAR_FINISHED).enabled; }, 2000));
@@ -377,7 +361,7 @@ TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
         ui::test::QueueMessageBoxAnswer(IDOK);
         ui::test::CloseWindow(d);
         {
-          std::lock_guard<std::mutex> g(TaskSlots()[7].lock);
+          std::lock_guard<std::recursive_mutex> g(TaskSlots()[7].lock);
           TaskSlots()[7].upgFlag = 0;
         }
       },
@@ -398,6 +382,7 @@ TEST_F(MainWndE2E, WindowCaptionsKeysAboutBoxAndCloseWhileAJobRuns) {
 }
 
 TEST_F(MainWndE2E, CommandsWithoutASelectionAskForOne) {
+  std::vector<UINT> dialogs;
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
     ASSERT_TRUE(FullCycle(d, 3));
     ui::test::ClickRow(d, IDC_LIST_DEVICES, -1);  // nothing selected
@@ -417,7 +402,12 @@ TEST_F(MainWndE2E, CommandsWithoutASelectionAskForOne) {
     size_t before = ui::test::MessageBoxes().size();
     ui::test::Click(d, IDC_BTN_SPECIFY_UPGRADE);  // by address: no selection needed
     EXPECT_EQ(ui::test::MessageBoxes().size(), before);
+  }, [&](CDialog& other) {
+    dialogs.push_back(other.GetTemplateId());
+    other.EndDialog(IDCANCEL);
   });
+  // Only the upgrade by address opened its job dialog.
+  EXPECT_EQ(dialogs, std::vector<UINT>{130});
 }
 
 TEST_F(MainWndE2E, StartFailuresEndTheProgramWithABox) {

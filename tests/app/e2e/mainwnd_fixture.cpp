@@ -102,6 +102,29 @@ DeviceNetwork::~DeviceNetwork() {
   net_.reset();
 }
 
+std::unique_ptr<DeviceNetwork> StartSuiteNetwork(const std::vector<ss::DeviceIdentity>& devices, unsigned speed,
+                                                 std::string* skip) {
+  InitOffscreenGui();
+  std::string why;
+  std::unique_ptr<DeviceNetwork> net = DeviceNetwork::Create(&why);
+  if (!net) {
+    *skip = "no test network here: " + why;
+    return nullptr;
+  }
+  if (!net->in_host()) {
+    *skip = "cannot enter the host namespace";
+    return nullptr;
+  }
+  for (const ss::DeviceIdentity& d : devices) net->sim().add(d);
+  if (!net->Start(&why)) {
+    *skip = "simulated devices do not start: " + why;
+    return nullptr;
+  }
+  vuri_zer_test::set_time_scale(speed);
+  quorvane_test::SetLibraryRetryDelayMs(10);
+  return net;
+}
+
 bool Answer(ss::SearchSim& sim, const ss::SeenRequest& req, const std::string& src_id,
             const std::vector<uint8_t>& payload) {
   ss::Wire w;

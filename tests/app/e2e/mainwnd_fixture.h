@@ -57,6 +57,7 @@ class DeviceNetwork {
   // host's end of the link; false with `why` set when they do not start.
   bool Start(std::string* why);
   const std::string& host_if() const { return net_->host_if; }
+  sim::TestNetwork& net() { return *net_; }
 
  private:
   DeviceNetwork() = default;
@@ -64,6 +65,12 @@ class DeviceNetwork {
   std::unique_ptr<sim::NetnsScope> host_;
   std::unique_ptr<sim::search::SearchSim> sim_;
 };
+
+// A test network with `devices` for a whole suite, started, the library's
+// clock `speed` times faster and its start-up retries quick. Null with
+// `skip` set when no test network can run here.
+std::unique_ptr<DeviceNetwork> StartSuiteNetwork(const std::vector<sim::search::DeviceIdentity>& devices,
+                                                 unsigned speed, std::string* skip);
 
 // Sends an answer to a request the simulator saw, from `src_id`, with the
 // payload as given.

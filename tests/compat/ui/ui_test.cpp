@@ -8,11 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include <QScrollBar>
-#include <QTableWidget>
-
 #include "compat/ui/afx.h"
-#include "compat/ui/detail.h"  // the list widget, for its scroll position
 #include "compat/ui/testing.h"
 
 namespace ui = compat::ui;
@@ -593,6 +589,105 @@ TEST_F(UiTest, ControlsStateAndNotifications) {
   EXPECT_EQ(dlg.tab_sel, std::vector<int>{0});
 }
 
+// Window text as each kind of control gives and takes it.
+TEST_F(UiTest, WindowTextOfEachControlKind) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    struct Case {
+      int id;
+      const char* set;   // nullptr: only read
+      const char* want;  // GetWindowText afterwards
+    };
+    const Case cases[] = {
+        {TestDlg::kSliderLabel, "label", "label"},
+        {1136, nullptr, "Type"},                 // group box title
+        {1136, "Frame", "Frame"},
+        {TestDlg::kStart, "Go", "Go"},           // push button
+        {TestDlg::kCheck, "Static IP", "Static IP"},
+        {TestDlg::kRadio1, "C", "C"},
+        {TestDlg::kEdit, "text", "text"},
+        {TestDlg::kCombo, nullptr, ""},          // no selection
+        {TestDlg::kCombo, "English", "English"}, // selects the entry
+        {TestDlg::kCombo, "Klingon", ""},        // no such entry: no selection
+        {TestDlg::kIp, "10.1.2.3", "10.1.2.3"},
+        {TestDlg::kIp, "10.1", "10.1.0.0"},      // missing fields read as 0
+        {TestDlg::kList, "list", "list"},
+        {TestDlg::kTree, "tree", "tree"},
+        {TestDlg::kTab, "tab", "tab"},
+        {TestDlg::kSlider, "slider", "slider"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "id " << c.id << " set " << (c.set ? c.set : "-"));
+      if (c.set) d.SetDlgItemText(c.id, c.set);
+      EXPECT_EQ(dlg.GetDlgItemText(c.id), c.want);
+      EXPECT_EQ(uit::State(d, c.id).text, c.want);
+    }
+    EXPECT_TRUE(dlg.combo_sel.empty());  // the layer's own change does not notify
+    EXPECT_EQ(dlg.m_combo.GetCurSel(), -1);
+    // Date and time pickers show their value.
+    SYSTEMTIME st{2024, 3, 0, 10, 12, 34, 56, 0};
+    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(TestDlg::kDate))->SetTime(&st);
+    static_cast<CDateTimeCtrl*>(dlg.GetDlgItem(TestDlg::kTime))->SetTime(&st);
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kDate), "2024-03-10");
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kTime), "12:34:56");
+    // The colour button shows the automatic label only while automatic.
+    auto* col = static_cast<CColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
+    col->EnableAutomaticButton("Default", RGB(1, 2, 3));
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kColor), "Default");
+    EXPECT_EQ(col->GetAutomaticColor(), RGB(1, 2, 3));
+    col->SetColor(RGB(200, 100, 50));
+    EXPECT_EQ(dlg.GetDlgItemText(TestDlg::kColor), "");
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
+// Radio groups in both directions of the data exchange, and the colour
+// button's palette and disabled entries.
+TEST_F(UiTest, RadioGroupExchangeAndColourChoices) {
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    uit::Click(d, TestDlg::kRadio1);
+    struct {
+      int first;
+      int load;
+      std::vector<int> checked;  // of 1060, 1061 after the load
+    } cases[] = {{1060, 1, {0, 1}}, {1060, 0, {1, 0}}, {1060, -1, {0, 0}}, {1060, 5, {0, 0}}};
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.load);
+      CDataExchange load(&dlg, FALSE);
+      int v = c.load;
+      DDX_Radio(&load, c.first, v);
+      EXPECT_EQ(static_cast<int>(dlg.IsDlgButtonChecked(1060)), c.checked[0]);
+      EXPECT_EQ(static_cast<int>(dlg.IsDlgButtonChecked(1061)), c.checked[1]);
+      CDataExchange save(&dlg, TRUE);
+      int back = -2;
+      DDX_Radio(&save, c.first, back);
+      EXPECT_EQ(back, c.load >= 0 && c.load < 2 ? c.load : -1);
+      // The other group is left alone.
+      EXPECT_EQ(dlg.IsDlgButtonChecked(TestDlg::kRadio1), 1u);
+    }
+    auto* col = static_cast<CColorButton*>(dlg.GetDlgItem(TestDlg::kColor));
+    uit::ChoosePaletteColor(d, TestDlg::kColor, 9);
+    EXPECT_EQ(col->GetColor(), RGB(255, 0, 0));
+    EXPECT_EQ(uit::State(d, TestDlg::kColor).color, RGB(255, 0, 0));
+    uit::ChoosePaletteColor(d, TestDlg::kColor, 20);  // past the palette: unchanged
+    uit::ChoosePaletteColor(d, TestDlg::kColor, -1);
+    EXPECT_EQ(col->GetColor(), RGB(255, 0, 0));
+    // Disabled entries cannot be chosen.
+    col->EnableAutomaticButton("Default", RGB(0, 0, 0), FALSE);
+    col->EnableOtherButton("Custom", FALSE, FALSE);
+    uit::QueueColorAnswer(RGB(1, 1, 1));
+    uit::ChooseAutomaticColor(d, TestDlg::kColor);
+    uit::ChooseOtherColor(d, TestDlg::kColor);
+    EXPECT_EQ(col->GetColor(), RGB(255, 0, 0));
+    col->SetColor(0x12345678);  // only the colour bytes are kept
+    EXPECT_EQ(col->GetColor(), 0x345678u);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
 // A child page inside a dialog: its PreTranslateMessage sees its controls'
 // keys before the parent, and its commands go to the page.
 class PageDlg : public CDialog {
@@ -708,10 +803,9 @@ TEST_F(UiTest, EnsureVisibleReachesARowInsertedJustBefore) {
   int scrolled = -1;
   uit::SetModalHook([&](CDialog& d) {
     for (int i = 4; i < 60; ++i) dlg.m_list.InsertItem(i, "SN" + std::to_string(i));
+    EXPECT_EQ(uit::State(d, TestDlg::kList).top_row, 0);
     dlg.m_list.EnsureVisible(59);
-    auto* t = qobject_cast<QTableWidget*>(dlg.m_list.impl()->widget.data());
-    ASSERT_NE(t, nullptr);
-    scrolled = t->verticalScrollBar()->value();
+    scrolled = uit::State(d, TestDlg::kList).top_row;
     d.EndDialog(IDOK);
   });
   dlg.DoModal();
@@ -746,3 +840,153 @@ TEST_F(UiTest, AboutEntrySendsCommand16) {
 }
 
 }  // namespace
+
+// ---- layout at the ratio of our dialog font ----
+
+namespace {
+
+class LayoutDlg : public CDialog {
+ public:
+  enum { kList = 1005, kLabel = 1087, kButton = 1003 };
+  LayoutDlg() : CDialog(140) {
+    DefineDialog("Layout", 600, 200);
+    DefineControl(Ctl::List, kList, "", 10, 10, 560, 120);
+    DefineControl(Ctl::Static, kLabel, "", 10, 140, 200, 22);
+    DefineControl(Ctl::PushButton, kButton, "Go", 300, 160, 80, 26);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    m_list.InsertColumn(0, "Serial number of the device", LVCFMT_LEFT, 60);
+    m_list.InsertColumn(1, "IP", LVCFMT_LEFT, 100);
+    m_list.InsertColumn(2, "Notes", LVCFMT_LEFT, 300);
+    return TRUE;
+  }
+  void DoDataExchange(CDataExchange* dx) override {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kList, m_list);
+  }
+  void AddRow(const std::string& serial) {
+    int r = m_list.InsertItem(m_list.GetItemCount(), serial);
+    m_list.SetItemText(r, 1, "198.51.100.7");
+  }
+  CListCtrl m_list;
+};
+
+}  // namespace
+
+TEST_F(UiTest, MeasuredLayoutIsNeverSmallerThanStated) {
+  EXPECT_GE(uit::LayoutScaleX(), 1.0);
+  EXPECT_GE(uit::LayoutScaleY(), 1.0);
+  EXPECT_LE(uit::LayoutScaleX(), 2.0);
+}
+
+TEST_F(UiTest, WindowsAndColumnsAreLaidOutAtTheFontRatio) {
+  uit::SetLayoutScale(1.5, 1.25);
+  LayoutDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    CRect screen;
+    d.GetWindowRect(&screen);  // the display's own pixels
+    EXPECT_EQ(screen.Width(), 900);
+    EXPECT_EQ(screen.Height(), 250);
+    CRect client;
+    d.GetClientRect(&client);  // stated pixels
+    EXPECT_EQ(client.Width(), 600);
+    EXPECT_EQ(client.Height(), 200);
+    dlg.GetDlgItem(LayoutDlg::kButton)->GetWindowRect(&screen);
+    EXPECT_EQ(screen.Width(), 120);
+    EXPECT_EQ(screen.Height(), 33);  // 26 * 1.25 = 32.5
+    d.ScreenToClient(&screen);
+    EXPECT_EQ(screen.left, 300);
+    EXPECT_EQ(screen.top, 160);
+    EXPECT_EQ(screen.Width(), 80);
+    EXPECT_EQ(screen.Height(), 26);
+    // A move by stated pixels lands where the template would have put it.
+    dlg.GetDlgItem(LayoutDlg::kButton)->MoveWindow(250, 150, 90, 30);
+    EXPECT_EQ(uit::State(d, LayoutDlg::kButton).rect.left, 250);
+    EXPECT_EQ(uit::State(d, LayoutDlg::kButton).rect.Width(), 90);
+    // Columns: the stated width at the ratio (IP: 100 -> 150), or the width
+    // their heading needs (column 0), and the program reads back its own
+    // figures.
+    auto s = uit::State(d, LayoutDlg::kList);
+    EXPECT_EQ(s.column_widths[1], 100);
+    EXPECT_EQ(s.column_widths[2], 300);
+    EXPECT_GT(s.column_widths[0], 60);
+    EXPECT_EQ(dlg.m_list.GetColumnWidth(0), 60);
+    EXPECT_EQ(dlg.m_list.GetColumnWidth(1), 100);
+    EXPECT_EQ(uit::ClippedTexts(d), std::vector<std::string>{});
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
+TEST_F(UiTest, ColumnsWidenForTheirTextsWithinTheList) {
+  uit::SetLayoutScale(1.0, 1.0);
+  LayoutDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    // Column 0 has grown for its heading, and the others gave up what the
+    // list needed for it: all three still fit the list's view.
+    auto before = uit::State(d, LayoutDlg::kList).column_widths;
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_GT(before[0], 150);
+    EXPECT_LT(before[2], 300);
+    EXPECT_EQ(uit::ClippedTexts(d), std::vector<std::string>{});
+    // A cell longer than its column widens it; the heading of that column
+    // and every other text stay whole.
+    dlg.AddRow("KS-0000000000000000000000000000001");
+    uit::Pump(20);
+    auto after = uit::State(d, LayoutDlg::kList).column_widths;
+    EXPECT_GT(after[0], before[0]);
+    EXPECT_LT(after[2], before[2]);
+    EXPECT_EQ(uit::ClippedTexts(d), std::vector<std::string>{});
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
+TEST_F(UiTest, ClippedTextsNamesWhatIsCutOff) {
+  uit::SetLayoutScale(1.0, 1.0);
+  LayoutDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    dlg.SetDlgItemText(LayoutDlg::kLabel, std::string(80, 'W'));
+    dlg.SetDlgItemText(LayoutDlg::kButton, "Start the search of every device now");
+    dlg.AddRow("KS1");
+    uit::DragColumn(d, LayoutDlg::kList, 1, 20);
+    auto cut = uit::ClippedTexts(d);
+    auto has = [&](const std::string& what) {
+      for (auto& c : cut)
+        if (c.find(what) != std::string::npos) return true;
+      return false;
+    };
+    EXPECT_TRUE(has("static text \"WWW")) << ::testing::PrintToString(cut);
+    EXPECT_TRUE(has("button \"Start the search")) << ::testing::PrintToString(cut);
+    EXPECT_TRUE(has("list cell \"198.51.100.7\"")) << ::testing::PrintToString(cut);
+    EXPECT_FALSE(has("KS1"));
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
+TEST_F(UiTest, DraggedColumnWidthOutlivesNewRows) {
+  LayoutDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    dlg.AddRow("KS1");
+    uit::DragColumn(d, LayoutDlg::kList, 2, 250);
+    uit::DragColumn(d, LayoutDlg::kList, 1, 150);
+    // What a new search does to the list: empty it, fill it again.
+    dlg.m_list.DeleteAllItems();
+    for (int i = 0; i < 3; ++i) dlg.AddRow("KS" + std::to_string(i));
+    uit::Pump(20);
+    auto s = uit::State(d, LayoutDlg::kList);
+    ASSERT_EQ(s.rows.size(), 3u);
+    EXPECT_EQ(s.column_widths[1], 150);
+    EXPECT_EQ(s.column_widths[2], 250);
+    EXPECT_EQ(dlg.m_list.GetColumnWidth(2), 250);
+    // The program's own width setting still counts.
+    dlg.m_list.SetColumnWidth(2, 100);
+    EXPECT_EQ(uit::State(d, LayoutDlg::kList).column_widths[2], 100);
+    EXPECT_EQ(uit::State(d, LayoutDlg::kList).column_widths[1], 150);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}

@@ -1,0 +1,449 @@
+#include "app/JobWorker.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "app/AppLog.h"
+#include "app/OptionObject.h"
+#include "compat/ui/afx.h"
+
+namespace {
+
+std::mutex g_wnd_mu;
+CWnd* g_job_wnd = nullptr;
+std::atomic<int> g_fail_thread_starts{0};
+// Stream objects copy the library's current credentials when they are made.
+std::mutex g_stream_cred_mu;
+
+std::string Prompt(const char* key) { return g_optionObject.GetString("PromptMsg", key); }
+
+TaskSlot* SlotOf(void* user) { return static_cast<TaskSlot*>(user); }
+
+void EventThunk(vmx_conn_cb_t* block, vmx_event_t* ev) { event_callback(block, ev); }
+int64_t SizeThunk(vmx_file_cb_t* block) { return __file_size_cb(block); }
+int ReadThunk(vmx_file_cb_t* block, int64_t offset, void* buf, int* len) {
+  return __file_read_cb(block, offset, buf, len);
+}
+void ProgressThunk(vmx_progress_cb_t* block, int value) { __progress_cb(block, value); }
+void StreamThunk(vmx_stream_cb_t* block, vmx_event_t* ev) { export_stream_callback(block, ev); }
+
+struct JobTraits {
+  const char* worker;  // name in the log lines
+  int (*open)(TaskSlot*, const std::string&);
+  void (*close)(void* session);
+  const char* running_log;
+  const char* port_log;
+};
+
+void CloseUpload(void* session) { tarn_cu_net_upg_close(static_cast<vmx_upload_handle_t*>(session)); }
+void CloseExport(void* session) { tarn_cu_net_export_param_close(static_cast<vmx_stream_t*>(session)); }
+
+const JobTraits& TraitsOf(JobKind kind) {
+  static const JobTraits kUpgrade{"UpgradeThreadProc", OpenDevUpg, CloseUpload,
+                                  "Current thread index %d, ip %s , dst_id %s Upgrading...\n",
+                                  "[%d] Dev %s upg cmd %d, rtsp %d, http %d, rtmp %d\n"};
+  static const JobTraits kImport{"CQuorvaneDlg::ImportParamThread", OpenDevImport, CloseUpload,
+                                 "Current thread index %d, ip %s , dst_id %s param exporting...\n",
+                                 "[%d] Dev %s service port cmd %d, rtsp %d, http %d, rtmp %d\n"};
+  static const JobTraits kExport{"CQuorvaneDlg::ExportParamThread", OpenDevExport, CloseExport,
+                                 "Current thread index %d, ip %s , dst_id %s param exporting...\n",
+                                 "[%d] Dev %s service port cmd %d, rtsp %d, http %d, rtmp %d\n"};
+  switch (kind) {
+    case JobKind::Import: return kImport;
+    case JobKind::Export: return kExport;
+    default: return kUpgrade;
+  }
+}
+
+std::string DevId(const TaskSlot& s) { return FieldText(s.dev.dev_id, sizeof s.dev.dev_id); }
+
+void DataUrl(const TaskSlot& s, const std::string& addr, char (&url)[256]) {
+  vmx_net_url_make(nullptr, url, sizeof url, addr.c_str(), s.dev.rtsp_port, 0, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+void SetJobWindow(CWnd* wnd) {
+  std::lock_guard<std::mutex> g(g_wnd_mu);
+  g_job_wnd = wnd;
+}
+
+void PostJobRow(unsigned msg, int index, int polls, const std::string& text) {
+  std::lock_guard<std::mutex> g(g_wnd_mu);
+  auto* t = new std::string(text);
+  const WPARAM w = (static_cast<WPARAM>(polls & 0xFFFF) << 16) | static_cast<WPARAM>(index & 0xFFFF);
+  if (g_job_wnd == nullptr || !g_job_wnd->PostMessage(msg, w, reinterpret_cast<LPARAM>(t))) delete t;
+}
+
+// ---- library callbacks --------------------------------------------------------
+
+int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev) {
+  if (block == nullptr || ev == nullptr) {
+    ZK_LOG(LOG_ERR, "event_callback: handle %p, param %p!!!\n", static_cast<void*>(block), static_cast<void*>(ev));
+    return 0;
+  }
+  TaskSlot* slot = SlotOf(block->user);
+  if (slot == nullptr) {
+    ZK_LOG(LOG_ERR, "event_callback: user_arg = NULL!!!\n");
+    return -1;
+  }
+  if (ev->err != 0) {
+    ZK_LOG(LOG_ERR, "event_callback: err (%d)!!!\n", ev->err);
+    std::lock_guard<std::recursive_mutex> g(slot->lock);
+    slot->loginFlag = -std::abs(ev->err);
+    return ev->err;
+  }
+  switch (ev->id) {
+    case VMX_EVENT_OPEN: {
+      std::lock_guard<std::recursive_mutex> g(slot->lock);
+      slot->loginFlag = 1;
+      ZK_LOG(LOG_INFO, "event_callback: VMX_EVENT_OPEN (%d)!!!\n", ev->id);
+      return 0;
+    }
+    case VMX_EVENT_CLOSE: {
+      ZK_LOG(LOG_WARN, "event_callback: dev %s may offline, event notify VMX_EVENT_CLOSE (%d)\n",
+             SlotAddress(*slot).c_str(), ev->id);
+      std::lock_guard<std::recursive_mutex> g(slot->lock);
+      const int p = slot->percent.load();
+      if (p >= 0 && p < 100) slot->percent = -p;
+      return 0;
+    }
+    case 1012:  // the device's alarm submission
+      return 0;
+    default:
+      ZK_LOG(LOG_WARN, "event_callback: unhandle dev %s event notify id %d\n", SlotAddress(*slot).c_str(), ev->id);
+      return 0;
+  }
+}
+
+int notify_callback(void* block, vmx_event_t* ev) {
+  const char* dst_id = block != nullptr ? static_cast<const char* const*>(block)[1] : nullptr;
+  if (dst_id == nullptr) dst_id = "";
+  const int index = FindSlotByDstId(dst_id);
+  if (index < 0) {
+    ZK_LOG(LOG_ERR, "notify_callback: Can't Find dst_id[%s]'s upgrade index !!!\n", dst_id);
+    MessageBox(nullptr, ReplacePlaceholder(Prompt("CantFindDstid"), "X", dst_id), Prompt("Notice"),
+               MB_OK | MB_ICONERROR);
+  }
+  ZK_LOG(LOG_INFO, "notify_callback: id = %d, error = %d , usr_arg(dst_id) = %s , index = %d\n",
+         ev != nullptr ? ev->id : 0, ev != nullptr ? ev->err : 0, dst_id, index);
+  return 0;
+}
+
+int64_t __file_size_cb(vmx_file_cb_t* block) {
+  TaskSlot* slot = block != nullptr ? SlotOf(block->user) : nullptr;
+  if (slot == nullptr) {
+    ZK_LOG(LOG_ERR, "__file_size_cb param invalid upg %0#x, upgFp %0#x\n", 0u, 0u);
+    return -1;
+  }
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  if (slot->file == nullptr || fseeko(slot->file, 0, SEEK_END) != 0) {
+    ZK_LOG(LOG_ERR, "__file_size_cb param invalid upg %0#x, upgFp %0#x\n", 1u, 0u);
+    return -1;
+  }
+  return static_cast<int64_t>(ftello(slot->file));
+}
+
+int __file_read_cb(vmx_file_cb_t* block, int64_t offset, void* buf, int* size) {
+  if (size == nullptr) return 0;
+  int want = *size;
+  if (want > kMaxReadChunk) want = kMaxReadChunk;
+  *size = 0;
+  TaskSlot* slot = block != nullptr ? SlotOf(block->user) : nullptr;
+  if (slot == nullptr) {
+    ZK_LOG(LOG_ERR, "__file_read_cb upg NULL, offset %d, buf_size %d\n", static_cast<int>(offset), want);
+    return 0;
+  }
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  if (slot->file == nullptr) {
+    ZK_LOG(LOG_ERR, "__file_read_cb fp NULL, dev %s, offset %d, buf_size %d\n", SlotAddress(*slot).c_str(),
+           static_cast<int>(offset), want);
+    return 0;
+  }
+  if (want <= 0 || buf == nullptr || offset < 0 || fseeko(slot->file, static_cast<off_t>(offset), SEEK_SET) != 0)
+    return 0;
+  *size = static_cast<int>(fread(buf, 1, static_cast<size_t>(want), slot->file));
+  return 0;
+}
+
+int __progress_cb(vmx_progress_cb_t* block, int percent) {
+  TaskSlot* slot = block != nullptr ? SlotOf(block->user) : nullptr;
+  if (slot == nullptr) {
+    ZK_LOG(LOG_ERR, "__progress_cb param upg invalid %p\n", static_cast<void*>(block));
+    return -1;
+  }
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  slot->percent = percent;
+  ZK_LOG(LOG_DEBUG, "__progress_cb dev %s progress %d\n", SlotAddress(*slot).c_str(), percent);
+  return 0;
+}
+
+int export_stream_callback(vmx_stream_cb_t* block, vmx_event_t* ev) {
+  TaskSlot* slot = block != nullptr ? SlotOf(block->user) : nullptr;
+  if (ev == nullptr) return -1;
+  if (ev->err != 0) {
+    if (slot != nullptr) {
+      std::lock_guard<std::recursive_mutex> g(slot->lock);
+      // A channel that ends after the whole file was written does not undo it.
+      if (slot->percent.load() != 100) slot->percent = -1;
+    }
+    return -1;
+  }
+  if (slot == nullptr) return -1;
+  switch (ev->id) {
+    case VMX_STREAM_OPEN:
+      std::printf("VMX_STREAM_OPEN \n");
+      return 0;
+    case VMX_STREAM_DATA: {
+      std::lock_guard<std::recursive_mutex> g(slot->lock);
+      slot->percent = 100;
+      if (slot->file != nullptr) {
+        const size_t n = ev->size > 0 ? static_cast<size_t>(ev->size) : 0;
+        // A file that does not take the data is a failed export.
+        if ((n > 0 && (ev->data == nullptr || fwrite(ev->data, n, 1, slot->file) != 1)) || fflush(slot->file) != 0)
+          slot->percent = -1;
+      }
+      return 0;
+    }
+    case VMX_STREAM_CLOSE:
+      std::printf("VMX_STREAM_CLOSE \n");
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// ---- worker steps ------------------------------------------------------------------
+
+int LoginDev(TaskSlot* slot, int port) {
+  if (slot == nullptr) return -1;
+  const std::string addr = SlotAddress(*slot);
+  {
+    std::lock_guard<std::recursive_mutex> g(slot->lock);
+    if (slot->loginFlag.load() == -1) {
+      slot->loginFlag = 0;
+      slot->event.user = slot;
+      slot->event.cb = EventThunk;
+      slot->pUsrHdl = jcu_net_login(&slot->event, slot->user, slot->password, addr.c_str(),
+                                    static_cast<uint16_t>(port), kLoginWaitSeconds);
+      if (slot->pUsrHdl == nullptr) {
+        ZK_LOG(LOG_ERR, "open login %s failure\n", addr.c_str());
+        slot->loginFlag = -1;
+        PostJobRow(WM_STATUS_ROW_TEXT, slot->index, 0, Prompt("LoginError"));
+        return -2;
+      }
+    }
+  }
+  ZK_LOG(LOG_INFO, "jcu_net_login %s handle %p nStatusIndex %d\n", addr.c_str(), static_cast<void*>(slot->pUsrHdl),
+         slot->nStatusIndex);
+  for (int i = 0; i < kLoginWaitSeconds && slot->loginFlag.load() == 0 && slot->stop.load() != 2; ++i) Sleep(1000);
+
+  const int flag = slot->loginFlag.load();
+  if (flag == 1 && slot->pUsrHdl != nullptr) {
+    ZK_LOG(LOG_INFO, "login[%d] %s success, open upgrade....\n", slot->index, addr.c_str());
+    PostJobRow(WM_STATUS_ROW_TEXT, slot->index, 0, Prompt("LoginSuccess"));
+    return 0;
+  }
+  if (slot->stop.load() == 2) {
+    PostJobRow(WM_STATUS_ROW_TEXT, slot->index, 0, Prompt("RequestDenied"));
+    ZK_LOG(LOG_INFO, "login[%d] %s thrd exit\n", slot->index, addr.c_str());
+    return 2;
+  }
+  PostJobRow(WM_STATUS_ROW_TEXT, slot->index, 0, LoginErrorText(flag));
+  ZK_LOG(LOG_ERR, "login[%d] %s failure flag %d pUsrHdl %p\n", slot->index, addr.c_str(), flag,
+         static_cast<void*>(slot->pUsrHdl));
+  return -3;
+}
+
+namespace {
+
+// Opens the slot's file for an upload and the upload session with `open`.
+int OpenUpload(TaskSlot* slot, const std::string& addr,
+               vmx_upload_handle_t* (*open)(const char*, const vmx_file_cb_t*, const vmx_progress_cb_t*),
+               const char* open_name, const char* ok_log) {
+  if (slot == nullptr) return -1;
+  FILE* f = fopen(slot->filePath.c_str(), "rb");
+  if (f == nullptr) {
+    ZK_LOG(LOG_ERR, "fopen upg file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
+    return -1;
+  }
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  slot->file = f;
+  ZK_LOG(LOG_INFO, "dev %s open file %s succ\n", addr.c_str(), slot->filePath.c_str());
+  char url[256];
+  DataUrl(*slot, addr, url);
+  const vmx_file_cb_t file_cb{slot, SizeThunk, ReadThunk};
+  const vmx_progress_cb_t progress_cb{slot, ProgressThunk};
+  vmx_upload_handle_t* h = open(url, &file_cb, &progress_cb);
+  slot->session = h;
+  if (h == nullptr) {
+    ZK_LOG(LOG_ERR, "%s %s \n", open_name, addr.c_str());
+    return -2;
+  }
+  ZK_LOG(LOG_INFO, ok_log, slot->index, addr.c_str(), slot->dev.rtsp_port);
+  return 0;
+}
+
+}  // namespace
+
+int OpenDevUpg(TaskSlot* slot, const std::string& addr) {
+  return OpenUpload(slot, addr, tarn_cu_net_upg_open, "tarn_cu_net_upg_open", "index[%d] dev %s port %d upgrading...\n");
+}
+
+int OpenDevImport(TaskSlot* slot, const std::string& addr) {
+  return OpenUpload(slot, addr, tarn_cu_net_import_param_open, "tarn_cu_net_import_param_open",
+                    "index[%d] dev %s port %d param importing...\n");
+}
+
+int OpenDevExport(TaskSlot* slot, const std::string& addr) {
+  if (slot == nullptr) return -1;
+  FILE* f = fopen(slot->filePath.c_str(), "wb");
+  if (f == nullptr) {
+    ZK_LOG(LOG_ERR, "fopen export param file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
+    return -1;
+  }
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  slot->file = f;
+  ZK_LOG(LOG_INFO, "dev %s open file %s succ\n", addr.c_str(), slot->filePath.c_str());
+  char url[256];
+  DataUrl(*slot, addr, url);
+  const vmx_stream_cb_t stream_cb{slot, StreamThunk};
+  vmx_stream_t* st;
+  {
+    std::lock_guard<std::mutex> c(g_stream_cred_mu);
+    vmx_stream_set_credentials(slot->user, slot->password);
+    st = vmx_stream_new(url, &stream_cb);
+  }
+  if (st == nullptr) {
+    ZK_LOG(LOG_ERR, "tarn_cu_net_import_param_open %s \n", addr.c_str());
+    return -2;
+  }
+  tarn_cu_net_export_param_open(st, url);
+  slot->session = st;
+  ZK_LOG(LOG_INFO, "index[%d] dev %s port %d param importing...\n", slot->index, addr.c_str(), slot->dev.rtsp_port);
+  return 0;
+}
+
+// ---- the worker -----------------------------------------------------------------------
+
+int RunJobWorker(TaskSlot* slot, JobKind kind) {
+  const JobTraits& t = TraitsOf(kind);
+  if (slot == nullptr) {
+    if (kind == JobKind::Upgrade) ZK_LOG(LOG_ERR, "UpgradeThreadProc param %p error\n", static_cast<void*>(slot));
+    else ZK_LOG(LOG_ERR, "%s param %p error\n", t.worker, static_cast<void*>(slot));
+    return 0;
+  }
+  const std::string addr = SlotAddress(*slot);
+  const int index = slot->index;
+  ZK_LOG(LOG_INFO, "Current thread index %d, ip %s , port %d, nUsing %d, loginFlag %d, upgFlag %d\n", index,
+         addr.c_str(), slot->dev.cmd_port, slot->nUsing.load(), slot->loginFlag.load(), slot->upgFlag.load());
+  {
+    std::unique_lock<std::recursive_mutex> g(slot->lock);
+    if (slot->loginFlag.load() >= 0 && slot->upgFlag.load() == 1) {
+      g.unlock();
+      ZK_LOG(LOG_WARN, t.running_log, index, addr.c_str(), DevId(*slot).c_str());
+      ShowUpgradeFailed(addr + ": " + Prompt("AlreadyUpgrading"));
+      return 0;
+    }
+    slot->stop = 1;
+    slot->upgFlag = 1;
+  }
+  slot->percent = 0;
+  PostJobRow(WM_INSERT_STATUS_ROW, index, 0, addr);
+
+  int ret = LoginDev(slot, slot->dev.cmd_port);
+  if (ret != 0) {
+    if (ret == 2) ZK_LOG(LOG_INFO, "LoginDev %s User Exit Thrd nRet %d\n", addr.c_str(), ret);
+    else ZK_LOG(LOG_ERR, "LoginDev %s error %d\n", addr.c_str(), ret);
+  } else {
+    ZK_LOG(LOG_INFO, "LoginDev %s success!!\n", addr.c_str());
+    ZK_LOG(LOG_INFO, t.port_log, index, addr.c_str(), slot->dev.cmd_port, slot->dev.rtsp_port, slot->dev.http_port,
+           slot->dev.rtmp_port);
+    ret = t.open(slot, addr);
+    if (ret != 0) {
+      ZK_LOG(LOG_ERR, "OpenDevUpg %s err %d\n", addr.c_str(), ret);
+    } else {
+      int last = 0, unchanged = 0;
+      if (slot->percent.load() < 100) {
+        while (slot->percent.load() >= 0 && unchanged < kStallPolls && slot->stop.load() != 2) {
+          Sleep(kPollMs);
+          const int p = slot->percent.load();
+          if (p == last) {
+            ++unchanged;
+            if (unchanged % 30 == 0) ZK_LOG(LOG_DEBUG, "[%d] Dev %s Percent %d nCount %d\n", index, addr.c_str(), p, unchanged);
+          } else {
+            PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
+            last = p;
+            unchanged = 0;
+          }
+          if (slot->percent.load() >= 100) break;
+        }
+      }
+      PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
+      const int p = slot->percent.load();
+      if (p < 0 || p > 100) {
+        ZK_LOG(LOG_ERR, "upgrade %s failure, errno %d\n", addr.c_str(), p);
+      } else if (unchanged >= kStallPolls) {
+        ZK_LOG(LOG_ERR, "upgrade %s timeout %d\n", addr.c_str(), unchanged);
+        PostJobRow(WM_UPDATE_STATUS_ROW, index, kStallPolls, addr);
+      } else if (slot->stop.load() == 2) {
+        ZK_LOG(LOG_INFO, "User Stop Upgrade %s Percent Manual, Exiting Thrd...\n", addr.c_str());
+      }
+      ZK_LOG(LOG_INFO, "Thread %d dev %s exit, percent %d....\n", index, addr.c_str(), slot->percent.load());
+    }
+  }
+
+  ZK_LOG(LOG_INFO, "\nbegin %d dev %s to close upg and logout....\n", index, addr.c_str());
+  Sleep(kCleanupPauseMs);
+  {
+    std::lock_guard<std::recursive_mutex> g(slot->lock);
+    if (slot->session != nullptr) {
+      t.close(slot->session);
+      slot->session = nullptr;
+    }
+    if (slot->file != nullptr) {
+      fclose(slot->file);
+      slot->file = nullptr;
+    }
+    LogoutDev(index);
+  }
+  ZK_LOG(LOG_INFO, "\nsuccess %d dev %s to close upg and logout....\n", index, addr.c_str());
+  return 0;
+}
+
+int UpgradeThreadProc(TaskSlot* slot) { return RunJobWorker(slot, JobKind::Upgrade); }
+
+bool StartJobThread(int num, TaskSlot* slot, JobKind kind) {
+  const std::string addr = SlotAddress(*slot);
+  const std::string dev_id = DevId(*slot);
+  const int index = slot->index;
+  {
+    std::lock_guard<std::recursive_mutex> g(slot->lock);
+    slot->thread = true;
+  }
+  bool started = false;
+  if (g_fail_thread_starts.load() > 0 && g_fail_thread_starts.fetch_sub(1) > 0) {
+    started = false;
+  } else {
+    try {
+      std::thread([slot, kind] { RunJobWorker(slot, kind); }).detach();
+      started = true;
+    } catch (const std::system_error&) {
+      started = false;
+    }
+  }
+  if (started) return true;
+  ZK_LOG(LOG_ERR, "Num[%d]: CreateThread Failed: Current Index %d, ip %s, dst_id %s\n", num, index, addr.c_str(),
+         dev_id.c_str());
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  LogoutDev(index);
+  return false;
+}
+
+namespace jobs_test {
+void FailThreadStarts(int n) { g_fail_thread_starts = n; }
+}  // namespace jobs_test

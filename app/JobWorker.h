@@ -1,0 +1,64 @@
+// The workers of the firmware upgrade, parameter import and parameter export
+// jobs, one thread per device, and the callbacks through which the device
+// client library reports to them. Every callback's user value is the job's
+// TaskSlot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/TaskSlot.h"
+#include "sdk/vmx_net_api.h"
+
+class CWnd;
+
+enum class JobKind { Upgrade, Import, Export };
+
+// The window that receives the job-row messages (null: none; messages are
+// then dropped).
+void SetJobWindow(CWnd* wnd);
+
+// Posts a job-row message for `index` (WM_INSERT_STATUS_ROW and
+// WM_UPDATE_STATUS_ROW with the address, WM_STATUS_ROW_TEXT with a text).
+void PostJobRow(unsigned msg, int index, int polls, const std::string& text);
+
+// Waits written into the jobs (scaled by the window layer's time scale).
+constexpr int kLoginWaitSeconds = 60;
+constexpr unsigned kPollMs = 1000;
+constexpr unsigned kCleanupPauseMs = 1000;
+// Spacing of the worker starts of one command.
+constexpr int kUpgradeStartSpacingMs = 10;
+constexpr int kParamStartSpacingMs = 20;
+// Most bytes one read callback returns.
+constexpr int kMaxReadChunk = 0x8000;
+
+// Library callbacks (SDK threads).
+int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev);
+// `block` points at a pair whose second word is a device id text.
+int notify_callback(void* block, vmx_event_t* ev);
+int64_t __file_size_cb(vmx_file_cb_t* block);
+int __file_read_cb(vmx_file_cb_t* block, int64_t offset, void* buf, int* size);
+int __progress_cb(vmx_progress_cb_t* block, int percent);
+int export_stream_callback(vmx_stream_cb_t* block, vmx_event_t* ev);
+
+// Worker steps.
+// 0 logged in; 2 stop requested; -1 no slot; -2 no connection handle; -3
+// log-in failed or timed out.
+int LoginDev(TaskSlot* slot, int port);
+// 0 session open; -1 file not opened; -2 no session.
+int OpenDevUpg(TaskSlot* slot, const std::string& addr);
+int OpenDevImport(TaskSlot* slot, const std::string& addr);
+int OpenDevExport(TaskSlot* slot, const std::string& addr);
+
+// The workers (thread functions); each returns 0.
+int UpgradeThreadProc(TaskSlot* slot);
+int RunJobWorker(TaskSlot* slot, JobKind kind);
+
+// Starts the worker of `slot` on a thread of its own; false (after the log
+// line) when no thread could be made, in which case the slot is released.
+bool StartJobThread(int num, TaskSlot* slot, JobKind kind);
+
+namespace jobs_test {
+// Makes the next `n` thread starts fail (test code only).
+void FailThreadStarts(int n);
+}  // namespace jobs_test

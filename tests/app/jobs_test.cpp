@@ -1,0 +1,173 @@
+// What the jobs do with the client library's callbacks, without a device:
+// the slot's log-in flag and percent, the file reads of an upload, the
+// export's file, and the file names of a several-device export.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/JobWorker.h"
+#include "app/TaskSlot.h"
+#include "helpers.h"
+
+namespace {
+
+class JobCallbacks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetTaskSlots();
+    slot_ = &TaskSlots()[5];
+  }
+  void TearDown() override {
+    std::lock_guard<std::recursive_mutex> g(slot_->lock);
+    if (slot_->file != nullptr) fclose(slot_->file);
+    slot_->file = nullptr;
+    ResetTaskSlots();
+  }
+  TaskSlot* slot_ = nullptr;
+  TempDir dir_;
+};
+
+TEST_F(JobCallbacks, EventsSetTheLogInFlagAndAnOfflineDeviceNegatesThePercent) {
+  vmx_conn_cb_t block{slot_, nullptr};
+  vmx_event_t open{VMX_EVENT_OPEN, 0, 0, nullptr};
+  slot_->loginFlag = 0;
+  EXPECT_EQ(event_callback(&block, &open), 0);
+  EXPECT_EQ(slot_->loginFlag.load(), 1);
+
+  struct {
+    int err, flag;
+  } errors[] = {{1, -1}, {9, -9}, {-7, -7}};
+  for (auto& e : errors) {
+    vmx_event_t ev{VMX_EVENT_OPEN, e.err, 0, nullptr};
+    EXPECT_EQ(event_callback(&block, &ev), e.err);
+    EXPECT_EQ(slot_->loginFlag.load(), e.flag) << e.err;
+  }
+
+  struct {
+    int before, after;
+  } offline[] = {{37, -37}, {1, -1}, {0, 0}, {100, 100}, {-3, -3}};
+  vmx_event_t close{VMX_EVENT_CLOSE, 0, 0, nullptr};
+  for (auto& o : offline) {
+    slot_->percent = o.before;
+    EXPECT_EQ(event_callback(&block, &close), 0);
+    EXPECT_EQ(slot_->percent.load(), o.after) << o.before;
+  }
+  vmx_event_t alarm{1012, 0, 0, nullptr};
+  EXPECT_EQ(event_callback(&block, &alarm), 0);
+  vmx_conn_cb_t none{nullptr, nullptr};
+  EXPECT_EQ(event_callback(&none, &open), -1);
+  EXPECT_EQ(event_callback(nullptr, &open), 0);
+}
+
+TEST_F(JobCallbacks, UploadReadsAreCutTo32KiBAndFollowTheOffset) {
+  std::string data(100000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 + 3);
+  Spit(dir_ / "fw.bin", data);
+  vmx_file_cb_t block{slot_, nullptr, nullptr};
+  std::vector<char> buf(65536);
+  int size = 65536;
+  EXPECT_EQ(__file_read_cb(&block, 0, buf.data(), &size), 0);
+  EXPECT_EQ(size, 0);  // no file yet
+  EXPECT_EQ(__file_size_cb(&block), -1);
+
+  slot_->file = fopen((dir_ / "fw.bin").c_str(), "rb");
+  ASSERT_NE(slot_->file, nullptr);
+  EXPECT_EQ(__file_size_cb(&block), 100000);
+  size = 65536;
+  EXPECT_EQ(__file_read_cb(&block, 1000, buf.data(), &size), 0);
+  ASSERT_EQ(size, 32768);
+  EXPECT_EQ(std::string(buf.data(), 32768), data.substr(1000, 32768));
+  size = 8192;
+  EXPECT_EQ(__file_read_cb(&block, 99000, buf.data(), &size), 0);
+  ASSERT_EQ(size, 1000);  // the rest of the file
+  EXPECT_EQ(std::string(buf.data(), 1000), data.substr(99000));
+
+  vmx_progress_cb_t progress{slot_, nullptr};
+  EXPECT_EQ(__progress_cb(&progress, 42), 0);
+  EXPECT_EQ(slot_->percent.load(), 42);
+  vmx_progress_cb_t none{nullptr, nullptr};
+  EXPECT_EQ(__progress_cb(&none, 42), -1);
+}
+
+TEST_F(JobCallbacks, ExportWritesTheDataEventAndEndsOnAnError) {
+  slot_->file = fopen((dir_ / "out.param").c_str(), "wb");
+  ASSERT_NE(slot_->file, nullptr);
+  vmx_stream_cb_t block{slot_, nullptr};
+  std::string file = "parameters\0with a zero and more";
+  file.push_back('\0');
+  vmx_event_t open{VMX_STREAM_OPEN, 0, 0, nullptr};
+  EXPECT_EQ(export_stream_callback(&block, &open), 0);
+  EXPECT_EQ(slot_->percent.load(), 0);
+  vmx_event_t data{VMX_STREAM_DATA, 0, int32_t(file.size()), file.data()};
+  EXPECT_EQ(export_stream_callback(&block, &data), 0);
+  EXPECT_EQ(slot_->percent.load(), 100);
+  // The channel closing after the whole file does not undo the export.
+  vmx_event_t broken{VMX_STREAM_CLOSE, -1, 0, nullptr};
+  EXPECT_EQ(export_stream_callback(&block, &broken), -1);
+  EXPECT_EQ(slot_->percent.load(), 100);
+  fclose(slot_->file);
+  slot_->file = nullptr;
+  EXPECT_EQ(Slurp(dir_ / "out.param"), file);
+
+  // A refusal before any data ends the job as an I/O error.
+  slot_->percent = 0;
+  vmx_event_t refused{VMX_STREAM_CLOSE, 5, 0, nullptr};
+  EXPECT_EQ(export_stream_callback(&block, &refused), -1);
+  EXPECT_EQ(slot_->percent.load(), -1);
+}
+
+TEST(JobSlots, LogoutReleasesTheSlotAndAllocationTakesTheLowestFree) {
+  ResetTaskSlots();
+  TaskSlot* s = TaskSlots();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(AllocTaskSlot(), i);
+  s[1].loginFlag = 1;
+  s[1].upgFlag = 1;
+  s[1].percent = 57;
+  {
+    std::lock_guard<std::recursive_mutex> g(s[1].lock);
+    EXPECT_EQ(LogoutDev(1), 0);
+  }
+  EXPECT_EQ(s[1].nUsing.load(), 0);
+  EXPECT_EQ(s[1].loginFlag.load(), -1);
+  EXPECT_EQ(s[1].upgFlag.load(), 0);
+  EXPECT_EQ(s[1].percent.load(), 0);
+  EXPECT_EQ(LogoutDev(300), -1);
+  EXPECT_EQ(AllocTaskSlot(), 1);
+  // A slot whose log-in is not over is not free.
+  s[3].loginFlag = 0;
+  EXPECT_EQ(AllocTaskSlot(), 4);
+  std::strcpy(s[4].dev.dev_id, "KSSIM-0004#v1");
+  EXPECT_EQ(FindSlotByDstId("KSSIM-0004#v1"), 4);
+  EXPECT_EQ(FindSlotByDstId("KSSIM-0004"), -1);
+  ResetTaskSlots();
+}
+
+TEST(JobSlots, SeveralDeviceExportsGetAFileEachWithASafeName) {
+  NET_DEV_SADPINFO dev{};
+  std::strcpy(dev.serial, "KS00000004");
+  std::strcpy(dev.net1.ipv4, "198.51.100.14");
+  struct {
+    std::string path;
+    int devices;
+    std::string serial;
+    std::string want;
+  } cases[] = {
+      {"/tmp/out/cfg.param", 1, "KS00000004", "/tmp/out/cfg.param"},
+      {"/tmp/out/cfg.param", 2, "KS00000004", "/tmp/out/cfg_KS00000004.param"},
+      {"/tmp/out/cfg", 2, "KS00000004", "/tmp/out/cfg_KS00000004"},
+      {"/tmp/out.d/cfg", 2, "KS00000004", "/tmp/out.d/cfg_KS00000004"},
+      {"/tmp/out/cfg.param", 3, "../../etc/x", "/tmp/out/cfg_....etcx.param"},
+      {"/tmp/out/cfg.param", 3, "/ \\:*", "/tmp/out/cfg_198.51.100.14.param"},
+      {"/tmp/out/cfg.param", 3, "..", "/tmp/out/cfg_198.51.100.14.param"},
+  };
+  for (auto& c : cases) {
+    std::memset(dev.serial, 0, sizeof dev.serial);
+    std::memcpy(dev.serial, c.serial.data(), c.serial.size());
+    EXPECT_EQ(ExportPathFor(c.path, c.devices, dev), c.want) << c.serial;
+  }
+  EXPECT_EQ(SafeFileNamePart("A-z_0.9/\\ \t:"), "A-z_0.9");
+}
+
+}  // namespace
