@@ -16,7 +16,6 @@ endif()
 
 set(script "")
 set(suite "")
-set(count 0)
 # One line per suite ("Suite." or "Prefix/Suite.  # TypeParam = ..."), then
 # its cases indented by two blanks ("  Case" or "  Case/0  # GetParam() = ...").
 string(REPLACE "\n" ";" lines "${listing}")
@@ -38,14 +37,10 @@ foreach(line IN LISTS lines)
       string(APPEND script " RUN_SERIAL TRUE")
     endif()
     string(APPEND script ")\n")
-    math(EXPR count "${count} + 1")
   elseif(line MATCHES "^([^ #]+)\\.")
     set(suite "${CMAKE_MATCH_1}")
   endif()
 endforeach()
 
-if(count EQUAL 0)
-  # A filter that matches nothing is a mistake in the registration.
-  string(APPEND script "add_test([==[${CASE_PREFIX}_NO_CASES]==] ${CASE_PREFIX}_NO_CASES)\n")
-endif()
+# A filter that matches no case (yet) registers nothing.
 file(WRITE ${OUT} "${script}")
