@@ -162,8 +162,10 @@ void __cms_login_cb(vmx_cb_t* block, vmx_event_t* ev) {
         c->port = uint16_t(r->Port);
         c->dns_state.store(0);
       }
-      vmx_conn_set_state(c, DISCONNECTED);
+      // Logged before the state is published: from then on the timer thread
+      // may connect and resolve, writing host and port.
       VMX_LOG_W("GETLOGINSERVER >>>>> conn:%p, ip:%s, port:%d", (void*)c, c->host, c->port);
+      vmx_conn_set_state(c, DISCONNECTED);
     } else {
       VMX_LOG_I("redirect error");
       vmx_conn_event(c, VMX_EVENT_CLOSE, ev->err, 0, nullptr);
