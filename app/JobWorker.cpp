@@ -74,7 +74,11 @@ void SetJobWindow(CWnd* wnd) {
 
 void PostJobRow(unsigned msg, int index, int polls, const std::string& text) {
   std::lock_guard<std::mutex> g(g_wnd_mu);
-  auto* t = new std::string(text);
+  auto* t = new JobRowNote{text, 0, 0};
+  if (index >= 0 && index < kMaxTaskSlots) {
+    t->job = TaskSlots()[index].job.load();
+    t->percent = TaskSlots()[index].percent.load();
+  }
   const WPARAM w = (static_cast<WPARAM>(polls & 0xFFFF) << 16) | static_cast<WPARAM>(index & 0xFFFF);
   if (g_job_wnd == nullptr || !g_job_wnd->PostMessage(msg, w, reinterpret_cast<LPARAM>(t))) delete t;
 }
@@ -239,7 +243,7 @@ int LoginDev(TaskSlot* slot, int port) {
     }
   }
   ZK_LOG(LOG_INFO, "jcu_net_login %s handle %p nStatusIndex %d\n", addr.c_str(), static_cast<void*>(slot->pUsrHdl),
-         slot->nStatusIndex);
+         slot->nStatusIndex.load());
   for (int i = 0; i < kLoginWaitSeconds && slot->loginFlag.load() == 0 && slot->stop.load() != 2; ++i) Sleep(1000);
 
   const int flag = slot->loginFlag.load();

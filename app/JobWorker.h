@@ -19,7 +19,8 @@ enum class JobKind { Upgrade, Import, Export };
 void SetJobWindow(CWnd* wnd);
 
 // Posts a job-row message for `index` (WM_INSERT_STATUS_ROW and
-// WM_UPDATE_STATUS_ROW with the address, WM_STATUS_ROW_TEXT with a text).
+// WM_UPDATE_STATUS_ROW with the address, WM_STATUS_ROW_TEXT with a text) with
+// a JobRowNote.
 void PostJobRow(unsigned msg, int index, int polls, const std::string& text);
 
 // Waits written into the jobs (scaled by the window layer's time scale).

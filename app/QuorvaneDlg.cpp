@@ -404,6 +404,7 @@ void CQuorvaneDlg::OnBnClickedBeginSearch() {
     {
       std::lock_guard<std::mutex> g(table.mutex());
       m_DevList.DeleteAllItems();
+      g_SelectCount = 0;  // the selected rows are gone
       table.ClearLocked();
     }
     int mode = (IsDlgButtonChecked(IDC_CHK_MODE_DEFAULT) == BST_UNCHECKED &&
@@ -496,7 +497,7 @@ void CQuorvaneDlg::OpenStandingQuery(sadp_req_t*& handle, uint32_t msg_id, sadp_
 
 bool CQuorvaneDlg::OpenManufQueryOnce(const char* dev_id) {
   CloseManufQueryOnce();
-  CopyField(m_ManufOnce.dev_id, sizeof m_ManufOnce.dev_id, dev_id != nullptr ? dev_id : "");
+  m_ManufOnce.Arm(dev_id);
   ManufQueryAnswered.store(0);
   m_pManufQueryOnce = sadp_query(J_MB_ManufCfg_Id, &m_ManufOnceCb);
   return m_pManufQueryOnce != nullptr;
@@ -507,6 +508,8 @@ void CQuorvaneDlg::CloseManufQueryOnce() {
     sadp_query_close(m_pManufQueryOnce);
     m_pManufQueryOnce = nullptr;
   }
+  // An answer still being delivered finishes first; later ones find no id.
+  m_ManufOnce.Disarm();
 }
 
 void CQuorvaneDlg::PostDeviceRows(unsigned gen) { PostMessage(WM_DEVICE_ROWS, gen, 0); }
@@ -536,6 +539,7 @@ void CQuorvaneDlg::SyncDeviceRows() {
 void CQuorvaneDlg::ReinsertAllRows() {
   DeviceTable& table = TheDeviceTable();
   m_DevList.DeleteAllItems();
+  g_SelectCount = 0;  // the rows are gone, and so is their selection
   const RunTimeWords words = Words();
   for (int i = 0; i < table.count(); ++i) InsertDevListItem(table.entry(i), words);
 }
@@ -634,11 +638,11 @@ namespace {
 struct RowMessage {
   int index;
   int polls;
-  std::unique_ptr<std::string> text;
+  std::unique_ptr<JobRowNote> text;
 };
 RowMessage TakeRowMessage(WPARAM w, LPARAM l) {
   RowMessage m{static_cast<int>(w & 0xFFFF), static_cast<int>((w >> 16) & 0xFFFF),
-               std::unique_ptr<std::string>(reinterpret_cast<std::string*>(l))};
+               std::unique_ptr<JobRowNote>(reinterpret_cast<JobRowNote*>(l))};
   return m;
 }
 
@@ -673,19 +677,21 @@ void LaunchWorkers(std::vector<std::pair<int, int>> slots, JobKind kind, int spa
 
 }  // namespace
 
-void CQuorvaneDlg::UpdateStatusRow(int index, const std::string& addr, int insert, int polls) {
+void CQuorvaneDlg::UpdateStatusRow(int index, const JobRowNote& note, int insert, int polls) {
   std::lock_guard<std::mutex> g(JobListLock());
   TaskSlot& s = TaskSlots()[index];
+  // The job that posted still holds the slot: its percent as it is now.
+  const bool same_job = s.nUsing.load() != 0 && s.job.load() == note.job;
   if (insert == 1) {
     const int row = m_TaskList.GetItemCount();
     s.nStatusIndex = row;
     m_TaskList.InsertItem(row, FieldText(s.dev.serial, sizeof s.dev.serial));
-    m_TaskList.SetItemText(row, 1, addr);
+    m_TaskList.SetItemText(row, 1, note.text);
     m_TaskList.SetItemText(row, 2, "0");
   }
   const int row = s.nStatusIndex;
   if (row < 0 || row >= m_TaskList.GetItemCount()) return;  // cleared meanwhile
-  const int p = s.percent.load();
+  const int p = same_job ? s.percent.load() : note.percent;
   m_TaskList.SetItemText(row, 3, JobStateText(p));
   m_TaskList.SetItemText(row, 2, std::to_string(p));
   if (polls >= kStallPolls) {
@@ -711,7 +717,7 @@ LRESULT CQuorvaneDlg::OnStatusRowText(WPARAM w, LPARAM l) {
   if (m.index >= kMaxTaskSlots || !m.text) return 0;
   std::lock_guard<std::mutex> g(JobListLock());
   const int row = TaskSlots()[m.index].nStatusIndex;
-  if (row >= 0 && row < m_TaskList.GetItemCount()) m_TaskList.SetItemText(row, 3, *m.text);
+  if (row >= 0 && row < m_TaskList.GetItemCount()) m_TaskList.SetItemText(row, 3, m.text->text);
   return 0;
 }
 

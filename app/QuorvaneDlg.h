@@ -145,7 +145,7 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   LRESULT OnInsertStatusRow(WPARAM w, LPARAM l);
   LRESULT OnUpdateStatusRow(WPARAM w, LPARAM l);
   LRESULT OnStatusRowText(WPARAM w, LPARAM l);
-  void UpdateStatusRow(int index, const std::string& addr, int insert, int polls);
+  void UpdateStatusRow(int index, const JobRowNote& note, int insert, int polls);
   void OnBnClickedClearFinishState();
   void OnBnClickedClearErrorState();
 

@@ -12,6 +12,17 @@ DeviceTable& TheDeviceTable() {
 uint8_t CachedManufCfg[kManufCfgSize];
 std::atomic<int> ManufQueryAnswered{0};
 
+void ManufOnceQuery::Arm(const char* id) {
+  std::lock_guard<std::mutex> g(mu);
+  std::memset(dev_id, 0, sizeof dev_id);
+  if (id != nullptr) std::memcpy(dev_id, id, strnlen(id, sizeof dev_id - 1));
+}
+
+void ManufOnceQuery::Disarm() {
+  std::lock_guard<std::mutex> g(mu);
+  std::memset(dev_id, 0, sizeof dev_id);
+}
+
 namespace search_chain {
 
 bool ArgsValid(const char* name, void** user, const sadp_rsp_t* rsp) {
@@ -96,10 +107,12 @@ int OnManufOnce(ManufOnceQuery* q, const SearchAnswer& a) {
   size_t n = 0;
   int result = 0;
   if (!ManufAnswerUsable(a, &n, &result)) return result;
-  if (q == nullptr || std::strncmp(a.src, q->dev_id, sizeof a.src) != 0) return 0;
+  if (q == nullptr) return 0;
   uint8_t rec[kManufCfgSize] = {};
   if (n) std::memcpy(rec, a.data, n);
   ManufCfgToHost(rec, n);
+  std::lock_guard<std::mutex> g(q->mu);
+  if (q->dev_id[0] == 0 || std::strncmp(a.src, q->dev_id, sizeof a.src) != 0) return 0;
   std::memcpy(CachedManufCfg, rec, n);
   ManufQueryAnswered.store(1);
   return 0;

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "app/DeviceTable.h"
 #include "search/vuri_zer.h"
@@ -45,8 +46,16 @@ class DeviceRowSink {
 };
 
 // Block of the one-device manufacturing query: the id of the queried device.
+// The library may still be delivering an answer when the GUI thread closes
+// the query, so the id and the write of CachedManufCfg are taken under `mu`:
+// once Disarm returns, no answer of the closed query touches the cache.
+// Never held while calling into the search library.
 struct ManufOnceQuery {
-  char dev_id[64] = {};
+  std::mutex mu;
+  char dev_id[64] = {};  // "" while no query is open: matches no answer
+  // Sets the queried device (cut to 63 characters).
+  void Arm(const char* id);
+  void Disarm();
 };
 
 // An answer as the handlers see it; valid only during the call.

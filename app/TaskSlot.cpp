@@ -62,6 +62,7 @@ int AllocTaskSlot() {
   for (int i = 0; i < kMaxTaskSlots; ++i) {
     TaskSlot& s = g_slots[i];
     if (s.loginFlag.load() < 0 && s.upgFlag.load() != 1 && s.nUsing.load() == 0) {
+      s.job.fetch_add(1);
       s.nUsing = 1;
       return i;
     }
@@ -75,7 +76,10 @@ int LogoutDev(int index) {
   if (index < 0 || index >= kMaxTaskSlots) return -1;
   TaskSlot& s = g_slots[index];
   std::lock_guard<std::recursive_mutex> g(s.lock);
-  if (s.pUsrHdl != nullptr && s.loginFlag.load() != -1) {
+  // A log-in that failed with the library's own time-out (error 1) leaves
+  // the flag at -1 too: its connection is closed all the same, or the
+  // library would go on reconnecting to the device for ever.
+  if (s.pUsrHdl != nullptr) {
     const std::string addr = SlotAddress(s);
     ZK_LOG(LOG_INFO, "vmx_net_dev_close %s start %p\n", addr.c_str(), static_cast<void*>(s.pUsrHdl));
     vmx_net_dev_close(s.pUsrHdl);

@@ -23,8 +23,7 @@ constexpr int kMaxTaskSlots = 300;
 
 // Window messages by which workers ask the GUI thread to change their row:
 // wParam low word = slot index, high word = poll count; lParam = a heap
-// std::string (the device address, or for 0x404 the state text) that the
-// handler frees.
+// JobRowNote (below) that the handler frees.
 enum : unsigned {
   WM_INSERT_STATUS_ROW = 0x402,
   WM_UPDATE_STATUS_ROW = 0x403,
@@ -35,14 +34,26 @@ enum : unsigned {
 // Poll count of the time-out update.
 constexpr int kStallPolls = 180;
 
+// The text object of a job-row message: the address (or the state text of
+// WM_STATUS_ROW_TEXT), and the slot's percent and job number when it was
+// posted. The GUI shows the slot's percent as it is when it handles the
+// message, unless the slot has since been released or taken by another job
+// (its clean-up resets the percent): then the posted one.
+struct JobRowNote {
+  std::string text;
+  int percent = 0;
+  unsigned job = 0;
+};
+
 struct TaskSlot {
   std::atomic<int> nUsing{0};        // 1 while the slot is taken
   int index = 0;                     // own position 0..299
-  int nStatusIndex = 0;              // row of the job list (GUI thread)
+  std::atomic<int> nStatusIndex{0};  // row of the job list (written by the GUI thread)
   std::atomic<int> loginFlag{-1};    // -1 not logged in, 0 login started, 1 logged in, else -|error|
   std::atomic<int> upgFlag{0};       // 1 while a worker runs the job
   std::atomic<int> stop{0};          // 1 running, 2 asked to stop
   std::atomic<int> percent{0};       // 0..100, negative: error code
+  std::atomic<unsigned> job{0};      // counts the jobs that took the slot
   vmx_conn_t* pUsrHdl = nullptr;
   void* session = nullptr;           // upload handle or export stream
   struct {

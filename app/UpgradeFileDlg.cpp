@@ -1,5 +1,8 @@
 #include "app/UpgradeFileDlg.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "app/OptionObject.h"
 #include "app/Settings.h"
 
@@ -210,7 +213,14 @@ void CUpgradeFileDlg::OnBnClickedBrowse() {
       fd = std::make_unique<CFileDialog>(TRUE, nullptr, nullptr, must_exist, kUpgradeFilter, this);
       fd->SetTitle("Upgrade file");
     }
-    if (fd->DoModal() == IDOK) m_strFile = fd->GetPathName();
+    if (fd->DoModal() == IDOK) {
+      const std::string path = fd->GetPathName();
+      // The window layer's save dialog takes a path in a folder that does
+      // not exist: such a choice is not taken.
+      std::error_code ec;
+      const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+      if (m_nMode != kExport || folder.empty() || std::filesystem::is_directory(folder, ec)) m_strFile = path;
+    }
     SetDlgItemText(IDC_EDIT_FILE, m_strFile);
     SetDlgItemText(IDC_EDIT_USER, m_strUser);
     SetDlgItemText(IDC_EDIT_PASSWORD, m_strPassword);

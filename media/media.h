@@ -1,63 +1,146 @@
-// The media client as the device client library sees it. This build has no
-// RTSP client: start and stop succeed and do nothing, and sessions report
-// that no media client runs.
+// The media client: RTSP sessions with RTP/RTCP transport, and the frame
+// assemblers that turn the packets of a device stream into whole frames.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-// Frame header as the media client defines it (32 bytes with 32-bit
-// pointers; pointer-sized here).
+// ---------------------------------------------------------------------------
+// Frames.
+
+// Frame header in front of every frame. Two pointers: 40 bytes on 64-bit.
 typedef struct frm_hdr {
-  uint16_t no;
-  uint16_t media;
+  uint16_t no;     // frame number
+  uint16_t media;  // 0 H.264, 6 H.265, 4 JPEG, 5 metadata, 3 PCMU, 2 PCMA, 7 AAC/other audio
   uint32_t time;
-  uint8_t type;
+  uint8_t type;    // video: 1 holds a parameter set, 2 other; audio 4
   uint8_t pad[3];
   uint16_t width;
   uint16_t height;
-  uint32_t ext;
-  uint32_t size;
-  void* data;
-  void* nal;
+  uint32_t ext;    // extension time
+  uint32_t size;   // payload size
+  void* data;      // payload
+  void* nal;       // NAL table (video), else null
 } frm_hdr_t;
 
+// NAL table in front of a video payload: count, then nine {offset, size}.
+#define FRM_NAL_MAX 9
+#define FRM_NAL_TABLE_SIZE 76
+
 typedef struct frm_obj frm_obj_t;
-typedef struct h264_frm h264_frm_t;
+typedef struct h264_framer h264_frm_t;
 
-typedef struct rtsp_s {
-  int32_t count;
-  void* user;
-  void (*exception_cb)(void* user, int reason);
-  void (*data_cb)(void* user, void* packet, void* params);
-  int play;
-} rtsp_s;
+// A framer with its depacketiser context and the 1 MiB frame pool; null
+// when no pool can be had.
+h264_frm_t* _frm_init(void);
+void _frm_fin(h264_frm_t* f);
+// Frame buffers of the framer's pool: taken, and existing in all.
+int h264_frm_objs_in_use(h264_frm_t* f);
+int h264_frm_objs_total(h264_frm_t* f);
+// One RTP packet (header included). 1 with a frame in *out, 0 taken and no
+// frame ready, -1 refused (payload type changed, end of stream, too short).
+int h264_frm_fill(int len, const uint8_t* pkt, h264_frm_t* f, frm_obj_t** out, int video_kind);
+int h264_jpeg_fill(const uint8_t* pkt, h264_frm_t* f, int len, frm_obj_t** out);
+int h264_meta_fill(const uint8_t* pkt, h264_frm_t* f, int len, frm_obj_t** out);
+// Audio: one packet is one frame, described in place in *audio. The packet
+// is rewritten by the AAC fill (an ADTS header in front of the unit).
+int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* pkt, uint32_t ts, int kind);
+int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* pkt);
+frm_hdr_t* frm_obj_get(frm_obj_t* f, int* len);
+frm_obj_t* frm_obj_ref(frm_obj_t* f);
+void frm_obj_unref(frm_obj_t* f);
 
-// Starts the media client once per process (nothing to start here): 0.
+// The fills as one table: payload kind, the smallest packet the handler
+// reads (RTP header included), name, handler. Every packet of a stream
+// goes through media_payload_fill, which refuses a shorter one with -1.
+enum {
+  MEDIA_PAYLOAD_H264 = 0,
+  MEDIA_PAYLOAD_H265,
+  MEDIA_PAYLOAD_JPEG,
+  MEDIA_PAYLOAD_META,
+  MEDIA_PAYLOAD_G711,
+  MEDIA_PAYLOAD_AAC,
+  MEDIA_PAYLOAD_KINDS
+};
+
+typedef struct media_payload_io {
+  uint8_t* pkt;        // the RTP packet (the AAC handler writes into it)
+  int len;
+  uint32_t ts;         // RTP timestamp in host order (audio)
+  int audio_kind;      // G.711: 1 two channels, else one
+  frm_obj_t* frame;    // out: a finished video, JPEG or metadata frame
+  frm_hdr_t* audio;    // in: the header an audio packet is described in
+} media_payload_io_t;
+
+typedef struct media_payload_handler {
+  int kind;
+  uint32_t min_len;
+  const char* name;
+  int (*fill)(h264_frm_t* f, media_payload_io_t* io);
+} media_payload_handler_t;
+
+// The handler of a kind, or null.
+const media_payload_handler_t* media_payload_handler(int kind);
+// Results as the fills: 1 a frame in io->frame, 0 taken, -1 refused.
+int media_payload_fill(h264_frm_t* f, int kind, media_payload_io_t* io);
+
+// Picture size from a sequence parameter set behind a start code.
+int h264_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height);
+int h265_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height);
+
+// ---------------------------------------------------------------------------
+// RTSP sessions.
+
+// What the data callback receives for one RTP packet.
+typedef struct rtp_pkt_desc {
+  uint32_t kind;  // 0 video, 1 audio, 2 metadata, 3 other
+  uint32_t ts;    // RTP timestamp, host order
+  uint8_t pt;     // payload type
+  uint8_t* data;  // the packet, RTP header included
+  uint32_t len;
+} rtp_pkt_desc_t;
+
+// Parameter record of one medium, handed once when its stream is set up.
+typedef struct rtp_param_rec {
+  uint32_t kind;
+  uint8_t sps[512];
+  uint8_t pps[512];
+  uint8_t meta[512];
+  uint32_t sps_len;
+  uint32_t pps_len;
+  uint32_t meta_len;
+  char sdp[4096];
+} rtp_param_rec_t;
+
+// The block from the first parameter set to the meta-inf length.
+#define RTP_PARAM_BLOCK_SIZE 1548
+
+typedef struct rtsp_s rtsp_s;
+
+typedef void (*rtsp_exception_cb_t)(void* user_data, int reason);
+typedef void (*rtsp_data_cb_t)(void* user_data, rtp_pkt_desc_t* pkt, rtp_param_rec_t* params, int zero);
+
+// Starts the media client (session list, port map, loop threads); the
+// result carries no meaning.
 int rtsp_watch_init(int n, double a, double b);
-// The global record (null when not started), its lock and its end.
-void* rtsp_watch_global(void);
-void rtsp_watch_lock(void);
-void rtsp_watch_unlock(void);
-void rtsp_watch_deinit(void* global);
-void rtsp_watch_clear(void);
+// Closes every listed session and forgets the session list.
+void rtsp_watch_deinit(void);
+// True while the media client is started.
+bool rtsp_watch_started(void);
 
-// Null: no media client runs.
 rtsp_s* rtsp_session_new(void);
+// Owner's settings, before open.
+void rtsp_session_set_callbacks(rtsp_s* s, void* user_data, rtsp_exception_cb_t exception_cb,
+                                rtsp_data_cb_t data_cb);
+void rtsp_session_set_keep_sdp(rtsp_s* s, int keep);
+// transport: 0 interleaved on the RTSP connection, 1 UDP, 2 multicast.
 int rtsp_session_open(rtsp_s* s, const char* url, int transport, const char* user, const char* password);
-int rtsp_session_play(rtsp_s* s, int a, int b);
+int rtsp_session_play(rtsp_s* s, double start, double scale);
 int rtsp_session_destroy(rtsp_s* s);
 int rtsp_session_unlist(rtsp_s* s);
 void rtsp_session_close(rtsp_s* s);
 void rtsp_session_unref(rtsp_s* s);
 
-h264_frm_t* _frm_init(void);
-void _frm_fin(h264_frm_t* f);
-int h264_frm_objs_in_use(h264_frm_t* f);
-int h264_frm_objs_total(h264_frm_t* f);
-int h264_frm_fill(int len, const uint8_t* pkt, h264_frm_t* f, frm_obj_t** out, int video_kind);
-int h264_jpeg_fill(const uint8_t* pkt, h264_frm_t* f, int len, frm_obj_t** out);
-int h264_meta_fill(const uint8_t* pkt, h264_frm_t* f, int len, frm_obj_t** out);
-int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* pkt, uint32_t ts, int kind);
-int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, const uint8_t* pkt);
-frm_hdr_t* frm_obj_get(frm_obj_t* f, int* len);
-void frm_obj_unref(frm_obj_t* f);
+// Copies a URL for a log line without the user name and password it may
+// carry ("rtsp://user:pass@host/..." becomes "rtsp://host/...").
+void rtsp_url_redact(const char* url, char* out, size_t out_size);

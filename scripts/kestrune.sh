@@ -15,6 +15,12 @@ packages=(
   libev-dev libudns-dev libmxml-dev libtinyxml-dev libpcap-dev libmd-dev
   qt6-base-dev fonts-wqy-microhei
 )
+# The media client's tests run against GStreamer's RTSP server as an
+# independent peer (Debian's own Python sees its gi module).
+test_packages=(
+  util-linux python3-gi gir1.2-gst-rtsp-server-1.0 python3-gst-1.0
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+)
 
 install_packages() {
   local missing=()
@@ -42,6 +48,7 @@ case "$mode" in
     fi
     ;;
   test)
+    packages+=("${test_packages[@]}")
     install_packages
     cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DKESTRUNE_TESTS=ON -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=ON

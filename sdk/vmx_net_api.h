@@ -117,5 +117,21 @@ vmx_stream_t* vmx_stream_new(const char* url, const vmx_stream_cb_t* block);
 int tarn_cu_net_export_param_open(vmx_stream_t* stream, const char* url);
 void tarn_cu_net_export_param_close(vmx_stream_t* stream);
 
+// Live stream of a device over RTSP: puts a stream made with vmx_stream_new
+// (after vmx_stream_set_credentials) on the supervised stream list; it opens
+// at the next supervision tick and is opened again after a silence of its
+// time-out. transport: 0 RTP interleaved on the RTSP connection, 1 UDP,
+// 2 multicast. 0 on success, -1 when the library is not started or the
+// stream is already listed. Frames arrive through the stream callback:
+// VMX_STREAM_OPEN at the first whole video frame, VMX_STREAM_DATA with a
+// frame header (see media/media.h, frm_hdr_t) per frame, event 5 with the
+// session's parameter sets and SDP, VMX_STREAM_CLOSE after a silence.
+int vmx_stream_open(vmx_stream_t* stream, int transport);
+// Ends a stream made with vmx_stream_new for live use, listed or not (also
+// after a failed vmx_stream_open): takes it off the list, closes its
+// session and releases the caller's stream object. No callback of the
+// stream runs after it returns.
+void vmx_stream_close(vmx_stream_t* stream);
+
 // Credentials that stream objects copy when they are created.
 void vmx_stream_set_credentials(const char* user, const char* password);

@@ -48,41 +48,83 @@ vmx_stream_t* vmx_stream_new(const char* url, const vmx_stream_cb_t* block) {
   return s;
 }
 
+int vmx_stream_open(vmx_stream_t* s, int transport) {
+  if (!s || transport < 0 || transport > 2) return -1;
+  vmx_list_t* list = g_vmx.streams;
+  if (!list) return -1;
+  j_mutex_lock(list->mutex);
+  // A linked stream has both links set; a fresh or removed one has not.
+  const bool listed = s->link.next && s->link.next != J_LIST_POISON_NEXT;
+  if (!listed) {
+    s->transport = transport;
+    stream_opened(s).store(0);
+    s->size = 0;
+    // Opens at the next supervision tick; silence later waits a whole ttl.
+    stream_ttl(s).store(s->timeout * 10);
+    s->state.store(ST_OBTAINED_URL);
+    vmx_stream_ref(s);  // the list's reference
+    j_list_add_tail(&s->link, &list->head);
+  }
+  j_mutex_unlock(list->mutex);
+  return listed ? -1 : 0;
+}
+
+void vmx_stream_close(vmx_stream_t* s) {
+  if (!s) return;
+  vmx_list_t* list = g_vmx.streams;
+  bool listed = false;
+  int opened = 0;
+  if (list) {
+    j_mutex_lock(list->mutex);
+    listed = s->link.next && s->link.next != J_LIST_POISON_NEXT;
+    if (listed) {
+      j_list_del(&s->link);
+      opened = stream_opened(s).exchange(0);
+      s->state.store(ST_DISCONNECTED);
+    }
+    j_mutex_unlock(list->mutex);
+  }
+  // Off the list, the supervision no longer touches the stream; after the
+  // session's close no callback of it runs any more.
+  if (opened) __stream2_close(s);
+  if (listed) vmx_stream_unref(s);
+  vmx_stream_unref(s);  // the caller's, from vmx_stream_new
+}
+
 void vmx_stream_ref(vmx_stream_t* s) { j_refobj_ref(s); }
 void vmx_stream_unref(void* s) { j_refobj_unref(s); }
 
 int on_stream_timer(void* data) {
   static int runs = 0;
   int num = vmx_list_each<vmx_stream_t>(static_cast<vmx_list_t*>(data), [](vmx_stream_t* s) {
-    int ttl = --s->ttl;
+    int ttl = stream_ttl(s).fetch_sub(1) - 1;
     switch (s->state.load()) {
       case ST_DISCONNECTED:
         if (ttl < 0) {
           s->state.store(ST_OBTAINED_URL);
-          s->ttl = s->timeout * 10;
+          stream_ttl(s).store(s->timeout * 10);
         }
         break;
       case ST_OBTAINED_URL:
         if (ttl <= 0) {
           s->state.store(ST_DISCONNECTED);
-          s->ttl = s->timeout * 10;
+          stream_ttl(s).store(s->timeout * 10);
         }
-        if (s->opened) {
-          s->opened = 0;
+        if (stream_opened(s).exchange(0)) {
           __stream2_close(s);
         }
         s->size = 0;  // first-frame flag
         if (__stream2_open(s) != 0) {
           s->state.store(ST_DISCONNECTED);
         } else {
-          s->opened = 1;
+          stream_opened(s).store(1);
           s->state.store(ST_OPENED);
-          s->ttl = s->timeout * 10;
+          stream_ttl(s).store(s->timeout * 10);
         }
         break;
       case ST_OPENED:
         if (ttl <= 0) {
-          s->ttl = s->timeout * 10;
+          stream_ttl(s).store(s->timeout * 10);
           s->state.store(ST_DISCONNECTED);
           if (s->cb.cb) {
             vmx_event_t ev{VMX_STREAM_CLOSE, 0, 0, nullptr};

@@ -37,5 +37,10 @@ struct vmx_stream {
   size_t buf_cap;
 };
 
+// The supervision (timer thread) and the session's data callback (media
+// loop thread) both touch the ttl and the opened flag of a live stream.
+inline std::atomic_ref<int> stream_ttl(vmx_stream_t* s) { return std::atomic_ref<int>(s->ttl); }
+inline std::atomic_ref<int> stream_opened(vmx_stream_t* s) { return std::atomic_ref<int>(s->opened); }
+
 int __stream2_open(vmx_stream_t* s);
 int __stream2_close(vmx_stream_t* s);

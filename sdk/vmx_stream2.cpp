@@ -1,7 +1,9 @@
 // Glue between a listed stream and a session of the media client: opens and
 // plays the session, feeds its packets to the frame assemblers and hands
 // whole frames to the stream's callback.
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 
 #include "sdk/vmx_stream.h"
@@ -18,14 +20,9 @@ struct stream2_rec {
   int audio_kind;        // 0 PCMA mono, 1 PCMA stereo, 2 PCMU, 3 MPEG4-GENERIC
   frm_hdr_t audio;
   int video_errors;
-};
-
-// Packet descriptor handed by the media client.
-struct media_packet {
-  int kind;  // 0 video, 1 audio, 2 metadata, 3 parameters
-  int len;
-  const uint8_t* data;
-  uint32_t ts;
+  // A connect failure was reported: the media client frees the session
+  // without the final report, so the record is freed at close.
+  std::atomic<int> no_final{0};
 };
 
 void stream_cb(vmx_stream_t* s, int id, int err, int size, void* data) {
@@ -38,29 +35,42 @@ void rec_free(stream2_rec* r) {
   if (r->video) _frm_fin(r->video);
   if (r->meta) _frm_fin(r->meta);
   if (r->jpeg) _frm_fin(r->jpeg);
+  r->~stream2_rec();
   free(r);
+}
+
+// The stream's reference count for a log line (changed atomically elsewhere).
+int ref_of(vmx_stream_t* s) { return s ? std::atomic_ref<int32_t>(s->count).load() : 0; }
+
+const char* shown_url(const vmx_stream_t* s, char* buf, size_t n) {
+  rtsp_url_redact(s ? s->url : "", buf, n);
+  return buf;
 }
 
 void exception_callback(void* user, int reason) {
   auto* r = static_cast<stream2_rec*>(user);
-  VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, r->stream ? r->stream->count : 0, (void*)r->session,
+  char url[256];
+  VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, ref_of(r->stream), (void*)r->session,
             reason);
-  if (reason != 255) return;
+  if (reason != 255) {
+    if (reason != 254) r->no_final.store(1);
+    return;
+  }
   VMX_LOG_W("u_session:(%p, h264_frm_objs in_objs:%d, total_objs:%d) >>> free url:%s", user,
-            h264_frm_objs_in_use(r->video), h264_frm_objs_total(r->video), r->stream ? r->stream->url : "");
+            h264_frm_objs_in_use(r->video), h264_frm_objs_total(r->video), shown_url(r->stream, url, sizeof url));
   VMX_LOG_W("u_session:(%p, h264_jpeg_objs in_objs:%d, total_objs:%d) >>> free url:%s", user,
-            h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), r->stream ? r->stream->url : "");
+            h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), shown_url(r->stream, url, sizeof url));
   vmx_stream_t* s = r->stream;
   rec_free(r);
   if (s) vmx_stream_unref(s);
 }
 
-void data_callback(void* user, void* packet, void* params) {
+void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) {
   auto* r = static_cast<stream2_rec*>(user);
   vmx_stream_t* s = r->stream;
-  if (!s || !s->opened) return;
+  if (!s || !stream_opened(s).load()) return;
   if (params) {
-    const char* sdp = static_cast<const char*>(params) + 4;
+    const char* sdp = params->sdp;
     VMX_LOG_I("\n========== sdp ==========\n[%s]\n=========================\n", sdp);
     r->video_kind = strstr(sdp, "H265/90000") ? 1 : strstr(sdp, "JPEG/90000") ? 2 : 0;
     r->audio_kind = strstr(sdp, "PCMA/8000/1")             ? 0
@@ -69,15 +79,30 @@ void data_callback(void* user, void* packet, void* params) {
                                                            : 2;
     VMX_LOG_W("video kind:%d", r->video_kind);
     VMX_LOG_W("audio kind:%d", r->audio_kind);
-    stream_cb(s, 5, 0, 1548, static_cast<char*>(params) + 4);
+    stream_cb(s, 5, 0, RTP_PARAM_BLOCK_SIZE, params->sps);
     return;
   }
-  auto* p = static_cast<media_packet*>(packet);
   if (!p) return;
-  frm_obj_t* f = nullptr;
+  // The payload kind by stream kind and the codec of the SDP.
+  int kind;
+  h264_frm_t* framer;
   if (p->kind == 0) {
-    int rc = r->video_kind == 2 ? h264_jpeg_fill(p->data, r->jpeg, p->len, &f)
-                                : h264_frm_fill(p->len, p->data, r->video, &f, r->video_kind);
+    kind = r->video_kind == 2 ? MEDIA_PAYLOAD_JPEG : r->video_kind == 1 ? MEDIA_PAYLOAD_H265 : MEDIA_PAYLOAD_H264;
+    framer = r->video_kind == 2 ? r->jpeg : r->video;
+  } else if (p->kind == 1) {
+    kind = r->audio_kind == 3 ? MEDIA_PAYLOAD_AAC : MEDIA_PAYLOAD_G711;
+    framer = nullptr;
+  } else if (p->kind == 2) {
+    kind = MEDIA_PAYLOAD_META;
+    framer = r->meta;
+  } else {
+    VMX_LOG_D("unknow frame type!");
+    return;
+  }
+  media_payload_io_t io{p->data, int(p->len), p->ts, r->audio_kind, nullptr, &r->audio};
+  int rc = media_payload_fill(framer, kind, &io);
+  frm_obj_t* f = io.frame;
+  if (p->kind == 0) {
     if (rc == 1 && f) {
       int len = 0;
       frm_hdr_t* h = frm_obj_get(f, &len);
@@ -85,11 +110,13 @@ void data_callback(void* user, void* packet, void* params) {
         s->size = 1;
         stream_cb(s, VMX_STREAM_OPEN, 0, 0, nullptr);
       }
-      s->ttl = s->timeout * 10;
+      stream_ttl(s).store(s->timeout * 10);
       if (h && h->type >= 1 && h->type <= 3) {
-        if (s->counter && h->no != uint16_t(s->counter + 1))
+        if (s->counter && h->no != uint16_t(s->counter + 1)) {
+          char url[256];
           VMX_LOG_W("lost frm, t:%d, cur_no:%d, pre_no:%d [hdl:%p, url:%s, proto:%d]", h->type, h->no,
-                    int(s->counter), (void*)s, s->url, s->transport);
+                    int(s->counter), (void*)s, shown_url(s, url, sizeof url), s->transport);
+        }
         s->counter = h->no;
       }
       stream_cb(s, VMX_STREAM_DATA, 0, len, h);
@@ -98,26 +125,21 @@ void data_callback(void* user, void* packet, void* params) {
       if (r->video_errors++ == 0) stream_cb(s, 4, 0, 0, nullptr);
     }
   } else if (p->kind == 1) {
-    int rc = r->audio_kind == 3 ? h264_aac_fill(p->ts, p->len, &r->audio, p->data)
-                                : h264_g711_fill(p->len, &r->audio, p->data, p->ts, r->audio_kind);
     if (rc < 0)
-      VMX_LOG_E("AUDIO FRAME ERR fr->len:%d", p->len);
+      VMX_LOG_E("AUDIO FRAME ERR fr->len:%d", int(p->len));
     else
       stream_cb(s, VMX_STREAM_DATA, 0, int(sizeof r->audio), &r->audio);
-  } else if (p->kind == 2) {
-    int rc = h264_meta_fill(p->data, r->meta, p->len, &f);
+  } else {
     if (rc == 1 && f) {
       int len = 0;
       frm_hdr_t* h = frm_obj_get(f, &len);
-      s->ttl = s->timeout * 10;
+      stream_ttl(s).store(s->timeout * 10);
       if (h) VMX_LOG_D(">>> meta frm times:%d, type:%d, seq_no:%d, size:%d\n", int(h->time), h->type, h->no, int(h->size));
       stream_cb(s, VMX_STREAM_DATA, 0, len, h);
       frm_obj_unref(f);
     } else if (rc < 0) {
       stream_cb(s, VMX_STREAM_CLOSE, 0, 0, nullptr);
     }
-  } else {
-    VMX_LOG_D("unknow frame type!");
   }
 }
 
@@ -126,6 +148,7 @@ void data_callback(void* user, void* packet, void* params) {
 int __stream2_open(vmx_stream_t* s) {
   auto* r = static_cast<stream2_rec*>(calloc(1, sizeof(stream2_rec)));
   if (!r) return -1;
+  new (r) stream2_rec();
   r->video = _frm_init();
   r->meta = _frm_init();
   r->jpeg = _frm_init();
@@ -140,13 +163,12 @@ int __stream2_open(vmx_stream_t* s) {
   }
   vmx_stream_ref(s);
   r->stream = s;
+  char url[256];
   VMX_LOG_W("u_session:(%p, h264_frm_objs in_objs:%d,total_objs:%d) >>> new url:%s", (void*)r,
-            h264_frm_objs_in_use(r->video), h264_frm_objs_total(r->video), s->url);
+            h264_frm_objs_in_use(r->video), h264_frm_objs_total(r->video), shown_url(s, url, sizeof url));
   VMX_LOG_W("u_session:(%p, h264_jpeg_objs in_objs:%d,total_objs:%d) >>> new url:%s", (void*)r,
-            h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), s->url);
-  r->session->user = r;
-  r->session->exception_cb = exception_callback;
-  r->session->data_cb = data_callback;
+            h264_frm_objs_in_use(r->jpeg), h264_frm_objs_total(r->jpeg), shown_url(s, url, sizeof url));
+  rtsp_session_set_callbacks(r->session, r, exception_callback, data_callback);
   int transport = s->transport == 0 ? 0 : s->transport == 1 ? 1 : 2;
   int rc = rtsp_session_open(r->session, s->url, transport, s->user[0] ? s->user : nullptr,
                              s->password[0] ? s->password : nullptr);
@@ -155,7 +177,7 @@ int __stream2_open(vmx_stream_t* s) {
     rtsp_session_destroy(r->session);
     return -1;
   }
-  r->session->play = 1;
+  rtsp_session_set_keep_sdp(r->session, 1);
   rc = rtsp_session_play(r->session, 0, 0);
   if (rc != 0) {
     VMX_LOG_D("play session failed, err:%d\n", rc);
@@ -163,24 +185,27 @@ int __stream2_open(vmx_stream_t* s) {
     return -1;
   }
   s->session = r;
-  VMX_LOG_W(" open >> u:%p, ref:%d, ll:%p, protol:%d", (void*)r, s->count, (void*)r->session, s->transport);
+  VMX_LOG_W(" open >> u:%p, ref:%d, ll:%p, protol:%d", (void*)r, ref_of(s), (void*)r->session, s->transport);
   return 0;
 }
 
 int __stream2_close(vmx_stream_t* s) {
   auto* r = static_cast<stream2_rec*>(s->session);
-  VMX_LOG_W(" close >> u:%p, ref:%d, ll:%p", (void*)r, s->count, r ? (void*)r->session : nullptr);
-  if (r && r->session && rtsp_watch_global() && rtsp_session_unlist(r->session)) {
+  VMX_LOG_W(" close >> u:%p, ref:%d, ll:%p", (void*)r, ref_of(s), r ? (void*)r->session : nullptr);
+  s->session = nullptr;
+  if (r && r->session && rtsp_watch_started() && rtsp_session_unlist(r->session)) {
+    // No final report follows a reported connect failure: the record is
+    // then ours to free. Without one, the record may be gone once the
+    // session's reference is dropped.
+    const bool ours = r->no_final.load();
     rtsp_session_close(r->session);
     rtsp_session_unref(r->session);
+    if (ours) {
+      rec_free(r);
+      vmx_stream_unref(s);
+    }
   }
   return 0;
 }
 
-void vmx_media_stop(void) {
-  rtsp_watch_lock();
-  void* g = rtsp_watch_global();
-  if (g) rtsp_watch_deinit(g);
-  rtsp_watch_clear();
-  rtsp_watch_unlock();
-}
+void vmx_media_stop(void) { rtsp_watch_deinit(); }

@@ -39,20 +39,33 @@ bool is_scalar(PtKindOf k) {
 // ---------------------------------------------------------------------------
 // Encoding
 
+// Decimal text of a value, as "%d" writes it, into the end of `buf`;
+// returns the start of the text.
+char* format_decimal(int64_t v, char* buf, size_t size) {
+  char* p = buf + size;
+  *--p = '\0';
+  uint64_t u = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (v < 0) *--p = '-';
+  return p;
+}
+
 // Writes one scalar's value as the text of `element`.
 bool write_scalar_text(const PtNode& n, const unsigned char* field, mxml_node_t* element) {
-  char num[32];
+  char num[24];
   switch (n.kind) {
     case PtKindOf::I32: {
       int32_t v;
       std::memcpy(&v, field, 4);
-      std::snprintf(num, sizeof num, "%d", v);
-      return pt_new_text(element, num);
+      return pt_new_text(element, format_decimal(v, num, sizeof num));
     }
     case PtKindOf::U8:
     case PtKindOf::U16:
-      std::snprintf(num, sizeof num, "%d", static_cast<int>(read_unsigned(field, n.kind == PtKindOf::U8 ? 1 : 2)));
-      return pt_new_text(element, num);
+      return pt_new_text(element,
+                         format_decimal(read_unsigned(field, n.kind == PtKindOf::U8 ? 1 : 2), num, sizeof num));
     default: return true;
   }
 }
@@ -92,15 +105,18 @@ EncodeStep encode_node(const PtNode& n, const unsigned char* base, mxml_node_t* 
       return e && pt_add_text(e, reinterpret_cast<const char*>(field), n.size) ? kGoOn : kFail;
     }
     case PtKindOf::Bytes: {
-      char* text = nullptr;
-      int len = 0;
-      int owned = pt_fault_now() ? -1 : pt_base64_encode(field, n.size, &text, &len);
-      bool ok = false;
-      if (owned > 0 && text) {
-        mxml_node_t* e = element_of(n, parent);
-        ok = e && pt_new_text(e, text);
-      }
-      pt_free_if(text, owned);
+      // Short arrays are encoded on the stack, long ones on the heap.
+      if (pt_fault_now()) return kFail;
+      char small[4 * 96 + 4];
+      char* text = small;
+      int owned = 0;
+      if (n.size <= 3 * 96)
+        pt_base64_encode_to(field, n.size, small);
+      else if ((owned = pt_base64_encode(field, n.size, &text, nullptr)) <= 0 || !text)
+        return kFail;
+      mxml_node_t* e = element_of(n, parent);
+      bool ok = e && pt_new_text(e, text);
+      pt_free_if(owned > 0 ? text : nullptr, owned);
       return ok ? kGoOn : kFail;
     }
     case PtKindOf::Group: {
@@ -168,14 +184,18 @@ void decode_scalar(const PtNode& n, unsigned char* field, const char* text) {
       pt_copy_text(reinterpret_cast<char*>(field), n.size, text);
       break;
     case PtKindOf::Bytes: {
+      // As pt_base64_decode reads it, straight into the field: a text of a
+      // length below 4 or not a multiple of 4, or of more bytes than the
+      // field holds, leaves the field as it is.
       size_t len = strnlen(text, PT_MAX_TEXT_LEN + 1);
-      if (len > PT_MAX_TEXT_LEN) break;
-      unsigned char* bytes = nullptr;
-      int m = 0;
-      int owned = pt_base64_decode(static_cast<int>(len), text, &bytes, &m);
-      if (owned > 0 && bytes && m >= 0 && static_cast<uint32_t>(m) <= n.size)
-        std::memcpy(field, bytes, static_cast<size_t>(m));
-      pt_free_if(bytes, owned);
+      if (len > PT_MAX_TEXT_LEN || len < 4 || len % 4 != 0) break;
+      size_t pad = text[len - 1] == '=' ? (text[len - 2] == '=' ? 2 : 1) : 0;
+      size_t groups = len / 4;
+      if (3 * groups - pad > n.size) break;
+      for (size_t g = 0; g + 1 < groups; g++) pt_base64_decode_quad(text + 4 * g, field + 3 * g);
+      unsigned char last[3];
+      pt_base64_decode_quad(text + 4 * (groups - 1), last);
+      std::memcpy(field + 3 * (groups - 1), last, 3 - pad);
       break;
     }
     default: break;
@@ -241,8 +261,24 @@ bool decode_match(const PtNode& n, unsigned char* base, mxml_node_t* element, co
 }
 
 // Reads the element children of `element` against the rows of one level;
-// the unnamed scalars of the level take the element's own text.
+// the unnamed scalars of the level take the element's own text. When the
+// rows' names are unique, an element is matched from the row after the last
+// match on: a text in table order costs one comparison per element.
 void decode_children(const PtTable& t, unsigned char* base, mxml_node_t* element) {
+  if (t.unique_names) {
+    uint32_t next = 0;
+    for (mxml_node_t* c = pt_first_element(element); c; c = pt_next_element(c)) {
+      const char* name = mxmlGetElement(c);
+      for (uint32_t k = 0; k < t.count; k++) {
+        uint32_t i = next + k < t.count ? next + k : next + k - t.count;
+        if (decode_match(t.nodes[i], base, c, name)) {
+          next = i + 1 < t.count ? i + 1 : 0;
+          break;
+        }
+      }
+    }
+    return;
+  }
   for (uint32_t i = 0; i < t.count; i++) {
     const PtNode& n = t.nodes[i];
     if (!n.name && is_scalar(n.kind))
@@ -267,19 +303,23 @@ void read_content(mxml_node_t* content, void* ctx) {
 unsigned char* content_of(EnvelopeHeader* rec) { return reinterpret_cast<unsigned char*>(rec + 1); }
 
 // The intermediate record of a direction: the header and the content struct,
-// on the heap (contents reach half a megabyte).
+// on the stack up to 8 KiB and on the heap beyond (contents reach half a
+// megabyte).
 struct Intermediate {
   explicit Intermediate(size_t content_size)
       : size(sizeof(EnvelopeHeader) + (content_size < 4 ? 4 : content_size)),
-        mem(static_cast<unsigned char*>(std::calloc(1, size))) {}
+        mem(size <= sizeof local ? local : static_cast<unsigned char*>(std::calloc(1, size))) {
+    if (mem == local) std::memset(local, 0, size);
+  }
   // The record may have held a password: wiped before it is released.
   ~Intermediate() {
     if (mem) explicit_bzero(mem, size);
-    std::free(mem);
+    if (mem != local) std::free(mem);
   }
   Intermediate(const Intermediate&) = delete;
   Intermediate& operator=(const Intermediate&) = delete;
   EnvelopeHeader* hdr() { return reinterpret_cast<EnvelopeHeader*>(mem); }
+  alignas(std::max_align_t) unsigned char local[8192];
   size_t size;
   unsigned char* mem;
 };

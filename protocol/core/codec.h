@@ -66,6 +66,8 @@ struct PtTable {
   const PtNode* nodes;
   uint32_t count;
   uint32_t struct_size;   // size of the struct the table describes
+  bool unique_names;      // every row named, no two alike: the decoder stops
+                          // at the first row an element matches
 };
 
 // One arm of a union: the selector values that choose it (several values may
@@ -94,6 +96,20 @@ constexpr uint32_t width_is(size_t offset) {
 }
 constexpr PtNode node(const char* name, PtKindOf kind, uint32_t offset, uint32_t size = 0) {
   return PtNode{name, kind, 0, 0, offset, size, 0, 0, nullptr, nullptr, nullptr};
+}
+constexpr bool same_name(const char* a, const char* b) {
+  while (*a && *a == *b) a++, b++;
+  return *a == *b;
+}
+// Every row has a name of its own (no inline or value rows, no two alike).
+template <size_t N>
+constexpr bool unique_names(const PtNode (&nodes)[N]) {
+  for (size_t i = 0; i < N; i++) {
+    if (!nodes[i].name) return false;
+    for (size_t j = 0; j < i; j++)
+      if (same_name(nodes[i].name, nodes[j].name)) return false;
+  }
+  return true;
 }
 constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t item_size, uint32_t cap,
                       int32_t count_offset, uint8_t count_width, const PtTable* item_table,
@@ -170,7 +186,8 @@ constexpr PtNode list(const char* name, PtKindOf kind, uint32_t offset, uint32_t
   using S = T;                                                                  \
   static constexpr PtNode nodes[] = {__VA_ARGS__};                              \
   }                                                                             \
-  const PtTable var = {pt_tbl_##var::nodes, static_cast<uint32_t>(std::size(pt_tbl_##var::nodes)), sizeof(T)}
+  const PtTable var = {pt_tbl_##var::nodes, static_cast<uint32_t>(std::size(pt_tbl_##var::nodes)), sizeof(T), \
+                       pt_detail::unique_names(pt_tbl_##var::nodes)}
 
 // Defines `var`, the arms of a union of type `U`: PT_ARMS(kArms, U,
 // pt_arm({20}, PT_I32(AlarmInNo)), pt_arm({23, 24}, PT_GROUP(Src, kSrc)), ...).
@@ -195,14 +212,14 @@ extern const PtTable kPtItemU16;
   namespace pt_tbl_##var {                                                                  \
   static constexpr PtNode nodes[] = {pt_detail::node(nullptr, PtKindOf::Text, 0, N)};       \
   }                                                                                         \
-  const PtTable var = {pt_tbl_##var::nodes, 1, N}
+  const PtTable var = {pt_tbl_##var::nodes, 1, N, false}
 // The same, each text in one child element `elem` of its item element
 // (`<IP><IfName>eth0</IfName></IP>`).
 #define PT_TEXT_ITEMS_IN(var, N, elem)                                                      \
   namespace pt_tbl_##var {                                                                  \
   static constexpr PtNode nodes[] = {pt_detail::node(elem, PtKindOf::Text, 0, N)};          \
   }                                                                                         \
-  const PtTable var = {pt_tbl_##var::nodes, 1, N}
+  const PtTable var = {pt_tbl_##var::nodes, 1, N, false}
 
 // ---------------------------------------------------------------------------
 // Marshallers over a table: the whole `Message` element of an intermediate
@@ -256,6 +273,9 @@ mxml_node_t* pt_first_element(mxml_node_t* node);
 mxml_node_t* pt_next_element(mxml_node_t* node);
 // Copies at most n-1 characters of src into dst[n], zero-filling the rest.
 void pt_copy_text(char* dst, size_t n, const char* src);
+// Base64 of n bytes into `text` (room for 4 characters per started group of
+// three bytes and the terminator); returns the text's length.
+size_t pt_base64_encode_to(const void* bytes, size_t n, char* text);
 // New element / text child; null / false when it could not be created. An
 // encoder that gets either fails the message instead of leaving a part out.
 mxml_node_t* pt_new_element(mxml_node_t* parent, const char* name);

@@ -95,8 +95,18 @@ int pt_pack_message(const MessageRecord* rec, char* out, int cap) {
     mxmlDelete(tree);
     return rc;
   }
-  int len = 0;
-  char* text = pt_save_xml_alloc(tree, &len);
+  // Texts up to 32 KiB are saved once, on the stack; longer ones a second
+  // time into a buffer of their size.
+  mxmlSetWrapMargin(0);
+  char stack[32768];
+  char* text = stack;
+  int len = mxmlSaveString(tree, stack, sizeof stack - 1, MXML_NO_CALLBACK);
+  if (len >= 0 && static_cast<size_t>(len) < sizeof stack - 2) {
+    len = static_cast<int>(finish_layout(stack, static_cast<size_t>(len)));
+  } else {
+    explicit_bzero(stack, sizeof stack);
+    text = pt_save_xml_alloc(tree, &len);
+  }
   mxmlDelete(tree);
   if (!text) return -1;
   int result = PT_ERR_NO_SPACE;
@@ -105,7 +115,7 @@ int pt_pack_message(const MessageRecord* rec, char* out, int cap) {
     result = len;
   }
   explicit_bzero(text, static_cast<size_t>(len));  // the working copy may hold a password
-  std::free(text);
+  if (text != stack) std::free(text);
   return result;
 }
 
@@ -118,18 +128,13 @@ int pt_pack_message(const MessageRecord* rec, char* out, int cap) {
 static bool text_within_limits(const char* text) {
   size_t len = strnlen(text, PT_MAX_TEXT_LEN + 1);
   if (len > PT_MAX_TEXT_LEN) return false;
-  for (size_t i = 0; i < len; i++) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == 0xfe || c == 0xff) return false;
-  }
+  if (std::memchr(text, 0xfe, len) || std::memchr(text, 0xff, len)) return false;
   int depth = 0;
   const char* p = text;
   const char* end = text + len;
   while (p < end) {
-    if (*p != '<') {
-      p++;
-      continue;
-    }
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (!p) break;
     if (end - p >= 4 && std::memcmp(p, "<!--", 4) == 0) {
       const char* q = static_cast<const char*>(memmem(p + 4, static_cast<size_t>(end - p - 4), "-->", 3));
       if (!q) return true;  // unterminated: the parser refuses it
@@ -143,8 +148,13 @@ static bool text_within_limits(const char* text) {
       continue;
     }
     bool closing = p + 1 < end && p[1] == '/';
-    // Find the end of the tag, passing over quoted attribute values.
+    // Find the end of the tag, passing over quoted attribute values; a tag
+    // without quotes ends at its first '>'.
     const char* q = p + 1;
+    const char* gt = static_cast<const char*>(std::memchr(q, '>', static_cast<size_t>(end - q)));
+    const char* stop = gt ? gt : end;
+    const size_t span = static_cast<size_t>(stop - q);
+    if (!std::memchr(q, '"', span) && !std::memchr(q, '\'', span)) q = stop;
     char quote = 0;
     for (; q < end; q++) {
       if (quote) {

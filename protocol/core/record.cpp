@@ -53,19 +53,7 @@ void pt_free_message(MessageRecord* rec) {
 
 static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int pt_base64_encode(const void* bytes, size_t n, char** out_text, int* out_len) {
-  if (n > static_cast<size_t>(INT32_MAX / 2)) {
-    *out_text = nullptr;
-    return -1;
-  }
-  // Four characters for every started group of three bytes and the zero
-  // always fit in this size.
-  size_t alloc = 4 * n / 3 + 4;
-  char* text = static_cast<char*>(std::malloc(alloc));
-  if (!text) {
-    *out_text = nullptr;
-    return -1;
-  }
+size_t pt_base64_encode_to(const void* bytes, size_t n, char* text) {
   const unsigned char* in = static_cast<const unsigned char*>(bytes);
   size_t o = 0;
   for (size_t i = 0; i < n; i += 3) {
@@ -79,6 +67,23 @@ int pt_base64_encode(const void* bytes, size_t n, char** out_text, int* out_len)
     text[o++] = take > 2 ? kAlphabet[v & 63] : '=';
   }
   text[o] = '\0';
+  return o;
+}
+
+int pt_base64_encode(const void* bytes, size_t n, char** out_text, int* out_len) {
+  if (n > static_cast<size_t>(INT32_MAX / 2)) {
+    *out_text = nullptr;
+    return -1;
+  }
+  // Four characters for every started group of three bytes and the zero
+  // always fit in this size.
+  size_t alloc = 4 * n / 3 + 4;
+  char* text = static_cast<char*>(std::malloc(alloc));
+  if (!text) {
+    *out_text = nullptr;
+    return -1;
+  }
+  size_t o = pt_base64_encode_to(bytes, n, text);
   *out_text = text;
   if (out_len) *out_len = static_cast<int>(o);
   return static_cast<int>(alloc);

@@ -31,7 +31,19 @@ constexpr RegisterFamily kFamilies[] = {
     pt_register_sys_upnp_ddns,
     pt_register_sys_alarmhost_platform,
     pt_register_sys_onvif_report,
-    // Device parameter messages of video, alarms and PTZ join here.
+    // Device parameter messages, video.
+    pt_register_vid_image,
+    pt_register_vid_output,
+    pt_register_vid_encode,
+    pt_register_vid_overlay,
+    pt_register_vid_optics,
+    // Device parameter messages, alarms and PTZ.
+    pt_register_alm_video,
+    pt_register_alm_io,
+    pt_register_alm_record,
+    pt_register_ptz_tour,
+    pt_register_ptz_serial,
+    pt_register_ivs_analytics,
     // Platform messages, management centre.
     pt_register_mc_session,
     pt_register_mc_admin,
@@ -57,7 +69,17 @@ constexpr RegisterFamily kFamilies[] = {
     pt_register_ds_records,
     pt_register_ds_agw,
     pt_register_ds_media,
-    // Platform messages of devices and servers, events and display join here.
+    // Platform messages, events and display.
+    pt_register_ev_notices,
+    pt_register_ev_alarm_sources,
+    pt_register_ev_linkage,
+    pt_register_ev_tvwalls,
+    pt_register_ev_divisions,
+    pt_register_ev_tours,
+    pt_register_ev_groups,
+    pt_register_ev_group_steps,
+    pt_register_ev_tour_groups,
+    pt_register_ev_maps,
 };
 }  // namespace
 

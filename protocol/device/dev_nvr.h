@@ -43,6 +43,10 @@ static_assert(sizeof(NET_DEV_MSG_DEC_DIVMODE_QUERY_REQ_T) == 12);
 static_assert(sizeof(NET_DEV_NVR_DEVICE_T) == 32 + 16 + 64 + 12);
 static_assert(sizeof(NET_DEV_MSG_NVR_DEVLIST_RSP_T) == 4 + 256 * 124);
 
+struct PtTable;
+// A device entry's rows, also the RemoteDevice of a recorder channel.
+extern const PtTable kNetDevNvrDevice;
+
 // The kinds (protocol/core/kinds.h). The division-mode query is answered
 // with the recorder's device list.
 #define DEV_NVR_KINDS(X, SHARE)                                                                                                                \

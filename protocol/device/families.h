@@ -26,3 +26,18 @@ void pt_register_sys_ftp_mail();          // FTP upload and mail
 void pt_register_sys_upnp_ddns();         // UPnP and dynamic DNS
 void pt_register_sys_alarmhost_platform();  // alarm host, management centre, SIP platform
 void pt_register_sys_onvif_report();      // ONVIF and active report
+
+// Device parameter messages, video.
+void pt_register_vid_image();     // video-input effect, camera, camera module, day and night
+void pt_register_vid_output();    // recorder channel, video output, floor display
+void pt_register_vid_encode();    // encoding parameters, rate control
+void pt_register_vid_overlay();   // overlay, OSD, regions of interest
+void pt_register_vid_optics();    // image stabilisation, twin lens
+
+// Device parameter messages, alarms and PTZ.
+void pt_register_alm_video();      // motion, video loss, masking, PIR
+void pt_register_alm_io();         // alarm input, alarm output, linkage, exceptions
+void pt_register_alm_record();     // record and snapshot schedules, physical disks
+void pt_register_ptz_tour();       // presets, cruises, patterns, park action
+void pt_register_ptz_serial();     // PTZ time tasks, PTZ settings, serial ports
+void pt_register_ivs_analytics();  // AVD, PEA and OSC, CPC

@@ -29,3 +29,15 @@ void pt_register_ds_disks();     // storage hard disks, alarm recording
 void pt_register_ds_records();   // recordings, IP-SAN
 void pt_register_ds_agw();       // access gateways
 void pt_register_ds_media();     // media URL, channel parameters, URL path
+
+// Events and display.
+void pt_register_ev_notices();       // system and alarm notices, operation log, stored notices
+void pt_register_ev_alarm_sources(); // alarm sources
+void pt_register_ev_linkage();       // alarm linkage channels, alarm video notice
+void pt_register_ev_tvwalls();       // TV walls, screens, decoders and their channels
+void pt_register_ev_divisions();     // division layouts, screen state and control
+void pt_register_ev_tours();         // tours
+void pt_register_ev_groups();        // screen groups and their screens
+void pt_register_ev_group_steps();   // steps of screen groups
+void pt_register_ev_tour_groups();   // tour groups of roles and users, stopping a division
+void pt_register_ev_maps();          // electronic maps

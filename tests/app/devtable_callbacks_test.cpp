@@ -147,7 +147,12 @@ TEST_F(ChainCallbacks, StatusAnswers) {
 
 TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
   ManufOnceQuery query;
-  std::strcpy(query.dev_id, "KSSIM-1#v1");
+  query.Arm("KSSIM-1#v1");
+  // The GUI thread gave up on this one: an answer still under way when it was
+  // closed must not write the record the GUI thread now builds by itself.
+  ManufOnceQuery closed;
+  closed.Arm("KSSIM-1#v1");
+  closed.Disarm();
   std::vector<uint8_t> manuf(832, 0);
   manuf[112 + 3] = 4;                        // network ports, big-endian
   manuf[360] = 0x12, manuf[361] = 0x34;      // a 16-bit word
@@ -164,6 +169,8 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
       {"matching device", &query, "KSSIM-1#v1", 0, 832, 0, true},
       {"other device", &query, "KSSIM-2#v1", 0, 832, 0, false},
       {"no block", nullptr, "KSSIM-1#v1", 0, 832, 0, false},
+      {"query closed", &closed, "KSSIM-1#v1", 0, 832, 0, false},
+      {"query closed, time-out with no source", &closed, "", 0, 0, 0, false},
       {"refused", &query, "KSSIM-1#v1", 6, 832, 6, false},
       {"older 828-byte record", &query, "KSSIM-1#v1", 0, 828, 0, true},
   };
@@ -176,6 +183,8 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
     void* user = c.block;
     EXPECT_EQ(manuf_once_query_callback(&user, &r), c.result);
     EXPECT_EQ(ManufQueryAnswered.load(), c.answered ? 1 : 0);
+    if (!c.answered)
+      for (size_t i = 0; i < sizeof CachedManufCfg; ++i) ASSERT_EQ(CachedManufCfg[i], 0x5A) << i;
     if (c.answered) {
       uint32_t ports;
       uint16_t word;

@@ -222,6 +222,48 @@ TEST(EngineRules, MissingElementsStayZeroAndNamesMatchExactly) {
   EXPECT_EQ(twice->body.I, 2);
 }
 
+// Rows of unique names are looked up from the last match on; any order, and
+// duplicates, still read as they would row by row. A table with two rows of
+// one name fills both.
+struct Twice {
+  int32_t A;
+  int32_t B;
+  int32_t C;
+};
+PT_TABLE(kTwiceUnique, Twice, PT_I32(A), PT_I32(B), PT_I32(C));
+PT_TABLE(kTwiceShared, Twice, PT_I32(A), PT_I32_AS("A", B), PT_I32(C));
+PT_TABLE(kTwiceTail, Twice, PT_I32(B), PT_I32(C));
+PT_TABLE(kTwiceInline, Twice, PT_I32(A), PT_INLINE(kTwiceTail));
+
+TEST(EngineRules, RowLookupInAnyOrder) {
+  EXPECT_TRUE(kTwiceUnique.unique_names);
+  EXPECT_FALSE(kTwiceShared.unique_names);
+  EXPECT_FALSE(kTwiceInline.unique_names);  // an inline wrapper
+  EXPECT_FALSE(kPtItemI32.unique_names);    // the element's own value
+  EXPECT_TRUE(kBig.unique_names);           // a named wrapper
+  auto in = decode_content<Twice>(kTwiceInline, "<C>3</C><B>2</B><A>1</A>");
+  EXPECT_EQ(in->body.A + in->body.B * 10 + in->body.C * 100, 321);
+  auto r = decode_content<Twice>(kTwiceUnique, "<C>3</C><B>2</B><A>1</A><C>4</C><X>9</X><A>5</A>");
+  EXPECT_EQ(r->body.A, 5);
+  EXPECT_EQ(r->body.B, 2);
+  EXPECT_EQ(r->body.C, 4);
+  auto shared = decode_content<Twice>(kTwiceShared, "<C>3</C><A>7</A>");
+  EXPECT_EQ(shared->body.A, 7);
+  EXPECT_EQ(shared->body.B, 7);
+  EXPECT_EQ(shared->body.C, 3);
+}
+
+// A later Base64 element writes only its own bytes over an earlier one, and
+// a field filled to its last byte stays within it.
+TEST(EngineRules, Base64WritesOnlyItsBytes) {
+  auto r = decode_content<Scalars>(kScalars, "<Raw>AQIDBAUG</Raw><Raw>Bw==</Raw>");
+  const uint8_t want[12] = {7, 2, 3, 4, 5, 6};
+  EXPECT_EQ(std::memcmp(r->body.Raw, want, 12), 0);
+  auto full = decode_content<Scalars>(kScalars, "<Raw>////////////////</Raw><I>1</I>");
+  EXPECT_EQ(full->body.Raw[11], 0xff);
+  EXPECT_EQ(full->body.I, 1);
+}
+
 TEST(EngineRules, UnterminatedTextIsWrittenUpToItsWidth) {
   Scalars s{};
   std::memset(s.T, 'x', sizeof s.T);  // no terminator

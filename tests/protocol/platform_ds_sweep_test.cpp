@@ -156,13 +156,7 @@ TEST_F(PlatformDsSweep, SharedPairsServeTheirKinds) {
 // negative, writes the cap's number of items and keeps its own value; a count
 // of 0 writes the empty container.
 TEST_F(PlatformDsSweep, ListsWriteAtMostTheirCap) {
-  const struct {
-    int id;
-    bool answer;
-    const char* container;
-    const char* item;
-    int32_t cap;
-  } lists[] = {
+  const ListCase lists[] = {
       {289, true, "Devs", "Dev", 64},     {297, true, "Devs", "Dev", 64},       {300, true, "Chnls", "Chnl", 64},
       {305, true, "MDSs", "MDS", 64},     {314, false, "Routes", "Route", 16},  {319, true, "MSSs", "MSS", 64},
       {323, true, "Chnls", "Chnl", 64},   {335, true, "Chnls", "Chnl", 64},     {340, true, "MDSs", "MDS", 64},
@@ -173,51 +167,13 @@ TEST_F(PlatformDsSweep, ListsWriteAtMostTheirCap) {
       {468, true, "Steps", "Step", 5},
   };
   Rng rng(5);
-  for (const auto& l : lists) {
-    SCOPED_TRACE(std::string(l.container) + "/" + l.item + " of " + std::to_string(l.id));
-    const Kind* kind = nullptr;
-    for (const Kind& k : kKinds)
-      if (k.id == l.id) kind = &k;
-    ASSERT_NE(kind, nullptr);
-    const PtTable* t = l.answer ? kind->answer : kind->request;
-    const PtNode* list = nullptr;
-    for (uint32_t i = 0; i < t->count; i++)
-      if (t->nodes[i].kind == PtKindOf::List) list = &t->nodes[i];
-    ASSERT_NE(list, nullptr);
-    std::vector<unsigned char> body(t->struct_size);
-    fill(*t, body.data(), rng);
-    const std::string open = "<" + std::string(l.item) + ">";
-    for (int32_t count : {0, 1, l.cap, l.cap + 1, -1}) {
-      write_count(*list, body.data(), count);
-      std::string text = pack_record(envelope(l.id, POST, l.answer, body.data(), body.size()));
-      EXPECT_EQ(occurrences(text, open), static_cast<size_t>(count == 0 ? 0 : count == 1 ? 1 : l.cap)) << count;
-      EXPECT_NE(text.find("<Count>" + std::to_string(count) + "</Count>"), std::string::npos) << count;
-      if (count == 0) {
-        EXPECT_NE(text.find("<" + std::string(l.container) + " />"), std::string::npos);
-      }
-      Record back = unpack(text);
-      ASSERT_TRUE(back && back->content);
-      EXPECT_EQ(static_cast<int32_t>(read_count(*list, static_cast<const unsigned char*>(back->content))), count);
-    }
-  }
+  for (const ListCase& l : lists) expect_list_capped(kKinds, l, rng);
 }
 
 // A content shorter than its direction's record is refused, the buffer left
 // as it was.
 TEST_F(PlatformDsSweep, ShortContentIsRefused) {
-  std::vector<unsigned char> body(sizeof(MSG_GETAREADEV_RSP_T));
-  std::vector<char> out(4096, '#');
-  for (const Kind& k : kKinds) {
-    for (int answer = 0; answer < 2; answer++) {
-      const PtTable* t = answer ? k.answer : k.request;
-      if (!t) continue;
-      SCOPED_TRACE(std::string(k.wire_name) + (answer ? " answer" : " request"));
-      ASSERT_LE(t->struct_size, body.size());
-      MessageRecord r = envelope(k.id, POST, answer, body.data(), t->struct_size - 1);
-      EXPECT_EQ(pt_pack_message(&r, out.data(), static_cast<int>(out.size())), PT_ERR_NOT_MESSAGE);
-      EXPECT_EQ(out[0], '#');
-    }
-  }
+  for (const Kind& k : kKinds) expect_short_content_refused(k);
 }
 
 TEST_F(PlatformDsSweep, RandomContentsComeBackInEveryDirection) {

@@ -170,4 +170,63 @@ inline void expect_round_trips(const Kind& k, Rng& rng, int rounds) {
   }
 }
 
+// One list of a kind's direction: its container and item element names and
+// its cap.
+struct ListCase {
+  int id;
+  bool answer;
+  const char* container;
+  const char* item;
+  int32_t cap;
+};
+
+// A list by its cap: a count beyond the cap, or negative, writes the cap's
+// number of items and keeps its own value; a count of 0 writes the empty
+// container. The kind is looked up in `kinds`.
+template <size_t N>
+void expect_list_capped(const Kind (&kinds)[N], const ListCase& l, Rng& rng) {
+  SCOPED_TRACE(std::string(l.container) + "/" + l.item + " of " + std::to_string(l.id));
+  const Kind* kind = nullptr;
+  for (const Kind& k : kinds)
+    if (k.id == l.id) kind = &k;
+  ASSERT_NE(kind, nullptr);
+  const PtTable* t = l.answer ? kind->answer : kind->request;
+  ASSERT_NE(t, nullptr);
+  const PtNode* list = nullptr;
+  for (uint32_t i = 0; i < t->count; i++)
+    if (t->nodes[i].kind == PtKindOf::List) list = &t->nodes[i];
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->cap, static_cast<uint32_t>(l.cap));
+  std::vector<unsigned char> body(t->struct_size);
+  fill(*t, body.data(), rng);
+  const std::string open = "<" + std::string(l.item) + ">";
+  for (int32_t count : {0, 1, l.cap, l.cap + 1, -1}) {
+    write_count(*list, body.data(), count);
+    std::string text = pack_record(envelope(l.id, kind->gset, l.answer, body.data(), body.size()));
+    EXPECT_EQ(occurrences(text, open), static_cast<size_t>(count == 0 ? 0 : count == 1 ? 1 : l.cap)) << count;
+    EXPECT_NE(text.find("<Count>" + std::to_string(count) + "</Count>"), std::string::npos) << count;
+    if (count == 0) {
+      EXPECT_NE(text.find("<" + std::string(l.container) + " />"), std::string::npos);
+    }
+    Record back = unpack(text);
+    ASSERT_TRUE(back && back->content);
+    EXPECT_EQ(static_cast<int32_t>(read_count(*list, static_cast<const unsigned char*>(back->content))), count);
+  }
+}
+
+// A content shorter than a direction's record is refused, the buffer left as
+// it was.
+inline void expect_short_content_refused(const Kind& k) {
+  std::vector<char> out(4096, '#');
+  for (int answer = 0; answer < 2; answer++) {
+    const PtTable* t = answer ? k.answer : k.request;
+    if (!t) continue;
+    SCOPED_TRACE(std::string(k.wire_name) + (answer ? " answer" : " request"));
+    std::vector<unsigned char> body(t->struct_size);
+    MessageRecord r = envelope(k.id, k.gset, answer, body.data(), t->struct_size - 1);
+    EXPECT_EQ(pt_pack_message(&r, out.data(), static_cast<int>(out.size())), PT_ERR_NOT_MESSAGE);
+    EXPECT_EQ(out[0], '#');
+  }
+}
+
 }  // namespace pfwalk

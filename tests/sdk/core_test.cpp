@@ -232,13 +232,15 @@ TEST(P2P, HooksAreCalledOnlyWhenSet) {
   __vmx_p2p_fun = saved;
 }
 
-TEST(Stream, ListedStreamRetriesWhileNoMediaClientRuns) {
+TEST(Stream, ListedStreamRetriesWhileItsOpenFails) {
   EventLog events;
   vmx_stream_cb_t block{&events, EventLog::stream_cb};
-  vmx_stream_t* s = vmx_stream_new("rtsp://127.0.0.1:554/0/0/0/", &block);
+  // A URL without a path cannot be opened.
+  vmx_stream_t* s = vmx_stream_new("rtsp://127.0.0.1:554", &block);
   EXPECT_EQ(60, s->timeout);
   EXPECT_EQ(600, s->ttl);
-  EXPECT_EQ(-1, __stream2_open(s));  // the media client has no sessions
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(-1, __stream2_open(s));
   s->timeout = 1;
   s->ttl = 0;
   vmx_stream_ref(s);
@@ -253,6 +255,7 @@ TEST(Stream, ListedStreamRetriesWhileNoMediaClientRuns) {
   EXPECT_EQ(ST_DISCONNECTED, s->state.load());
   EXPECT_EQ(0, s->opened);
   EXPECT_EQ(0u, events.size());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("[FC] Invalid URL given."), std::string::npos);
   vmx_stream_unref(s);
   vmx_stream_unref(s);
 }

@@ -144,7 +144,7 @@ TEST_F(JobDialog, BrowseOpensTheFileDialogOfTheMode) {
     Run(dlg, [&](CDialog& d) {
       if (c.second_radio) ui::test::Click(d, D::IDC_RADIO_FILE_B);
       if (c.multi) ui::test::QueueFileDialogAnswer({"/tmp/fw/a.bin", "/tmp/fw/boot.img"});
-      else ui::test::QueueFileDialogAnswer({"/tmp/fw/chosen.x"});
+      else ui::test::QueueFileDialogAnswer({"/tmp/chosen.x"});
       ui::test::Click(d, D::IDC_BTN_BROWSE);
       auto files = ui::test::FileDialogs();
       ASSERT_EQ(files.size(), 1u);
@@ -159,10 +159,23 @@ TEST_F(JobDialog, BrowseOpensTheFileDialogOfTheMode) {
       } else {
         EXPECT_EQ(files[0].title, c.title);
         EXPECT_EQ(files[0].filter, c.filter);
-        EXPECT_EQ(ui::test::State(d, D::IDC_EDIT_FILE).text, "/tmp/fw/chosen.x");
+        EXPECT_EQ(ui::test::State(d, D::IDC_EDIT_FILE).text, "/tmp/chosen.x");
       }
     });
   }
+}
+
+TEST_F(JobDialog, AnExportTargetNeedsAnExistingFolder) {
+  CUpgradeFileDlg dlg;
+  dlg.m_nMode = D::kExport;
+  Run(dlg, [&](CDialog& d) {
+    ui::test::QueueFileDialogAnswer({"/nonexistent-kestrune-folder/out.param"});
+    ui::test::Click(d, D::IDC_BTN_BROWSE);
+    EXPECT_EQ(ui::test::State(d, D::IDC_EDIT_FILE).text, "");
+    ui::test::QueueFileDialogAnswer({fixture_.dir() + "/new.param"});  // a new file in an existing folder
+    ui::test::Click(d, D::IDC_BTN_BROWSE);
+    EXPECT_EQ(ui::test::State(d, D::IDC_EDIT_FILE).text, fixture_.dir() + "/new.param");
+  });
 }
 
 TEST_F(JobDialog, BrowseCancelledKeepsTheFileAndRestoresUserAndPassword) {

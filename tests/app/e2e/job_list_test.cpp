@@ -3,6 +3,7 @@
 // and the slot limit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@
 namespace ui = compat::ui;
 
 namespace {
+
+// The job dialog of an upgrade by address: a file, `count` jobs (empty: the
+// preset), Start and OK. No test lets such a job reach a device.
+std::function<void(CDialog&)> ByAddress(const std::string& count) {
+  return [count](CDialog& dlg) {
+    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
+    ui::test::Click(dlg, 1014);
+    if (!count.empty()) ui::test::TypeText(dlg, 1048, count);
+    ui::test::QueueMessageBoxAnswer(IDOK);
+    ui::test::Click(dlg, 1009);
+  };
+}
 
 class JobList : public ::testing::Test {
  protected:
@@ -65,7 +78,7 @@ TEST_F(JobList, StateTextsFollowThePercentAtHandlingTime) {
     auto rows = Rows(d);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"KS-LAST", "198.51.100.99", "0", P("NoUpgrade")}));
-    EXPECT_EQ(TaskSlots()[299].nStatusIndex, 0);
+    EXPECT_EQ(TaskSlots()[299].nStatusIndex.load(), 0);
     for (const Case& c : cases) {
       Update(299, c.percent, c.polls);
       rows = Rows(d);
@@ -87,6 +100,38 @@ TEST_F(JobList, StateTextsFollowThePercentAtHandlingTime) {
     EXPECT_EQ(Rows(d)[1][3], P("LoginSuccess"));
     TaskSlots()[299].percent = 0;
     TaskSlots()[3].percent = 0;
+  });
+}
+
+TEST_F(JobList, AnUpdateHandledAfterTheCleanUpShowsThePostedPercent) {
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    TaskSlot& s = TaskSlots()[8];  // taken by a job
+    s.job.fetch_add(1);
+    s.nUsing = 1;
+    Insert(d, 8, 0, "KS-8", "198.51.100.8");
+    // The job ends at 100 % and its clean-up runs before the GUI thread gets
+    // to the final update.
+    s.percent = 100;
+    PostJobRow(WM_UPDATE_STATUS_ROW, 8, 0, "198.51.100.8");
+    {
+      std::lock_guard<std::recursive_mutex> g(s.lock);
+      LogoutDev(8);
+    }
+    ui::test::Pump(30);
+    auto rows = Rows(d);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][2], "100");
+    EXPECT_EQ(rows[0][3], P("UpgradeFinish"));
+    // While the job holds the slot, the percent of the moment counts.
+    s.job.fetch_add(1);
+    s.nUsing = 1;
+    s.percent = 20;
+    PostJobRow(WM_UPDATE_STATUS_ROW, 8, 0, "198.51.100.8");
+    s.percent = 40;
+    ui::test::Pump(30);
+    EXPECT_EQ(Rows(d)[0][2], "40");
+    s.nUsing = 0;
+    s.percent = 0;
   });
 }
 
@@ -158,14 +203,17 @@ TEST_F(JobList, TheJobBeyondThreeHundredIsRefusedWithBothBoxes) {
     ui::test::Pump(100);
     EXPECT_TRUE(Rows(d).empty());
     for (int i = 0; i < kMaxTaskSlots; ++i) TaskSlots()[i].nUsing = 0;
-  }, [](CDialog& other) {
-    // The job dialog: two jobs by address.
-    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
-    ui::test::Click(other, 1014);
-    ui::test::TypeText(other, 1048, "2");
-    ui::test::QueueMessageBoxAnswer(IDOK);
-    ui::test::Click(other, 1009);
-  });
+  }, ByAddress("2"));
+}
+
+TEST_F(JobList, AnAddressRangeOfNoDevicesStartsNoJob) {
+  mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    ui::test::Click(d, IDC_BTN_SPECIFY_UPGRADE);
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_JOBS).text, ReplacePlaceholder(P("UpgradeTaskCount"), "X", "0"));
+    ui::test::Pump(100);
+    EXPECT_TRUE(Rows(d).empty());
+    for (int i = 0; i < kMaxTaskSlots; ++i) EXPECT_EQ(TaskSlots()[i].nUsing.load(), 0) << i;
+  }, ByAddress("0"));
 }
 
 TEST_F(JobList, ASlotWhoseThreadCannotStartIsReleased) {
@@ -180,12 +228,7 @@ TEST_F(JobList, ASlotWhoseThreadCannotStartIsReleased) {
     std::unique_lock<std::mutex> g(SlotAllocLock());
     EXPECT_EQ(AllocTaskSlot(), 0);
     TaskSlots()[0].nUsing = 0;
-  }, [](CDialog& other) {
-    ui::test::QueueFileDialogAnswer({"/tmp/none.bin"});
-    ui::test::Click(other, 1014);
-    ui::test::QueueMessageBoxAnswer(IDOK);
-    ui::test::Click(other, 1009);
-  });
+  }, ByAddress(""));
 }
 
 }  // namespace

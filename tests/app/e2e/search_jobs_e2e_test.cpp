@@ -215,6 +215,31 @@ TEST_F(SearchJobsE2E, TemporaryDhcpReachesEverySelectedDevice) {
   EXPECT_EQ(log.find(kPass), std::string::npos);
 }
 
+// The rows a selection was made on are gone once a new search empties the
+// list: the button does not act on whatever rows later stand at the old
+// places.
+TEST_F(SearchJobsE2E, DhcpAfterANewSearchAsksForASelection) {
+  bool prompted = false;
+  size_t before[3];
+  for (size_t i = 0; i < 3; ++i) before[i] = Requests(i, SADP_MSG_ID_DHCP).size();
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        ASSERT_TRUE(FullCycle(d));
+        Select(d, {3, 1});
+        ASSERT_TRUE(FullCycle(d));
+        ui::test::Click(d, IDC_BTN_TEMP_DHCP);
+        auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L("PromptMsg", "SelTargetDHCPDev"));
+      },
+      [&](CDialog& other) {
+        prompted = true;
+        other.EndDialog(IDCANCEL);
+      });
+  EXPECT_FALSE(prompted);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(Requests(i, SADP_MSG_ID_DHCP).size(), before[i]) << i;
+}
+
 TEST_F(SearchJobsE2E, DhcpWithTheDevicesLogInSwitchesThemToDhcp) {
   mainwnd_test::RunMainWindow(
       [&](CQuorvaneDlg& d) {

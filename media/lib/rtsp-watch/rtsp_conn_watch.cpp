@@ -1,0 +1,208 @@
+// The RTSP connection watch: reads answers and interleaved frames of one
+// TCP connection on a media loop thread and sends requests through a queue
+// of at most 256 KiB.
+#include <errno.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "media/lib/rtsp-watch/rtsp_internal.h"
+
+namespace {
+
+rtsp_watch_t* of(gsource_t* src) { return reinterpret_cast<rtsp_watch_t*>(src); }
+
+// 0 all sent, -3 would block (offset advanced), -7 other error, -1 bad offset.
+int rtsp_send_all(uint32_t len, uint32_t* off, int sock, const uint8_t* data, int32_t* err) {
+  if (*off > len) {
+    *err = 22;
+    return -1;
+  }
+  while (*off < len) {
+    ssize_t n = send(sock, data + *off, len - *off, MSG_NOSIGNAL);
+    if (n == 0) return -3;
+    if (n < 0) {
+      *err = errno;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return -3;
+      if (errno == EINTR) {
+        *err = 0;
+        continue;
+      }
+      return -7;
+    }
+    *off += uint32_t(n);
+  }
+  return 0;
+}
+
+void add_write_interest(rtsp_watch_t* w) {
+  std::atomic_ref<int32_t> ev(w->base.events);
+  if (ev.load() & J_EVENT_WRITE) return;
+  ev.fetch_or(J_EVENT_WRITE);
+  if (w->base.loop) gsource_modify(&w->base, w->base.loop);
+}
+
+// 1 keep watching, 0 stop.
+int watch_read(rtsp_watch_t* w) {
+  for (;;) {
+    rtsp_msg_t* msg = nullptr;
+    int rc = rtsp_reader_read(w->reader, w->base.fd, &msg, &w->recv_err);
+    if (rc == 0) {
+      if (w->on_message) w->on_message(w, msg, w->user);
+      continue;
+    }
+    if (rc == -3) return 1;
+    if (rc == -11) {
+      if (w->on_closed) w->on_closed(w, w->user);
+      return 0;
+    }
+    if (w->on_error) w->on_error(w, rc, w->user);
+    return 0;
+  }
+}
+
+int watch_flush(rtsp_watch_t* w) {
+  j_mutex_lock(w->mutex);
+  for (;;) {
+    if (!w->cur) {
+      rtsp_chunk_t* c = w->q_tail;
+      if (!c) break;
+      w->q_tail = c->prev;
+      if (w->q_tail)
+        w->q_tail->next = nullptr;
+      else
+        w->q_head = nullptr;
+      w->q_count--;
+      w->cur = c->data;
+      w->cur_len = c->len;
+      w->cur_off = 0;
+      w->queued = w->queued > c->len ? w->queued - c->len : 0;
+      free(c);
+    }
+    int rc = rtsp_send_all(w->cur_len, &w->cur_off, w->base.fd, w->cur, &w->send_err);
+    if (rc == -3) {
+      j_mutex_unlock(w->mutex);
+      return 1;
+    }
+    if (rc != 0) {
+      j_mutex_unlock(w->mutex);
+      return 0;
+    }
+    free(w->cur);
+    w->cur = nullptr;
+    w->cur_len = w->cur_off = 0;
+  }
+  // Nothing left: stop asking for writability (under the mutex, so that a
+  // writer that queues now sees the interest gone and adds it again).
+  gsource_del_events(&w->base, J_EVENT_WRITE);
+  j_mutex_unlock(w->mutex);
+  return 1;
+}
+
+int rtsp_watch_dispatch(gsource_t* src, int revents, void*) {
+  rtsp_watch_t* w = of(src);
+  if ((revents & J_EVENT_READ) && !watch_read(w)) return 0;
+  if ((revents & J_EVENT_WRITE) && !watch_flush(w)) return 0;
+  return 1;
+}
+
+void rtsp_watch_finalize(gsource_t* src) {
+  rtsp_watch_t* w = of(src);
+  if (w->user_fin) w->user_fin(w->user);
+  rtsp_reader_free(w->reader);
+  free(w->cur);
+  for (rtsp_chunk_t* c = w->q_head; c;) {
+    rtsp_chunk_t* n = c->next;
+    free(c->data);
+    free(c);
+    c = n;
+  }
+  j_mutex_free(w->mutex);
+  if (w->base.fd >= 0) close(w->base.fd);
+  w->base.fd = -1;
+}
+
+void session_unref_cb(void* user) { rtsp_session_unref(static_cast<rtsp_s*>(user)); }
+
+}  // namespace
+
+rtsp_watch_t* rtsp_watch_new(int sock, rtsp_s* s) {
+  rtsp_watch_t* w = of(gsource_new(J_EVENT_READ, sizeof(rtsp_watch_t), sock));
+  w->mutex = j_mutex_new();
+  w->reader = rtsp_reader_new();
+  w->on_message = rtsp_on_message;
+  w->on_closed = rtsp_noop_watch_closed;
+  w->on_error = rtsp_noop_watch_error;
+  w->user = s;
+  w->user_fin = session_unref_cb;
+  w->base.user_data = w;
+  w->base.dispatch = rtsp_watch_dispatch;
+  w->base.finalize = rtsp_watch_finalize;
+  return w;
+}
+
+void rtsp_watch_attach(rtsp_watch_t* w) { rtsp_sched_add(&w->base, 5); }
+
+int rtsp_watch_write(rtsp_watch_t* w, uint8_t* block, uint32_t len) {
+  int result;
+  j_mutex_lock(w->mutex);
+  uint32_t sent = 0;
+  if (!w->cur && !w->q_tail) {
+    int rc = rtsp_send_all(len, &sent, w->base.fd, block, &w->send_err);
+    if (rc != -3) {
+      free(block);
+      j_mutex_unlock(w->mutex);
+      return rc;
+    }
+  }
+  if (w->queued < RTSP_WATCH_QUEUE_MAX) {
+    auto* c = static_cast<rtsp_chunk_t*>(calloc(1, sizeof(rtsp_chunk_t)));
+    if (sent) {
+      c->len = len - sent;
+      c->data = static_cast<uint8_t*>(malloc(c->len));
+      memcpy(c->data, block + sent, c->len);
+      free(block);
+    } else {
+      c->data = block;
+      c->len = len;
+    }
+    c->next = w->q_head;
+    if (w->q_head) w->q_head->prev = c;
+    w->q_head = c;
+    if (!w->q_tail) w->q_tail = c;
+    w->q_count++;
+    w->queued += c->len;
+    add_write_interest(w);
+    result = 0;
+  } else {
+    free(block);
+    result = -3;
+  }
+  j_mutex_unlock(w->mutex);
+  return result;
+}
+
+int rtsp_watch_send_message(rtsp_msg_t* msg, rtsp_watch_t* w) {
+  if (!w) {
+    fprintf(stderr, "%s(%d) : %s => %s\n", "lib\\rtsp-watch\\rtspwatch", 160, "???",
+            "g_return_val_if_fail\"watch != NULL\"");
+    return -2;
+  }
+  if (!msg) {
+    fprintf(stderr, "%s(%d) : %s => %s\n", "lib\\rtsp-watch\\rtspwatch", 161, "???",
+            "g_return_val_if_fail\"message != NULL\"");
+    return -2;
+  }
+  auto* block = static_cast<uint8_t*>(malloc(RTSP_TEXT_MAX));
+  if (!block) return -1;
+  int n = rtsp_msg_to_text(msg, reinterpret_cast<char*>(block));
+  if (n <= 0) {
+    free(block);
+    return n < 0 ? n : 0;
+  }
+  return rtsp_watch_write(w, block, uint32_t(n));
+}

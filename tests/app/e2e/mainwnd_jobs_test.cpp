@@ -1,0 +1,308 @@
+// The jobs end to end: the main window offscreen finds simulated devices in
+// a test network, and its upgrade, export and import commands log in on the
+// devices' control ports and move the files over their data channels.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/OptionObject.h"
+#include "app/QuorvaneDlg.h"
+#include "app/TaskSlot.h"
+#include "app/UpgradeFileDlg.h"
+#include "compat/ui/testing.h"
+#include "search/vuri_zer_test.h"
+#include "sim/ctl_data_server.h"
+#include "sim/ctl_server.h"
+#include "sim/search_sim.h"
+#include "tests/app/e2e/job_e2e.h"
+#include "tests/app/e2e/mainwnd_fixture.h"
+
+namespace ui = compat::ui;
+namespace ss = sim::search;
+namespace fs = std::filesystem;
+using namespace job_e2e;
+
+namespace {
+
+// Ports of the simulated devices.
+constexpr uint16_t kCmd = 8000, kData = 554;
+constexpr uint16_t kCmdRange = 8080;      // what an upgrade by address uses
+constexpr uint16_t kCmdDrop = 8001, kDataDrop = 5541;  // closes at 37 %
+constexpr uint16_t kDataStall = 5542;                  // stays at 50 %
+constexpr uint16_t kCmdRefuse = 8003;                  // refuses the log-in
+constexpr uint16_t kCmdClosed = 8009;                  // nothing listens
+
+ss::DeviceIdentity JobDev(unsigned n, uint16_t cmd, uint16_t data) {
+  ss::DeviceIdentity d = ss::numbered_identity(n);  // 198.51.100.(10+n)
+  d.cmd_port = cmd;
+  d.rtsp_port = data;
+  return d;
+}
+
+const char* const kIp[] = {"", "198.51.100.11", "198.51.100.12", "198.51.100.13", "198.51.100.14",
+                           "198.51.100.15", "198.51.100.16", "198.51.100.17", "198.51.100.18"};
+constexpr const char* kPortClosed = "198.51.100.20";
+constexpr int kDevices = 10;
+constexpr const char* kUnreachable = "198.51.100.250";
+
+class MainWndJobs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    mainwnd_test::InitOffscreenGui();
+    std::string why;
+    net_ = mainwnd_test::DeviceNetwork::Create(&why).release();
+    if (net_ == nullptr) {
+      skip_ = "no test network here: " + why;
+      return;
+    }
+    if (!net_->in_host()) {
+      skip_ = "cannot enter the host namespace";
+      return;
+    }
+    for (unsigned n = 1; n <= 5; ++n) net_->sim().add(JobDev(n, kCmd, kData));
+    net_->sim().add(JobDev(6, kCmdDrop, kDataDrop));
+    net_->sim().add(JobDev(7, kCmd, kDataStall));
+    net_->sim().add(JobDev(8, kCmdRefuse, kData));
+    ss::DeviceIdentity gone = JobDev(9, kCmd, kData);
+    gone.net.ipv4 = kUnreachable;
+    net_->sim().add(gone);
+    net_->sim().add(JobDev(10, kCmdClosed, kData));
+    if (!net_->Start(&why)) {
+      skip_ = "simulated devices do not start: " + why;
+      return;
+    }
+    std::vector<std::string> addrs(std::begin(kIp) + 1, std::end(kIp));
+    addrs.push_back(kPortClosed);
+    for (const char* a : {"198.51.100.41", "198.51.100.43", "198.51.100.45"}) addrs.push_back(a);
+    if (!net_->net().add_device_addresses(addrs, &why)) {
+      skip_ = why;
+      return;
+    }
+    s_ = new Servers();
+    sim::DataScript drop;
+    drop.status_value = 37;
+    s_->data_drop.set_script(drop);
+    sim::DataScript stall;
+    stall.status_value = 50;
+    s_->data_stall.set_script(stall);
+    sim::CtlScript refuse;
+    refuse.err = 9;
+    s_->ctl_refuse.script("POST_NET_DEV_MSG_LOGIN", refuse);
+    const std::string& ns = net_->net().dev_ns;
+    if (!StartIn(ns, s_->ctl, kCmd) || !StartIn(ns, s_->ctl_range, kCmdRange) || !StartIn(ns, s_->ctl_drop, kCmdDrop) ||
+        !StartIn(ns, s_->ctl_refuse, kCmdRefuse) || !StartIn(ns, s_->data, kData) ||
+        !StartIn(ns, s_->data_drop, kDataDrop) || !StartIn(ns, s_->data_stall, kDataStall)) {
+      skip_ = "the simulated devices' servers do not start";
+      return;
+    }
+    vuri_zer_test::set_time_scale(kSearchSpeed);
+    quorvane_test::SetLibraryRetryDelayMs(10);
+  }
+  static void TearDownTestSuite() {
+    delete s_;
+    s_ = nullptr;
+    delete net_;
+    net_ = nullptr;
+    vuri_zer_test::set_time_scale(1);
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    fixture_.Prepare(1);
+    ui::test::Reset();
+    ui::test::SetTimeScale(1.0 / kSearchSpeed);
+  }
+
+  // Runs the main window: a full search, then `script` with the job waits
+  // shortened. Job dialogs go to `dialog_`.
+  void Run(const std::function<void(CQuorvaneDlg&)>& script) {
+    mainwnd_test::RunMainWindow(
+        [&](CQuorvaneDlg& d) {
+          ASSERT_TRUE(FullCycle(d, kDevices));
+          ui::test::SetTimeScale(kJobScale);
+          script(d);
+          // Nothing may outlive the window.
+          EXPECT_TRUE(WaitJobsEnd(d, 0, 60000));
+        },
+        [&](CDialog& other) {
+          if (other.GetTemplateId() == CUpgradeFileDlg::IDD && dialog_) dialog_(other);
+          else other.EndDialog(IDCANCEL);
+        });
+  }
+
+  static inline mainwnd_test::DeviceNetwork* net_ = nullptr;
+  static inline Servers* s_ = nullptr;
+  static inline std::string skip_;
+  std::function<void(CDialog&)> dialog_;
+  mainwnd_test::ProgramFiles fixture_;
+};
+
+TEST_F(MainWndJobs, UpgradeOfThreeSelectedDevicesReachesFinish) {
+  const std::string fw = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(40000, 1));
+  dialog_ = ChooseFileAndStart(fw);
+  const size_t before = s_->data.session_count();
+  Run([&](CQuorvaneDlg& d) {
+    SelectRows(d, {kIp[1], kIp[2], kIp[3]});
+    ASSERT_EQ(g_SelectCount, 3);
+    d.OnCommand(ID_MENU_UPGRADE, 0);
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_JOBS).text, ReplacePlaceholder(P("UpgradeTaskCount"), "X", "3"));
+    ASSERT_TRUE(WaitJobsEnd(d, 3, 60000));
+    for (int n = 1; n <= 3; ++n) {
+      auto row = JobRow(d, kIp[n]);
+      ASSERT_EQ(row.size(), 4u) << kIp[n];
+      EXPECT_EQ(row[0], ss::numbered_identity(unsigned(n)).serial);
+      EXPECT_EQ(row[2], "100") << kIp[n];
+      EXPECT_EQ(row[3], P("UpgradeFinish")) << kIp[n];
+    }
+  });
+  std::map<std::string, std::string> got = Uploads(s_->data, before, 0x0100);
+  ASSERT_EQ(got.size(), 3u);
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(got[kIp[n]] == Slurp(fw)) << kIp[n];
+}
+
+TEST_F(MainWndJobs, FailuresEndWithTheirTexts) {
+  const std::string fw = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(30000, 2));
+  dialog_ = ChooseFileAndStart(fw);
+  Run([&](CQuorvaneDlg& d) {
+    SelectRows(d, {kIp[6], kIp[7], kIp[8], kUnreachable, kPortClosed});
+    ASSERT_EQ(g_SelectCount, 5);
+    d.OnCommand(ID_MENU_UPGRADE, 0);
+    // The device at 37 % goes away for a moment: its control connection
+    // closes and its data channel falls silent.
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return JobRow(d, kIp[6]).size() == 4 && JobRow(d, kIp[6])[2] == "37"; },
+                                    30000));
+    sim::DataScript silent;
+    silent.status_value = 37;
+    silent.silent_after_accept = true;
+    s_->data_drop.set_script(silent);
+    s_->ctl_drop.close_all();
+    ASSERT_TRUE(WaitJobsEnd(d, 5, 90000));
+    ui::test::Pump(3000);
+    struct {
+      const char* ip;
+      std::string progress;
+      std::vector<std::string> texts;
+    } want[] = {
+        {kIp[6], "-37", {P("UpgradeFailed")}},
+        {kIp[7], "-50", {P("UpgradOutTime")}},
+        {kIp[8], "0", {P("ErrorPassword")}},
+        // The library's connect time-out, or the end of the log-in wait.
+        {kUnreachable, "0", {P("OperateOutTime"), P("LoginError")}},
+        // The connect refused: the library's error 1 at once.
+        {kPortClosed, "0", {P("OperateOutTime")}},
+    };
+    for (auto& w : want) {
+      auto row = JobRow(d, w.ip);
+      ASSERT_EQ(row.size(), 4u) << w.ip;
+      EXPECT_EQ(row[2], w.progress) << w.ip;
+      EXPECT_NE(std::find(w.texts.begin(), w.texts.end(), row[3]), w.texts.end()) << w.ip << ": " << row[3];
+    }
+  });
+  sim::DataScript drop;
+  drop.status_value = 37;
+  s_->data_drop.set_script(drop);
+}
+
+TEST_F(MainWndJobs, UpgradeByAnAddressRangeWithAStep) {
+  const std::string fw = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(20000, 3));
+  std::string title;
+  dialog_ = [&](CDialog& dlg) {
+    title = dlg.GetWindowText();
+    ui::test::SetAddress(dlg, CUpgradeFileDlg::IDC_IP_BEGIN, "198.51.100.41");
+    ui::test::TypeText(dlg, CUpgradeFileDlg::IDC_EDIT_COUNT, "3");
+    ui::test::TypeText(dlg, CUpgradeFileDlg::IDC_EDIT_STEP, "2");
+    ChooseFileAndStart(fw)(dlg);
+  };
+  const size_t before = s_->data.session_count();
+  const int logins = s_->ctl_range.accepted_total();
+  Run([&](CQuorvaneDlg& d) {
+    ui::test::ClickRow(d, IDC_LIST_DEVICES, -1);
+    ASSERT_EQ(g_SelectCount, 0);
+    ui::test::Click(d, IDC_BTN_SPECIFY_UPGRADE);
+    ASSERT_TRUE(WaitJobsEnd(d, 3, 60000));
+    for (const char* ip : {"198.51.100.41", "198.51.100.43", "198.51.100.45"}) {
+      auto row = JobRow(d, ip);
+      ASSERT_EQ(row.size(), 4u) << ip;
+      EXPECT_EQ(row[0], ip);
+      EXPECT_EQ(row[2], "100") << ip;
+      EXPECT_EQ(row[3], P("UpgradeFinish")) << ip;
+    }
+  });
+  EXPECT_EQ(title, g_optionObject.GetString("UpgradeFileDlg", "SpecifyIP"));
+  EXPECT_GE(s_->ctl_range.accepted_total() - logins, 3);
+  std::map<std::string, std::string> got = Uploads(s_->data, before, 0x0100);
+  ASSERT_EQ(got.size(), 3u);
+  for (const char* ip : {"198.51.100.41", "198.51.100.43", "198.51.100.45"}) EXPECT_TRUE(got[ip] == Slurp(fw)) << ip;
+}
+
+TEST_F(MainWndJobs, ExportOfOneAndOfTwoDevices) {
+  const std::string a = RandomBytes(3000, 4), b = RandomBytes(70000, 5);  // b spans two packets
+  s_->data.set_export_file_for(kIp[4], a);
+  s_->data.set_export_file_for(kIp[5], b);
+  const std::string one = fixture_.dir() + "/one.param", two = fixture_.dir() + "/two.param";
+  Run([&](CQuorvaneDlg& d) {
+    dialog_ = ChooseFileAndStart(one);
+    SelectRows(d, {kIp[4]});
+    d.OnCommand(ID_MENU_PARAM_EXPORT, 0);
+    ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
+    auto row = JobRow(d, kIp[4]);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[2], "100");
+    EXPECT_EQ(row[3], P("UpgradeFinish"));
+    auto files = ui::test::FileDialogs();
+    ASSERT_FALSE(files.empty());
+    EXPECT_FALSE(files.back().open);  // a save dialog
+
+    dialog_ = ChooseFileAndStart(two);
+    SelectRows(d, {kIp[4], kIp[5]});
+    d.OnCommand(ID_MENU_PARAM_EXPORT, 0);
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_JOBS).text, ReplacePlaceholder(P("ExportTaskCount"), "X", "2"));
+    ASSERT_TRUE(WaitJobsEnd(d, 3, 60000));
+    for (auto& r : ui::test::State(d, IDC_LIST_JOBS).rows) {
+      EXPECT_EQ(r[2], "100") << r[1];
+      EXPECT_EQ(r[3], P("UpgradeFinish")) << r[1];
+    }
+  });
+  EXPECT_TRUE(Slurp(one) == a);
+  EXPECT_TRUE(Slurp(fixture_.dir() + "/two_KS00000004.param") == a);
+  EXPECT_TRUE(Slurp(fixture_.dir() + "/two_KS00000005.param") == b);
+  EXPECT_FALSE(fs::exists(two));
+}
+
+TEST_F(MainWndJobs, ImportSendsTheFileAndAMissingFileEndsAfterLogIn) {
+  const std::string param = WriteFile(fixture_.dir() + "/in.param", RandomBytes(5000, 6));
+  const size_t before = s_->data.session_count();
+  Run([&](CQuorvaneDlg& d) {
+    dialog_ = ChooseFileAndStart(param);
+    SelectRows(d, {kIp[1]});
+    d.OnCommand(ID_MENU_PARAM_IMPORT, 0);
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_JOBS).text, ReplacePlaceholder(P("ImportTaskCount"), "X", "1"));
+    ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
+    auto row = JobRow(d, kIp[1]);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[2], "100");
+    EXPECT_EQ(row[3], P("UpgradeFinish"));
+
+    dialog_ = ChooseFileAndStart(fixture_.dir() + "/missing.param");
+    SelectRows(d, {kIp[2]});
+    d.OnCommand(ID_MENU_PARAM_IMPORT, 0);
+    ASSERT_TRUE(WaitJobsEnd(d, 2, 60000));
+    row = JobRow(d, kIp[2]);
+    ASSERT_EQ(row.size(), 4u);
+    EXPECT_EQ(row[2], "0");
+    EXPECT_EQ(row[3], P("LoginSuccess"));
+  });
+  std::map<std::string, std::string> got = Uploads(s_->data, before, 0x0800);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_TRUE(got[kIp[1]] == Slurp(param));
+}
+
+}  // namespace

@@ -1,0 +1,569 @@
+// Frame assembler: RTP packets built from RFC 6184 / 7798 / 2435 / 3640
+// into frames, the frame pool, and the picture size readers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "bits.h"
+#include "media/frame_internal.h"
+#include "media/media.h"
+#include "rtp_build.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Framer {
+  h264_frm_t* f;
+  std::vector<frm_obj_t*> frames;
+  Framer() {
+    testing::internal::CaptureStderr();
+    f = _frm_init();
+    testing::internal::GetCapturedStderr();
+  }
+  ~Framer() {
+    for (auto* o : frames) frm_obj_unref(o);
+    testing::internal::CaptureStderr();
+    _frm_fin(f);
+    testing::internal::GetCapturedStderr();
+  }
+  int video(const Bytes& p, int kind = 0) {
+    frm_obj_t* o = nullptr;
+    int rc = h264_frm_fill(int(p.size()), p.data(), f, &o, kind);
+    if (rc == 1) frames.push_back(o);
+    return rc;
+  }
+  int jpeg(const Bytes& p) {
+    frm_obj_t* o = nullptr;
+    int rc = h264_jpeg_fill(p.data(), f, int(p.size()), &o);
+    if (rc == 1) frames.push_back(o);
+    return rc;
+  }
+  int meta(const Bytes& p) {
+    frm_obj_t* o = nullptr;
+    int rc = h264_meta_fill(p.data(), f, int(p.size()), &o);
+    if (rc == 1) frames.push_back(o);
+    return rc;
+  }
+  frm_hdr_t* hdr(size_t i, int* len = nullptr) { return frm_obj_get(frames.at(i), len); }
+};
+
+struct Nal {
+  uint32_t off, size;
+};
+
+std::vector<Nal> table(const frm_hdr_t* h) {
+  const uint8_t* t = static_cast<const uint8_t*>(h->nal);
+  uint32_t count;
+  memcpy(&count, t, 4);
+  std::vector<Nal> out;
+  for (uint32_t i = 0; i < count; ++i) {
+    Nal n;
+    memcpy(&n.off, t + 4 + 8 * i, 4);
+    memcpy(&n.size, t + 8 + 8 * i, 4);
+    out.push_back(n);
+  }
+  return out;
+}
+
+Bytes payload(const frm_hdr_t* h) {
+  const uint8_t* p = static_cast<const uint8_t*>(h->data);
+  return Bytes(p, p + h->size);
+}
+
+// NAL units of an Annex B run.
+std::vector<Bytes> annexb(const Bytes& run) {
+  std::vector<Bytes> out;
+  size_t i = 0;
+  while (i + 4 <= run.size()) {
+    EXPECT_EQ(run[i + 3], 1);
+    size_t j = i + 4;
+    while (j + 4 <= run.size() && !(run[j] == 0 && run[j + 1] == 0 && run[j + 2] == 0 && run[j + 3] == 1)) ++j;
+    if (j + 4 > run.size()) j = run.size();
+    out.emplace_back(run.begin() + long(i) + 4, run.begin() + long(j));
+    i = j;
+  }
+  return out;
+}
+
+Bytes seq(size_t n, uint8_t start) {
+  Bytes b(n);
+  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(start + i * 7 + 1) | 0x10;  // never 00
+  return b;
+}
+
+rtpb::DevExt ext(uint32_t len, uint8_t type = 2, uint32_t time = 0x1234) {
+  rtpb::DevExt e;
+  e.type = type;
+  e.len = len;
+  e.time = time;
+  return e;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(Framer, SingleNalFrameWithLength) {
+  Framer fr;
+  Bytes nal = cat({{0x65}, seq(100, 3)});
+  auto e = ext(uint32_t(4 + nal.size()));
+  ASSERT_EQ(fr.video(rtpb::packet(96, 10, 900000, nal, &e)), 1);
+  int len = 0;
+  frm_hdr_t* h = fr.hdr(0, &len);
+  EXPECT_EQ(h->media, 0);
+  EXPECT_EQ(h->time, 10000u);
+  EXPECT_EQ(h->type, 2);
+  EXPECT_EQ(h->ext, 0x1234u);
+  EXPECT_EQ(h->size, 4 + nal.size());
+  EXPECT_EQ(len, int(sizeof(frm_hdr_t) + FRM_NAL_TABLE_SIZE + h->size));
+  EXPECT_EQ(static_cast<uint8_t*>(h->data), static_cast<uint8_t*>(h->nal) + FRM_NAL_TABLE_SIZE);
+  auto t = table(h);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].off, 0u);
+  EXPECT_EQ(t[0].size, 4 + nal.size());
+  EXPECT_EQ(payload(h), cat({{0, 0, 0, 1}, nal}));
+}
+
+TEST(Framer, FuAFragmentsRebuildOneNalUnit) {
+  Framer fr;
+  Bytes a = seq(500, 1), b = seq(500, 2), c = seq(123, 3);
+  const uint8_t ind = 0x60 | 28;  // NRI 3, FU-A
+  Bytes nal = cat({{uint8_t(0x60 | 5)}, a, b, c});
+  auto e = ext(uint32_t(4 + nal.size()), 1);
+  EXPECT_EQ(fr.video(rtpb::packet(96, 1, 90, cat({{ind, 0x80 | 5}, a}), &e)), 0);
+  EXPECT_EQ(fr.video(rtpb::packet(96, 2, 90, cat({{ind, 5}, b}), &e)), 0);
+  ASSERT_EQ(fr.video(rtpb::packet(96, 3, 90, cat({{ind, 0x40 | 5}, c}), &e)), 1);
+  frm_hdr_t* h = fr.hdr(0);
+  EXPECT_EQ(payload(h), cat({{0, 0, 0, 1}, nal}));
+  ASSERT_EQ(table(h).size(), 1u);
+}
+
+TEST(Framer, StapASplitsIntoNalUnitsAndReadsTheSize) {
+  Framer fr;
+  Bytes sps = h264_sps({});
+  Bytes pps = {0x68, 0xCE, 0x3C, 0x80};
+  Bytes idr = cat({{0x65}, seq(40, 9)});
+  Bytes stap = {0x78};
+  for (const Bytes* n : {&sps, &pps, &idr}) {
+    stap.push_back(uint8_t(n->size() >> 8));
+    stap.push_back(uint8_t(n->size()));
+    stap.insert(stap.end(), n->begin(), n->end());
+  }
+  auto e = ext(uint32_t(12 + sps.size() + pps.size() + idr.size()), 1);
+  ASSERT_EQ(fr.video(rtpb::packet(96, 1, 90, stap, &e)), 1);
+  frm_hdr_t* h = fr.hdr(0);
+  EXPECT_EQ(h->type, 1);
+  EXPECT_EQ(h->width, 1920);
+  EXPECT_EQ(h->height, 1080);
+  auto units = annexb(payload(h));
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(units[0], sps);
+  EXPECT_EQ(units[2], idr);
+  auto t = table(h);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(t[1].off, 4 + sps.size());
+  EXPECT_EQ(t[1].size, 4 + pps.size());
+  // The next frame without a parameter set keeps the size, type 2.
+  Bytes p = cat({{0x41}, seq(30, 4)});
+  auto e2 = ext(uint32_t(4 + p.size()));
+  ASSERT_EQ(fr.video(rtpb::packet(96, 2, 180, p, &e2)), 1);
+  EXPECT_EQ(fr.hdr(1)->type, 2);
+  EXPECT_EQ(fr.hdr(1)->width, 1920);
+}
+
+TEST(Framer, H265FragmentsAndAggregation) {
+  for (uint8_t type : {uint8_t(1), uint8_t(0)}) {
+    SCOPED_TRACE(int(type));
+    Framer fr;
+    Bytes a = seq(300, 5), b = seq(77, 6);
+    Bytes hdr = {uint8_t(49 << 1), 0x01};
+    Bytes nal = cat({{uint8_t(type << 1), 0x01}, a, b});
+    auto e = ext(uint32_t(4 + nal.size()));
+    EXPECT_EQ(fr.video(rtpb::packet(97, 1, 90, cat({hdr, {uint8_t(0x80 | type)}, a}), &e), 1), 0);
+    ASSERT_EQ(fr.video(rtpb::packet(97, 2, 90, cat({hdr, {uint8_t(0x40 | type)}, b}), &e), 1), 1);
+    EXPECT_EQ(fr.hdr(0)->media, 6);
+    EXPECT_EQ(payload(fr.hdr(0)), cat({{0, 0, 0, 1}, nal}));
+  }
+  Framer fr;
+  Bytes vps = {0x40, 0x01, 0x0C, 0x01};
+  Bytes sps = h265_sps(1920, 1088);
+  Bytes pps = {0x44, 0x01, 0xC1, 0x72};
+  Bytes ap = {uint8_t(48 << 1), 0x01};
+  for (const Bytes* n : {&vps, &sps, &pps}) {
+    ap.push_back(uint8_t(n->size() >> 8));
+    ap.push_back(uint8_t(n->size()));
+    ap.insert(ap.end(), n->begin(), n->end());
+  }
+  auto e = ext(uint32_t(12 + vps.size() + sps.size() + pps.size()));
+  ASSERT_EQ(fr.video(rtpb::packet(97, 1, 90, ap, &e), 1), 1);
+  frm_hdr_t* h = fr.hdr(0);
+  EXPECT_EQ(h->type, 1);
+  EXPECT_EQ(h->width, 1920);
+  EXPECT_EQ(h->height, 1088);
+  auto units = annexb(payload(h));
+  ASSERT_EQ(units.size(), 3u);
+  EXPECT_EQ(units[1], sps);
+}
+
+TEST(Framer, LossDropsFramesUntilTheNextWholeKeyFrame) {
+  Framer fr;
+  Bytes sps = h264_sps({});
+  auto key = [&](uint16_t s, uint32_t ts) {
+    // SPS, then an IDR in two fragments
+    Bytes idr_a = seq(50, 1), idr_b = seq(50, 2);
+    uint32_t len = uint32_t(4 + sps.size() + 4 + 1 + 100);
+    auto e = ext(len, 1);
+    std::vector<Bytes> pk;
+    pk.push_back(rtpb::packet(96, s, ts, sps, &e));
+    pk.push_back(rtpb::packet(96, uint16_t(s + 1), ts, cat({{0x7C, 0x85}, idr_a}), &e));
+    pk.push_back(rtpb::packet(96, uint16_t(s + 2), ts, cat({{0x7C, 0x45}, idr_b}), &e));
+    return pk;
+  };
+  auto delta = [&](uint16_t s, uint32_t ts) {
+    Bytes p = cat({{0x41}, seq(60, 3)});
+    auto e = ext(uint32_t(4 + p.size()));
+    return rtpb::packet(96, s, ts, p, &e);
+  };
+  auto k1 = key(1, 1000);
+  for (auto& p : k1) fr.video(p);
+  ASSERT_EQ(fr.frames.size(), 1u);
+  EXPECT_EQ(fr.video(delta(4, 2000)), 1);
+  // seq 5 lost inside a key frame: that frame and the delta after it go
+  auto k2 = key(5, 3000);
+  fr.video(k2[0]);
+  fr.video(k2[2]);
+  EXPECT_EQ(fr.video(delta(8, 4000)), 0);
+  EXPECT_EQ(fr.frames.size(), 2u);
+  // the next whole key frame and what follows are handed out again
+  for (auto& p : key(9, 5000)) fr.video(p);
+  EXPECT_EQ(fr.frames.size(), 3u);
+  EXPECT_EQ(fr.video(delta(12, 6000)), 1);
+  EXPECT_EQ(fr.frames.size(), 4u);
+}
+
+TEST(Framer, WithoutExtensionFramesEndAtTheNextTimestamp) {
+  Framer fr;
+  Bytes a = cat({{0x65}, seq(20, 1)}), b = cat({{0x41}, seq(20, 2)});
+  EXPECT_EQ(fr.video(rtpb::packet(96, 1, 900, a)), 0);
+  ASSERT_EQ(fr.video(rtpb::packet(96, 2, 1800, b)), 1);
+  EXPECT_EQ(fr.hdr(0)->no, 2);  // the counter of the frame that ended it
+  EXPECT_EQ(payload(fr.hdr(0)), cat({{0, 0, 0, 1}, a}));
+  EXPECT_EQ(fr.hdr(0)->time, 10u);
+}
+
+// A packet that ends the previous frame and completes its own: both frames
+// come out, the second with the next packet (none is lost or leaked).
+TEST(Framer, TwoFramesFinishedByOnePacket) {
+  Framer fr;
+  Bytes a = cat({{0x41}, seq(20, 1)}), b = cat({{0x41}, seq(30, 2)}), c = {0x41, 7};
+  EXPECT_EQ(fr.video(rtpb::packet(96, 1, 900, a)), 0);
+  auto e = ext(uint32_t(4 + b.size()));
+  ASSERT_EQ(fr.video(rtpb::packet(96, 2, 1800, b, &e)), 1);
+  EXPECT_EQ(payload(fr.hdr(0)), cat({{0, 0, 0, 1}, a}));
+  ASSERT_EQ(fr.video(rtpb::packet(96, 3, 2700, c)), 1);
+  EXPECT_EQ(payload(fr.hdr(1)), cat({{0, 0, 0, 1}, b}));
+  // the same when the packet that ends a frame cannot be stored
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(fr.video(rtpb::packet(96, 4, 3600, {0x78, 0xFF, 0xFF, 0x41})), 1);  // STAP-A overrun
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(payload(fr.hdr(2)), cat({{0, 0, 0, 1}, c}));
+}
+
+TEST(Framer, RefusalsAndBadPackets) {
+  Framer fr;
+  Bytes nal = {0x41, 1, 2};
+  EXPECT_EQ(fr.video(rtpb::packet(96, 1, 90, nal)), 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fr.video(rtpb::packet(97, 2, 90, nal)), -1);
+  auto eof = ext(0, 0xFF);
+  EXPECT_EQ(fr.video(rtpb::packet(96, 3, 90, nal, &eof)), -1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("err pt = 96, payload_type = 97 !!!"), std::string::npos);
+  EXPECT_NE(err.find("NET_DEV_MEDIA_FRAME_TYPE_EOF is true"), std::string::npos);
+  // shorter than the fixed header, or than its extension says
+  EXPECT_EQ(fr.video(Bytes(11, 0x80)), -1);
+  auto e = ext(10);
+  Bytes p = rtpb::packet(96, 4, 90, nal, &e);
+  p[15] = 40;  // extension of 160 bytes in a shorter packet
+  EXPECT_EQ(fr.video(p), -1);
+  // an FU-A without its FU header
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fr.video(rtpb::packet(96, 5, 180, {0x7C})), 0);
+  testing::internal::GetCapturedStderr();
+}
+
+TEST(Framer, OversizeFrameIsLostAndTheNextIsWhole) {
+  Framer fr;
+  const size_t chunk = 16000;
+  auto e = ext(0x7FFFFFFF);
+  testing::internal::CaptureStderr();
+  uint16_t s = 1;
+  fr.video(rtpb::packet(96, s++, 90, cat({{0x7C, 0x85}, Bytes(chunk, 0x11)}), &e));
+  for (size_t total = chunk; total < 1100000; total += chunk)
+    EXPECT_EQ(fr.video(rtpb::packet(96, s++, 90, cat({{0x7C, 0x05}, Bytes(chunk, 0x11)}), &e)), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("h264_unpack_frm _ctx:"), std::string::npos);
+  EXPECT_NE(err.find("err: -2; frm_buf_size:"), std::string::npos);
+  EXPECT_TRUE(fr.frames.empty());
+  Bytes nal = {0x41, 9, 9};
+  auto e2 = ext(7);
+  EXPECT_EQ(fr.video(rtpb::packet(96, s++, 180, nal, &e2)), 1);
+}
+
+TEST(Framer, MoreThanNineNalUnitsShareTheLastEntry) {
+  Framer fr;
+  std::vector<Bytes> nals;
+  uint32_t total = 0;
+  for (int i = 0; i < 12; ++i) {
+    nals.push_back(cat({{0x41}, seq(size_t(10 + i), uint8_t(i))}));
+    total += uint32_t(4 + nals.back().size());
+  }
+  auto e = ext(total);
+  for (int i = 0; i < 12; ++i) fr.video(rtpb::packet(96, uint16_t(i + 1), 90, nals[size_t(i)], &e));
+  ASSERT_EQ(fr.frames.size(), 1u);
+  frm_hdr_t* h = fr.hdr(0);
+  auto t = table(h);
+  ASSERT_EQ(t.size(), 9u);
+  uint32_t last_span = 0;
+  for (int i = 8; i < 12; ++i) last_span += uint32_t(4 + nals[size_t(i)].size());
+  EXPECT_EQ(t[8].size, last_span);
+  EXPECT_EQ(t[8].off + t[8].size, h->size);
+  EXPECT_EQ(annexb(payload(h)), nals);
+}
+
+TEST(Framer, JpegFramesFromThreePackets) {
+  Framer fr;
+  auto jp = [](uint8_t w8, uint8_t h8, const Bytes& data) { return cat({{0, 0, 0, 0, 1, 255, w8, h8}, data}); };
+  Bytes a = seq(100, 1), b = seq(200, 2), c = seq(50, 3);
+  auto e = ext(350, 1);
+  e.no = 0x10007;
+  EXPECT_EQ(fr.jpeg(rtpb::packet(26, 1, 9000, jp(80, 45, a), &e)), 0);
+  EXPECT_EQ(fr.jpeg(rtpb::packet(26, 2, 9000, jp(1, 1, b), &e)), 0);
+  ASSERT_EQ(fr.jpeg(rtpb::packet(26, 3, 9000, jp(1, 1, c), &e)), 1);
+  frm_hdr_t* h = fr.hdr(0);
+  EXPECT_EQ(h->media, 4);
+  EXPECT_EQ(h->width, 640);
+  EXPECT_EQ(h->height, 360);
+  EXPECT_EQ(h->no, 7);
+  EXPECT_EQ(h->time, 100u);
+  EXPECT_EQ(h->nal, nullptr);
+  EXPECT_EQ(payload(h), cat({a, b, c}));
+  // a payload shorter than the main JPEG header cannot be read
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fr.jpeg(rtpb::packet(26, 4, 18000, {1, 2, 3}, &e)), 0);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("h264_unpack_jpeg"), std::string::npos);
+}
+
+TEST(Framer, MetadataNeedsTheExtensionAndSkipsDamagedFrames) {
+  Framer fr;
+  testing::internal::CaptureStderr();
+  auto zero = ext(0, 3);
+  EXPECT_EQ(fr.meta(rtpb::packet(107, 1, 5, {1, 2}, &zero)), -1);
+  EXPECT_EQ(fr.meta(rtpb::packet(107, 1, 5, {1, 2})), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("h264_meta_fill >>> checksum: 0, frm.type: 3 !!!"),
+            std::string::npos);
+  auto e = ext(6, 3);
+  e.subtype = 0x77;
+  EXPECT_EQ(fr.meta(rtpb::packet(107, 10, 5, {1, 2, 3}, &e)), 0);
+  ASSERT_EQ(fr.meta(rtpb::packet(107, 11, 5, {4, 5, 6}, &e)), 1);
+  EXPECT_EQ(fr.hdr(0)->media, 5);
+  EXPECT_EQ(fr.hdr(0)->width, 0x77);
+  EXPECT_EQ(fr.hdr(0)->time, 5u);
+  // seq 13 lost: this frame goes, the next whole one comes
+  EXPECT_EQ(fr.meta(rtpb::packet(107, 12, 6, {1, 2, 3}, &e)), 0);
+  EXPECT_EQ(fr.meta(rtpb::packet(107, 14, 6, {4, 5, 6}, &e)), 0);
+  EXPECT_EQ(fr.meta(rtpb::packet(107, 15, 7, {1, 2, 3}, &e)), 0);
+  EXPECT_EQ(fr.meta(rtpb::packet(107, 16, 7, {4, 5, 6}, &e)), 1);
+}
+
+TEST(AudioFill, G711AndAac) {
+  frm_hdr_t h{};
+  Bytes short_pkt = rtpb::packet(8, 1, 800, Bytes(67, 0xD5));
+  ASSERT_EQ(short_pkt.size(), 79u);
+  EXPECT_EQ(h264_g711_fill(int(short_pkt.size()), &h, short_pkt.data(), 800, 0), -1);
+  Bytes pcma = rtpb::packet(8, 42, 1600, Bytes(160, 0xD5));
+  ASSERT_EQ(h264_g711_fill(int(pcma.size()), &h, pcma.data(), 1600, 1), 0);
+  EXPECT_EQ(h.media, 2);
+  EXPECT_EQ(h.size, 160u);
+  EXPECT_EQ(h.time, 200u);
+  EXPECT_EQ(h.no, 42);
+  EXPECT_EQ(h.height, 2);
+  EXPECT_EQ(h.width, 0x1008);
+  EXPECT_EQ(h.data, pcma.data() + 12);
+
+  Bytes aac = rtpb::packet(97, 5, 8000, cat({{0x00, 0x10, 0x05, 0xF8}, Bytes(184, 0x21)}));
+  ASSERT_EQ(aac.size(), 200u);
+  ASSERT_EQ(h264_aac_fill(8000, int(aac.size()), &h, aac.data()), 0);
+  EXPECT_EQ(h.size, 191u);
+  EXPECT_EQ(h.data, aac.data() + 9);
+  EXPECT_EQ(Bytes(aac.begin() + 9, aac.begin() + 16), (Bytes{0xFF, 0xF1, 0x6C, 0x40, 0x17, 0xFF, 0xFC}));
+  EXPECT_EQ(h.time, 1000u);
+  // A unit of 3000 bytes keeps its full 13-bit length.
+  Bytes big = rtpb::packet(97, 6, 8000, cat({{0x00, 0x10, 0x05, 0xF8}, Bytes(2993, 0x21)}));
+  ASSERT_EQ(h264_aac_fill(8000, int(big.size()), &h, big.data()), 0);
+  EXPECT_EQ(h.size, 3000u);
+  const uint8_t* adts = static_cast<uint8_t*>(h.data);
+  uint32_t len = (uint32_t(adts[3] & 3) << 11) | (uint32_t(adts[4]) << 3) | (adts[5] >> 5);
+  EXPECT_EQ(len, 3000u);
+  Bytes tiny = rtpb::packet(97, 7, 8000, {0, 0});
+  EXPECT_EQ(h264_aac_fill(8000, int(tiny.size()), &h, tiny.data()), -1);
+}
+
+TEST(PayloadTable, EveryKindHasItsHandlerAndMinimum) {
+  Framer fr;
+  frm_hdr_t audio{};
+  struct Case {
+    int kind;
+    Bytes pkt;
+    int rc;
+  };
+  auto e = ext(6, 1);  // start code and two NAL bytes
+  Case cases[] = {
+      {MEDIA_PAYLOAD_H264, Bytes(12, 0x80), -1},
+      {MEDIA_PAYLOAD_H264, rtpb::packet(96, 1, 90, {0x41, 1}, &e), 1},
+      {MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 8, Bytes(67, 0xD5)), -1},
+      {MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 8, Bytes(68, 0xD5)), 0},
+      {MEDIA_PAYLOAD_AAC, rtpb::packet(97, 1, 8, {0, 16, 0}), -1},
+      {MEDIA_PAYLOAD_JPEG, rtpb::packet(26, 1, 8, {0, 0, 0}), -1},
+      {MEDIA_PAYLOAD_KINDS, rtpb::packet(96, 1, 90, Bytes(20, 1)), -1},
+  };
+  for (auto& c : cases) {
+    media_payload_io_t io{c.pkt.data(), int(c.pkt.size()), 8, 0, nullptr, &audio};
+    EXPECT_EQ(media_payload_fill(fr.f, c.kind, &io), c.rc) << c.kind << " " << c.pkt.size();
+    if (io.frame) fr.frames.push_back(io.frame);
+  }
+  for (int k = 0; k < MEDIA_PAYLOAD_KINDS; ++k) EXPECT_EQ(media_payload_handler(k)->kind, k);
+}
+
+TEST(FramePool, ClassesGrowAndTrim) {
+  testing::internal::CaptureStderr();
+  buf_pool_t* big = buf_pl_get(int(FRM_SIZE));
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->block_size, 1049600);
+  EXPECT_EQ(buf_pl_get(int(FRM_SIZE)), big);
+  EXPECT_EQ(buf_pl_get(1049601), nullptr);
+  buf_pool_t* small = buf_pl_get(300);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(small->block_size, 400);
+  EXPECT_EQ(small->grow, 64);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("BUF_POOL SUPPORT MAX_MTU:1049600, mtu:1049601"), std::string::npos);
+
+  // A private pool for counting: grow 2, trim above 40.
+  testing::internal::CaptureStderr();
+  buf_pool_t* p = buf_pl_new(1024, 2);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->total, 2);
+  std::vector<buf_block_t*> taken;
+  for (int i = 0; i < 3; ++i) taken.push_back(buf_pl_alloc(p));
+  EXPECT_EQ(p->total, 4);
+  EXPECT_EQ(p->free_count, 1);
+  for (int i = 0; i < 40; ++i) taken.push_back(buf_pl_alloc(p));
+  EXPECT_EQ(p->total, 44);
+  testing::internal::GetCapturedStderr();
+  buf_pl_put(taken.back());  // 44 > 40: freed
+  taken.pop_back();
+  EXPECT_EQ(p->total, 43);
+  while (p->total > 40) {
+    buf_pl_put(taken.back());
+    taken.pop_back();
+  }
+  int free_before = p->free_count;
+  buf_pl_put(taken.back());  // at 40: kept
+  taken.pop_back();
+  EXPECT_EQ(p->total, 40);
+  EXPECT_EQ(p->free_count, free_before + 1);
+  for (auto* b : taken) buf_pl_put(b);
+  // the table's reference: the last one destroys the pool
+  testing::internal::CaptureStderr();
+  if (p->ref.fetch_sub(1) == 1) buf_pl_free(p);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("BUG"), std::string::npos);
+
+  h264_unpack_parm_t parm{big, FRM_SIZE, frm_mem_size, frm_mem_alloc, frm_mem_free};
+  uint32_t size = 0, reserve = 0;
+  EXPECT_EQ(frm_mem_size(&parm, 3, &size, &reserve), int(FRM_SIZE - sizeof(frm_hdr_t)));
+  EXPECT_EQ(reserve, sizeof(frm_hdr_t));
+}
+
+struct SpsCase {
+  const char* name;
+  H264SpsFields f;
+  int w, h;
+};
+
+TEST(SpsSize, H264Table) {
+  H264SpsFields hd;
+  H264SpsFields right = hd;
+  right.crop_r = 4;
+  H264SpsFields clamp = hd;
+  clamp.crop_b = 9;
+  H264SpsFields inter;
+  inter.frame_mbs_only = 0;
+  inter.h_map_minus1 = 17;
+  inter.w_mbs_minus1 = 43;
+  inter.crop = false;
+  H264SpsFields high = hd;
+  high.profile = 100;
+  H264SpsFields high444 = hd;
+  high444.profile = 100;
+  high444.chroma = 3;
+  high444.crop_b = 20;
+  H264SpsFields poc1 = hd;
+  poc1.poc_type = 1;
+  H264SpsFields vui = high;
+  vui.vui = true;
+  const SpsCase cases[] = {
+      {"1080p", hd, 1920, 1080},        {"right crop", right, 1912, 1080}, {"clamped bottom", clamp, 1920, 1074},
+      {"interlaced", inter, 704, 576},  {"high profile", high, 1920, 1080}, {"4:4:4 clamp 15", high444, 1920, 1073},
+      {"poc type 1", poc1, 1920, 1080},  {"with VUI and HRD", vui, 1920, 1080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes data = with_start_code(h264_sps(c.f));
+    uint16_t w = 1, h = 1;
+    ASSERT_EQ(h264_sps_size(data.data(), int(data.size()), &w, &h), 0);
+    EXPECT_EQ(w, c.w);
+    EXPECT_EQ(h, c.h);
+  }
+  // the NAL units before the SPS are read and passed over: access unit
+  // delimiter, SEI, PPS and a slice
+  Bytes sei = {0x06, 0x05, 0x02, 0xAA, 0xBB, 0x80};
+  Bytes pps = {0x68, 0xCE, 0x3C, 0x80};
+  Bytes slice = {0x65, 0x88, 0x84, 0x00, 0x33, 0xFF};
+  Bytes two = cat({with_start_code({0x09, 0xF0}), with_start_code(sei), with_start_code(pps),
+                   with_start_code(slice), with_start_code(h264_sps(hd))});
+  uint16_t w = 0, h = 0;
+  EXPECT_EQ(h264_sps_size(two.data(), int(two.size()), &w, &h), 0);
+  EXPECT_EQ(w, 1920);
+  Bytes none = {1, 2, 3, 4, 5, 6, 7, 8};
+  w = h = 9;
+  EXPECT_EQ(h264_sps_size(none.data(), int(none.size()), &w, &h), -1);
+  EXPECT_EQ(w, 9);
+  // a cut-off SPS reads zeros past its end and stays inside the data
+  Bytes cut = with_start_code(h264_sps(hd));
+  cut.resize(8);
+  h264_sps_size(cut.data(), int(cut.size()), &w, &h);
+}
+
+TEST(SpsSize, H265CodedSize) {
+  for (uint32_t layers : {0u, 2u}) {
+    Bytes data = cat({with_start_code({0x40, 0x01, 0x0C}), with_start_code(h265_sps(1920, 1088, layers))});
+    uint16_t w = 0, h = 0;
+    ASSERT_EQ(h265_sps_size(data.data(), int(data.size()), &w, &h), 0) << layers;
+    EXPECT_EQ(w, 1920);
+    EXPECT_EQ(h, 1088);
+  }
+  Bytes none = {1, 2, 3, 4, 5, 6, 7, 8};
+  uint16_t w = 5, h = 5;
+  EXPECT_EQ(h265_sps_size(none.data(), int(none.size()), &w, &h), -1);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""Independent peer for the media client's tests, on Debian's GStreamer.
+
+  serve  --port P [--auth none|basic|digest] [--user U] [--password W]
+         [--multicast GROUP] [--bind ADDR]
+      An RTSP server with one mount, /test: H.264 video (640x480, 25 fps)
+      and G.711 A-law audio. Prints "READY <port>" once it listens and runs
+      until its standard input closes.
+  record --out FILE [--frames N]
+      Writes an H.264 RTP stream (1280x720) to FILE, each packet behind a
+      two-byte length (RFC 4571).
+  depay  --in FILE [--rounds N]
+      Runs the packets of FILE through rtph264depay and prints
+      "DEPAY <seconds> BASE <seconds> BYTES <payload bytes>", BASE being the
+      same pipeline without the depayloader.
+"""
+import argparse
+import os
+import sys
+import threading
+import time
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstRtspServer", "1.0")
+gi.require_version("GstRtsp", "1.0")
+from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+
+LAUNCH = (
+    "( videotestsrc is-live=true pattern=ball ! video/x-raw,width=640,height=480,framerate=25/1 "
+    "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast "
+    "! rtph264pay name=pay0 pt=96 config-interval=1 "
+    "audiotestsrc is-live=true ! audio/x-raw,rate=8000,channels=1 ! alawenc "
+    "! rtppcmapay name=pay1 pt=8 )"
+)
+
+
+def serve(args):
+    server = GstRtspServer.RTSPServer()
+    server.set_address(args.bind)
+    server.set_service(str(args.port))
+    factory = GstRtspServer.RTSPMediaFactory()
+    factory.set_launch(LAUNCH)
+    factory.set_shared(True)
+    protocols = GstRtsp.RTSPLowerTrans.TCP | GstRtsp.RTSPLowerTrans.UDP
+    if args.multicast:
+        protocols |= GstRtsp.RTSPLowerTrans.UDP_MCAST
+        pool = GstRtspServer.RTSPAddressPool()
+        pool.add_range(args.multicast, args.multicast, 26000, 26010, 1)
+        factory.set_address_pool(pool)
+    factory.set_protocols(protocols)
+    if args.auth != "none":
+        auth = GstRtspServer.RTSPAuth()
+        token = GstRtspServer.RTSPToken()
+        token.set_string(GstRtspServer.RTSP_TOKEN_MEDIA_FACTORY_ROLE, "user")
+        if args.auth == "basic":
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.BASIC)
+            auth.add_basic(GstRtspServer.RTSPAuth.make_basic(args.user, args.password), token)
+        else:
+            auth.set_supported_methods(GstRtsp.RTSPAuthMethod.DIGEST)
+            auth.add_digest(args.user, args.password, token)
+        server.set_auth(auth)
+        factory.add_role_from_structure(
+            Gst.Structure.new_from_string(
+                "user, media.factory.access=(boolean)true, media.factory.construct=(boolean)true"
+            )
+        )
+    server.get_mount_points().add_factory("/test", factory)
+    loop = GLib.MainLoop()
+    if server.attach(None) == 0:
+        print("FAILED", flush=True)
+        return 1
+    print("READY %d" % server.get_bound_port(), flush=True)
+
+    def watch_stdin():
+        try:
+            while sys.stdin.read(1):
+                pass
+        finally:
+            GLib.idle_add(loop.quit)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    loop.run()
+    return 0
+
+
+def run_to_eos(pipeline):
+    bus = pipeline.get_bus()
+    pipeline.set_state(Gst.State.PLAYING)
+    msg = bus.timed_pop_filtered(300 * Gst.SECOND, Gst.MessageType.EOS | Gst.MessageType.ERROR)
+    pipeline.set_state(Gst.State.NULL)
+    if msg is None or msg.type == Gst.MessageType.ERROR:
+        raise RuntimeError("pipeline failed: %s" % (msg.parse_error() if msg else "time-out"))
+
+
+def record(args):
+    p = Gst.parse_launch(
+        "videotestsrc num-buffers=%d pattern=smpte ! video/x-raw,width=1280,height=720,framerate=25/1 "
+        "! x264enc key-int-max=25 speed-preset=ultrafast bitrate=4000 "
+        "! rtph264pay pt=96 mtu=1400 config-interval=1 ! rtpstreampay ! filesink location=%s"
+        % (args.frames, args.out)
+    )
+    run_to_eos(p)
+    return 0
+
+
+def depay(args):
+    caps = "application/x-rtp-stream,media=video,clock-rate=90000,encoding-name=H264"
+    total = {"bytes": 0}
+
+    def on_handoff(_sink, buf, _pad):
+        total["bytes"] += buf.get_size()
+
+    def pipeline(with_depay, count):
+        chain = "rtpstreamdepay ! rtph264depay" if with_depay else "rtpstreamdepay"
+        p = Gst.parse_launch(
+            "filesrc location=%s blocksize=1048576 ! %s ! %s ! fakesink name=sink sync=false signal-handoffs=%s"
+            % (args.input, caps, chain, "true" if count else "false")
+        )
+        if count:
+            p.get_by_name("sink").connect("handoff", on_handoff)
+        return p
+
+    def timed(with_depay):
+        best = None
+        for _ in range(args.rounds):
+            p = pipeline(with_depay, False)
+            t = time.perf_counter()
+            run_to_eos(p)
+            t = time.perf_counter() - t
+            best = t if best is None else min(best, t)
+        return best
+
+    # The bytes handed out, counted in a run of their own (not timed).
+    run_to_eos(pipeline(True, True))
+    d = timed(True)
+    b = timed(False)
+    print("DEPAY %.6f BASE %.6f BYTES %d" % (d, b, total["bytes"]), flush=True)
+    return 0
+
+
+def main():
+    Gst.init(None)
+    ap = argparse.ArgumentParser()
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    s = sub.add_parser("serve")
+    s.add_argument("--port", type=int, default=0)
+    s.add_argument("--bind", default="127.0.0.1")
+    s.add_argument("--auth", default="none", choices=["none", "basic", "digest"])
+    s.add_argument("--user", default="admin")
+    s.add_argument("--password", default="s3cret")
+    s.add_argument("--multicast", default="")
+    r = sub.add_parser("record")
+    r.add_argument("--out", required=True)
+    r.add_argument("--frames", type=int, default=250)
+    d = sub.add_parser("depay")
+    d.add_argument("--in", dest="input", required=True)
+    d.add_argument("--rounds", type=int, default=3)
+    args = ap.parse_args()
+    return {"serve": serve, "record": record, "depay": depay}[args.cmd](args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
