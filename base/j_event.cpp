@@ -25,10 +25,17 @@ struct j_event_policy {
   bool check_wakeup_bits;   // unexpected wake-up event bits: BUG_ON
   int32_t timer_from;       // the timer runs when interval >= timer_from
   bool pair_failure_fatal;  // socket pair failure at loop init: BUG()
+  unsigned backend;         // libev backend flags of the loop
 };
 
-static const j_event_policy kStrict = {true, true, true, 0, true};
-static const j_event_policy kLenient = {false, false, false, 1, false};
+// The lenient loops (media streams, data channel) have their sockets closed
+// by their owners on other threads once the sources are detached. They poll:
+// an epoll set keeps a stopped descriptor until it is closed (or, for a
+// duplicate, for as long as the original lives) and libev then answers its
+// events with epoll_ctl under a number that may already be another socket's.
+// The strict loops close their sockets on the loop thread (j_loop_call).
+static const j_event_policy kStrict = {true, true, true, 0, true, EVFLAG_AUTO};
+static const j_event_policy kLenient = {false, false, false, 1, false, EVBACKEND_POLL};
 
 namespace {
 
@@ -298,6 +305,16 @@ void j_loop_call(j_loop_t* loop, void (*fn)(void*), void* arg) {
   if (!queued) fn(arg);
 }
 
+static void close_fd_call(void* fd) { close(static_cast<int>(reinterpret_cast<intptr_t>(fd))); }
+
+void j_event_close_fd(j_event_t* ev, int fd) {
+  if (fd < 0) return;
+  if (ev->loop)
+    j_loop_call(ev->loop, close_fd_call, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+  else
+    close(fd);
+}
+
 bool j_event_attach(j_event_t* ev, j_loop_t* loop) { return queue_cmd(ev, loop, CmdKind::attach); }
 void j_event_detach(j_event_t* ev, j_loop_t* loop) { queue_cmd(ev, loop, CmdKind::detach); }
 void j_event_modify(j_event_t* ev, j_loop_t* loop) { queue_cmd(ev, loop, CmdKind::modify); }
@@ -348,7 +365,7 @@ static int loop_init(j_loop_t* loop, const j_event_policy* policy) {
   loop->policy = policy;
   loop->sockets[0] = loop->sockets[1] = -1;
   loop->mutex = j_mutex_new();
-  loop->loop = ev_loop_new(EVFLAG_AUTO);
+  loop->loop = ev_loop_new(policy->backend);
   if (!loop->loop) {
     j_mutex_free(loop->mutex);
     loop->mutex = nullptr;

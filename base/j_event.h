@@ -95,6 +95,9 @@ void j_event_modify(j_event_t* ev, j_loop_t* loop);
 // descriptor until its thread has applied the source's detach, and a number
 // closed and reused meanwhile would be another connection's socket.
 void j_loop_call(j_loop_t* loop, void (*fn)(void*), void* arg);
+// Closes a descriptor that `ev` watched, that way: on the source's loop
+// thread, or at once when the source never had a loop.
+void j_event_close_fd(j_event_t* ev, int fd);
 
 // ---------------------------------------------------------------------------
 // Timer sources.
