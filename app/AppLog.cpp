@@ -114,6 +114,11 @@ int log_set_path(const std::string& path) {
   return 0;
 }
 
+std::string log_file_path() {
+  std::lock_guard<std::mutex> lk(g_state_mu);
+  return g_log.started ? g_log.path : std::string();
+}
+
 int log_write(int level, const char* file, int line, const char* fmt, ...) {
   uint8_t threshold;
   {

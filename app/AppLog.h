@@ -35,6 +35,8 @@ int log_write_file(const char* line);
 int get_exe_dir(char* out, size_t size);
 // Stops the log and clears its state; later writes return -1.
 void log_uninit();
+// The file the log writes to; empty while it is not started.
+std::string log_file_path();
 
 // Settings for tests and for the start-up code; only while not started.
 int log_set_threshold(uint8_t level);

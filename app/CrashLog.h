@@ -4,7 +4,9 @@
 #include "compat/crash.h"
 
 // Writes "...Exception Happen!!" and the signal, flags and address to the
-// application log (starting it when needed), then shuts the log down.
+// application log's file, with async-signal-safe calls only (it runs inside
+// the signal handler).
 void UnhandledExceptionLogger(const compat::CrashInfo& info);
-// Installs UnhandledExceptionLogger for the fatal signals.
+// Starts the application log when needed, opens its file for the filter and
+// installs UnhandledExceptionLogger for the fatal signals.
 void InstallCrashLogger();

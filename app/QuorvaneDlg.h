@@ -98,7 +98,7 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   void OnTimer(UINT_PTR id) override;
   void OnSysCommand(UINT id, LPARAM lParam) override;
   void OnClose() override;
-  void OnDestroy();
+  void OnDestroy() override;
 
   // Search and query chain.
   int StartSearchLibrary(int mode);

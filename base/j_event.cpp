@@ -25,10 +25,17 @@ struct j_event_policy {
   bool check_wakeup_bits;   // unexpected wake-up event bits: BUG_ON
   int32_t timer_from;       // the timer runs when interval >= timer_from
   bool pair_failure_fatal;  // socket pair failure at loop init: BUG()
+  unsigned backend;         // libev backend flags of the loop
 };
 
-static const j_event_policy kStrict = {true, true, true, 0, true};
-static const j_event_policy kLenient = {false, false, false, 1, false};
+// The lenient loops (media streams, data channel) have their sockets closed
+// by their owners on other threads once the sources are detached. They poll:
+// an epoll set keeps a stopped descriptor until it is closed (or, for a
+// duplicate, for as long as the original lives) and libev then answers its
+// events with epoll_ctl under a number that may already be another socket's.
+// The strict loops close their sockets on the loop thread (j_loop_call).
+static const j_event_policy kStrict = {true, true, true, 0, true, EVFLAG_AUTO};
+static const j_event_policy kLenient = {false, false, false, 1, false, EVBACKEND_POLL};
 
 namespace {
 
@@ -147,7 +154,8 @@ static void event_start(j_loop_t* loop, j_event_t* ev) {
     ev_timer_set(&ev->timer, ev->interval / 1000.0, ev->interval / 1000.0);
     ev_timer_start(_loop, &ev->timer);
   }
-  ev->flags |= J_EVENT_FLAG_ATTACHED;
+  // Other threads may look at the flag (atomically); only this thread writes it.
+  std::atomic_ref<uint32_t>(ev->flags).fetch_or(J_EVENT_FLAG_ATTACHED, std::memory_order_release);
 }
 
 // Stops the watchers of a source (loop thread). Stopping an inactive watcher
@@ -157,7 +165,7 @@ static void event_stop(j_loop_t* loop, j_event_t* ev) {
   BUG_ON(!_loop);
   if (ev->fd >= 0) ev_io_stop(_loop, &ev->io);
   ev_timer_stop(_loop, &ev->timer);
-  ev->flags &= ~J_EVENT_FLAG_ATTACHED;
+  std::atomic_ref<uint32_t>(ev->flags).fetch_and(~uint32_t(J_EVENT_FLAG_ATTACHED), std::memory_order_release);
 }
 
 // Re-arms the io watcher with the source's current events (loop thread).
@@ -233,6 +241,20 @@ static void __cmd_modify(j_loop_t*, j_loop_cmd_t* cmd) { event_rearm(cmd->ev); }
 
 enum class CmdKind { attach, detach, modify };
 
+// Loop mutex held: queues a command (holding the caller's reference on ev,
+// if any) and wakes the loop's thread unless a wake-up is on its way.
+static void push_cmd(j_loop_t* loop, j_event_t* ev, void* arg, void (*func)(j_loop_t*, j_loop_cmd_t*)) {
+  j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(__malloc0(sizeof(j_loop_cmd_t)));
+  cmd->ev = ev;
+  cmd->arg = arg;
+  cmd->func = func;
+  j_queue_push(loop->cmds, cmd);
+  if (!loop->wakeup_pending) {
+    loop->wakeup_pending = 1;
+    send(loop->sockets[1], "x", 1, MSG_NOSIGNAL);
+  }
+}
+
 static bool queue_cmd(j_event_t* ev, j_loop_t* loop, CmdKind kind) {
   bool queued = false;
   j_mutex_lock(loop->mutex);
@@ -247,20 +269,50 @@ static bool queue_cmd(j_event_t* ev, j_loop_t* loop, CmdKind kind) {
     if (ev->policy->check_detach_loop && ev->loop != loop) BUG();
   }
   if (!loop->closing) {
-    j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(__malloc0(sizeof(j_loop_cmd_t)));
-    cmd->ev = ev;
-    cmd->arg = nullptr;
-    cmd->func = kind == CmdKind::attach ? __cmd_attach : kind == CmdKind::detach ? __cmd_detach : __cmd_modify;
     j_event_ref(ev);
-    j_queue_push(loop->cmds, cmd);
-    if (!loop->wakeup_pending) {
-      loop->wakeup_pending = 1;
-      send(loop->sockets[1], "x", 1, MSG_NOSIGNAL);
-    }
+    push_cmd(loop, ev, nullptr,
+             kind == CmdKind::attach ? __cmd_attach : kind == CmdKind::detach ? __cmd_detach : __cmd_modify);
     queued = true;
   }
   j_mutex_unlock(loop->mutex);
   return queued;
+}
+
+namespace {
+struct loop_call {
+  void (*fn)(void*);
+  void* arg;
+};
+}  // namespace
+
+static void __cmd_call(j_loop_t*, j_loop_cmd_t* cmd) {
+  loop_call* call = static_cast<loop_call*>(cmd->arg);
+  call->fn(call->arg);
+  __free(call, sizeof(loop_call));
+}
+
+void j_loop_call(j_loop_t* loop, void (*fn)(void*), void* arg) {
+  bool queued = false;
+  j_mutex_lock(loop->mutex);
+  if (loop->running && !loop->closing) {
+    loop_call* call = static_cast<loop_call*>(__malloc0(sizeof(loop_call)));
+    call->fn = fn;
+    call->arg = arg;
+    push_cmd(loop, nullptr, call, __cmd_call);
+    queued = true;
+  }
+  j_mutex_unlock(loop->mutex);
+  if (!queued) fn(arg);
+}
+
+static void close_fd_call(void* fd) { close(static_cast<int>(reinterpret_cast<intptr_t>(fd))); }
+
+void j_event_close_fd(j_event_t* ev, int fd) {
+  if (fd < 0) return;
+  if (ev->loop)
+    j_loop_call(ev->loop, close_fd_call, reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
+  else
+    close(fd);
 }
 
 bool j_event_attach(j_event_t* ev, j_loop_t* loop) { return queue_cmd(ev, loop, CmdKind::attach); }
@@ -276,9 +328,15 @@ static void run_cmds(j_loop_t* loop) {
   for (;;) {
     j_loop_cmd_t* cmd = static_cast<j_loop_cmd_t*>(j_queue_pop(loop->cmds));
     if (!cmd) break;
-    cmd->func(loop, cmd);
-    j_mutex_unlock(loop->mutex);
-    j_event_unref(cmd->ev);
+    if (cmd->ev) {
+      cmd->func(loop, cmd);
+      j_mutex_unlock(loop->mutex);
+      j_event_unref(cmd->ev);
+    } else {
+      // A call (j_loop_call) runs without the lock: it may queue commands.
+      j_mutex_unlock(loop->mutex);
+      cmd->func(loop, cmd);
+    }
     __free(cmd, sizeof(j_loop_cmd_t));
     j_mutex_lock(loop->mutex);
   }
@@ -307,7 +365,7 @@ static int loop_init(j_loop_t* loop, const j_event_policy* policy) {
   loop->policy = policy;
   loop->sockets[0] = loop->sockets[1] = -1;
   loop->mutex = j_mutex_new();
-  loop->loop = ev_loop_new(EVFLAG_AUTO);
+  loop->loop = ev_loop_new(policy->backend);
   if (!loop->loop) {
     j_mutex_free(loop->mutex);
     loop->mutex = nullptr;

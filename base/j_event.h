@@ -89,6 +89,15 @@ bool j_event_attach(j_event_t* ev, j_loop_t* loop);
 void j_event_detach(j_event_t* ev, j_loop_t* loop);
 // Queues a re-arm of the io watcher after `events` changed.
 void j_event_modify(j_event_t* ev, j_loop_t* loop);
+// Runs fn(arg) on the loop's thread, after the commands queued before it;
+// at once when no thread runs the loop. The end of a socket that a source
+// of the loop watched goes this way: the loop may still act on the
+// descriptor until its thread has applied the source's detach, and a number
+// closed and reused meanwhile would be another connection's socket.
+void j_loop_call(j_loop_t* loop, void (*fn)(void*), void* arg);
+// Closes a descriptor that `ev` watched, that way: on the source's loop
+// thread, or at once when the source never had a loop.
+void j_event_close_fd(j_event_t* ev, int fd);
 
 // ---------------------------------------------------------------------------
 // Timer sources.

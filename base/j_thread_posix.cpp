@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cstdio>
 #include <climits>
 #include <ctime>
@@ -185,7 +186,8 @@ j_thread_functions_t j_thread_funcs = {
 
 static void* j_thread_trampoline(void* arg) {
   j_thread_t* th = static_cast<j_thread_t*>(arg);
-  th->result = th->func(th->data);
+  // Read by other threads while the thread runs on (threads are not joined).
+  std::atomic_ref<void*>(th->result).store(th->func(th->data), std::memory_order_release);
   return nullptr;
 }
 

@@ -31,12 +31,21 @@ j_watch_t* j_watch_create(j_sock_t* sock) {
   return watch;
 }
 
+static void watch_sock_free(void* sock) { j_sock_free(static_cast<j_sock_t*>(sock)); }
+
 void __watch_finalize(j_event_t* ev) {
   j_watch_t* watch = reinterpret_cast<j_watch_t*>(ev);
   j_net_io_t* io = watch->priv_data;
   watch->priv_data = nullptr;
   if (io) j_net_io_unref(io);
-  if (watch->sock) j_sock_free(watch->sock);
+  // The last reference may go on any thread (the io's killer, a sender):
+  // the socket closes on the loop's thread, once the loop has let go of it.
+  if (watch->sock) {
+    if (ev->loop)
+      j_loop_call(ev->loop, watch_sock_free, watch->sock);
+    else
+      j_sock_free(watch->sock);
+  }
   watch->sock = nullptr;
   j_net_buf_free(watch->send_buf);
   watch->send_buf = nullptr;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and run for a Debian 12 machine, as root. Idempotent.
 #   scripts/kestrune.sh run    install, build the program, start it
-#   scripts/kestrune.sh test   install, build the test configuration, run ctest
+#   scripts/kestrune.sh test   install, build the test configuration, run ctest; then the same
+#                              for the unit, net and netns tests under ThreadSanitizer
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,9 +53,14 @@ case "$mode" in
     cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DKESTRUNE_TESTS=ON -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=ON
     cmake --build "$here/build-test" -j "$jobs"
-    cd "$here/build-test"
     export QT_QPA_PLATFORM=offscreen
-    ctest --output-on-failure -j "$jobs"
+    ctest --test-dir "$here/build-test" --output-on-failure -j "$jobs"
+    # The unit, loopback and namespace suites again under ThreadSanitizer,
+    # in a build of their own (the 300-device runs stay out: too slow there).
+    cmake -S "$here" -B "$here/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DKESTRUNE_TESTS=ON -DKESTRUNE_TSAN=ON
+    cmake --build "$here/build-tsan" -j "$jobs"
+    ctest --test-dir "$here/build-tsan" --output-on-failure -j "$jobs" -L 'unit|net|netns' -LE slow
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -166,8 +166,10 @@ void __cms_login_cb(vmx_cb_t* block, vmx_event_t* ev) {
         c->port = uint16_t(r->Port);
         c->dns_state.store(0);
       }
-      vmx_conn_set_state(c, DISCONNECTED);
+      // Logged before the state is published: from then on the timer thread
+      // may connect and resolve, writing host and port.
       VMX_LOG_W("GETLOGINSERVER >>>>> conn:%p, ip:%s, port:%d", (void*)c, c->host, c->port);
+      vmx_conn_set_state(c, DISCONNECTED);
     } else {
       VMX_LOG_I("redirect error");
       vmx_conn_event(c, VMX_EVENT_CLOSE, ev->err, 0, nullptr);
@@ -234,6 +236,10 @@ void __each_conn_check_stat(vmx_conn_t* c, std::vector<pending_event>& events) {
     case CONNECTED:
       // The state goes first: the answer may come back before the send returns.
       vmx_conn_set_state(c, WAIT_LOGIN);
+      // The log-in request ends by its own time-out (between T and T + 1
+      // seconds); this wait only ends a log-in that could not be sent, and
+      // must not cut short an answer that comes just before T.
+      c->ttl.store((c->timeout + 2) * 10);
       if (c->kind == VMX_KIND_PLATFORM)
         __cms_login_send(c);
       else

@@ -150,7 +150,9 @@ typedef struct vmx_req {
   j_refobj_fin_t finalizer;
   j_list_t link;
   int32_t seq;
-  int32_t countdown;
+  // Monotonic ms at which the SDK answers the request itself with a
+  // time-out; UINT64_MAX once it has.
+  uint64_t deadline_ms;
   j_mutex_t* mutex;  // synchronous only
   j_cond_t* cond;    // synchronous only
   int32_t done;

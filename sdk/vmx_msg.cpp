@@ -1,10 +1,13 @@
 // Messages, the message engine (two workers) and requests: sequence
 // numbers, synchronous and asynchronous requests, their time-outs, answers
 // matched by sequence number and unsolicited device messages.
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "sdk/vmx_internal.h"
+#include "sdk/vmx_test_seams.h"
 
 namespace {
 
@@ -145,7 +148,9 @@ int msg_eng_send_seq(vmx_conn_t* conn, int msg_id, int gset, const void* payload
     req->count = 2;  // the list's and the caller's
     req->finalizer = req_fin;
     req->seq = seq;
-    req->countdown = target->timeout;
+    // The time-out counts from the send, whatever the phase of the
+    // once-a-second timer: the request ends between T and T + 1 seconds.
+    req->deadline_ms = vmx_now_ms() + uint64_t(target->timeout > 0 ? target->timeout : 0) * 1000;
     req->msg_id = msg_id;
     if (block) req->block = *block;
     if (req->block.sync == 1) {
@@ -271,11 +276,17 @@ void default_msg_engine_func(void* job, void* user) {
   msg_free(msg);
 }
 
-int on_req_timer(void* data) {
-  static int runs = 0;
-  int num = vmx_list_each<vmx_req_t>(static_cast<vmx_list_t*>(data), [](vmx_req_t* r) {
-    int before = r->countdown--;
-    if (before != 1 || !r->conn || !r->conn->engine) return;
+namespace {
+
+std::atomic<bool> g_req_timer_manual{false};
+
+// One round of the request timer as of `now`: every request whose deadline
+// has passed gets its time-out answer, once.
+int req_timer_round(vmx_list_t* reqs, uint64_t now) {
+  return vmx_list_each<vmx_req_t>(reqs, [now](vmx_req_t* r) {
+    if (now < r->deadline_ms) return;
+    r->deadline_ms = UINT64_MAX;
+    if (!r->conn || !r->conn->engine) return;
     MessageRecord* rec = pt_new_message();
     auto* msg = static_cast<vmx_msg_t*>(calloc(1, sizeof(vmx_msg_t)));
     if (!rec || !msg) BUG();
@@ -289,8 +300,22 @@ int on_req_timer(void* data) {
     msg->owner = r->conn;
     j_thread_pool_push(r->conn->engine->pool, msg);
   });
+}
+
+}  // namespace
+
+int on_req_timer(void* data) {
+  static int runs = 0;
+  if (g_req_timer_manual.load()) return 0;
+  int num = req_timer_round(static_cast<vmx_list_t*>(data), vmx_now_ms());
   if (++runs % 30 == 0) VMX_LOG_I("===> list num:%d", num);
   return 0;
+}
+
+void vmx_test_req_timer_manual(int on) { g_req_timer_manual.store(on != 0); }
+
+void vmx_test_req_timer_round(uint64_t ahead_ms) {
+  if (g_vmx.reqs) req_timer_round(g_vmx.reqs, vmx_now_ms() + ahead_ms);
 }
 
 void __conn_purge_reqs(vmx_conn_t* conn) {

@@ -21,6 +21,11 @@ void vmx_test_conn_session(vmx_conn_t* conn, char out[32]);
 void vmx_test_conn_host(vmx_conn_t* conn, char out[128]);
 // Number of pending requests in the request list.
 int vmx_test_pending_requests(void);
+// Stops (1) or restarts (0) the once-a-second rounds of the request timer;
+// while stopped, the test runs rounds itself, each as if the monotonic clock
+// stood `ahead_ms` later than it does.
+void vmx_test_req_timer_manual(int on);
+void vmx_test_req_timer_round(uint64_t ahead_ms);
 
 // The platform and no-login connection kinds, which no flow of the program
 // creates. A platform connection is closed with vmx_net_dev_close.

@@ -44,9 +44,29 @@ struct RunEvent : QEvent {
   std::function<void()> fn;
 };
 
+// Qt's event queue orders a post before its delivery with locks that
+// ThreadSanitizer cannot see (Qt is not instrumented): the layer tells it.
+#if defined(__SANITIZE_THREAD__)
+#define COMPAT_UI_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define COMPAT_UI_TSAN 1
+#endif
+#endif
+#ifdef COMPAT_UI_TSAN
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+inline void posted(void* ev) { __tsan_release(ev); }
+inline void delivered(void* ev) { __tsan_acquire(ev); }
+#else
+inline void posted(void*) {}
+inline void delivered(void*) {}
+#endif
+
 class Dispatcher : public QObject {
  public:
   bool event(QEvent* e) override {
+    delivered(e);
     if (e->type() == kRunEvent) {
       auto* r = static_cast<RunEvent*>(e);
       if (r->fn) r->fn();
@@ -227,7 +247,9 @@ void DestroyDialogWindow(CDialog* dlg) {
 void Post(std::function<void()> fn) {
   std::lock_guard<std::mutex> lk(g_disp_mu);
   if (!g_disp) return;
-  QCoreApplication::postEvent(g_disp, new RunEvent(std::move(fn)));
+  auto* ev = new RunEvent(std::move(fn));
+  posted(ev);
+  QCoreApplication::postEvent(g_disp, ev);
 }
 
 void Do(std::function<void()> fn) {

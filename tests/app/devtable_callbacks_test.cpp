@@ -3,6 +3,7 @@
 // queries they send go nowhere).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -30,7 +31,7 @@ sadp_rsp_t Rsp(uint32_t id, const std::string& src, std::vector<uint8_t>& payloa
   r.status = status;
   r.payload_len = static_cast<uint32_t>(payload.size());
   r.payload = payload.empty() ? nullptr : payload.data();
-  std::strncpy(r.src_id, src.c_str(), sizeof r.src_id);
+  std::snprintf(r.src_id, sizeof r.src_id, "%s", src.c_str());
   return r;
 }
 

@@ -3,8 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -276,26 +282,89 @@ TEST(TraceLog, DefaultPathAndSinkRecord) {
 
 namespace {
 
-TEST(CrashLog, FatalSignalWritesTwoCritLinesAndEnds) {
-  ProgramDir pd;
+// Crashes in a child process with the crash filter installed; the child's
+// wait status, or nothing when it hung (30 s: a hang, not a slow machine;
+// the child is then killed).
+std::optional<int> CrashInChild(const std::function<void()>& crash) {
   log_uninit();
   pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return std::nullopt;
   if (child == 0) {
     InstallCrashLogger();
-    volatile int* p = reinterpret_cast<int*>(32);
-    *p = 1;
+    crash();
     _exit(0);
   }
   int status = 0;
+  for (int i = 0; i < 3000; ++i) {
+    if (waitpid(child, &status, WNOHANG) == child) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
   waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  return std::nullopt;
+}
+
+TEST(CrashLog, FatalSignalWritesTwoCritLinesAndEnds) {
+  ProgramDir pd;
+  auto status = CrashInChild([] {
+    int* volatile p = reinterpret_cast<int*>(32);  // opaque to the compiler
+    *p = 1;
+  });
+  time_t now = time(nullptr);
+  ASSERT_TRUE(status) << "the crash handler hung";
+  ASSERT_TRUE(WIFSIGNALED(*status));
   auto lines = Lines(Slurp(pd.dir / "ZK.log"));
   ASSERT_EQ(lines.size(), 4u);  // each text ends in a newline: blank lines follow
   std::regex first(R"(^\S+ \S+ crit    CrashLog\.cpp\(\d+\) => \d{4}-\d\d-\d\d-\d\d:\d\d:\d\d ==> \(line \d+\)Exception Happen!!$)");
   EXPECT_TRUE(std::regex_match(lines[0], first)) << lines[0];
+  // The handler's own clock gives the local time of the crash.
+  tm at{};
+  ASSERT_EQ(std::sscanf(lines[0].c_str(), "%d-%d-%d %d:%d:%d", &at.tm_year, &at.tm_mon, &at.tm_mday, &at.tm_hour,
+                        &at.tm_min, &at.tm_sec),
+            6);
+  at.tm_year -= 1900;
+  at.tm_mon -= 1;
+  at.tm_isdst = -1;
+  EXPECT_LE(std::llabs(static_cast<long long>(std::difftime(mktime(&at), now))), 60) << lines[0];
   EXPECT_NE(lines[2].find("crit    "), std::string::npos);
   EXPECT_NE(lines[2].find("ExceptionCode 0xb, ExceptionFlag 0x1, Address 0x20"), std::string::npos) << lines[2];
+}
+
+// The sanitizer runtimes let a test watch every allocation of the process.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+std::atomic<int> g_alloc_watch{0};  // 1: crash at the next allocation; 2: crashed
+void CrashInsideMalloc(const volatile void*, size_t) {
+  int armed = 1;
+  if (g_alloc_watch.compare_exchange_strong(armed, 2)) {
+    raise(SIGSEGV);  // a crash inside malloc; the process ends when the handler returns
+    return;
+  }
+  if (armed == 2) _exit(3);  // the handler allocated
+}
+void NoFreeInTheHandler(const volatile void*) {
+  if (g_alloc_watch.load() == 2) _exit(4);
+}
+
+// A crash inside malloc: the handler neither allocates (which could wait
+// forever on the allocator's lock) nor hangs; the two lines are written and
+// the process ends with the signal.
+TEST(CrashLog, CrashInsideMallocEndsTheProcessWithTheTwoLines) {
+  if (!__sanitizer_install_malloc_and_free_hooks) GTEST_SKIP() << "no sanitizer runtime to watch allocations";
+  ProgramDir pd;
+  auto status = CrashInChild([] {
+    __sanitizer_install_malloc_and_free_hooks(CrashInsideMalloc, NoFreeInTheHandler);
+    g_alloc_watch = 1;
+    void* volatile p = std::malloc(32);
+    std::free(p);
+  });
+  ASSERT_TRUE(status) << "the crash handler hung";
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "exit code " << WEXITSTATUS(*status) << " (3 or 4: the handler allocated)";
+  EXPECT_EQ(WTERMSIG(*status), SIGSEGV);
+  auto lines = Lines(Slurp(pd.dir / "ZK.log"));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[0].find("Exception Happen!!"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[2].find("ExceptionCode 0xb, ExceptionFlag 0x"), std::string::npos) << lines[2];
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -343,6 +344,75 @@ TEST(NetSock, SendAllStopsWhenTheSocketIsFull) {
   j_sock_t bad{-1, J_SOCK_FLAG_CREATED};
   EXPECT_EQ(j_sock_set_nonblock(&bad), -EBADF);
   EXPECT_EQ(bad.flags & J_SOCK_FLAG_NONBLOCK, 0u);
+}
+
+// Connections closed on one thread while new ones open on another, as a
+// batch job of 300 devices does: a closed socket ends once its loop has let
+// go of it (its peer sees the end), and the new connections, which get the
+// descriptor numbers just freed, keep working both ways.
+TEST_F(NetIoFixture, ClosingManyWhileNewOnesOpen) {
+  constexpr int kCount = 150;
+  const int port = port_of(listener);
+  std::vector<j_net_io_t*> old_ios;
+  std::vector<int> old_peers;
+  for (int i = 0; i < kCount; ++i) {
+    old_ios.push_back(connect_io(port, nullptr));
+    old_peers.push_back(accept_peer());
+  }
+  ASSERT_TRUE(wait_until([&] { return probe.connected == kCount; }, 30000));
+
+  // Every other one is held by a sender (a write under way) while it is
+  // killed: the sender lets go only after the loop has taken the watch off
+  // and seen its peer go, so the last reference goes on the closing thread.
+  std::thread closer([&] {
+    for (size_t i = 0; i < old_ios.size(); ++i) {
+      j_net_io_t* io = old_ios[i];
+      j_watch_t* sender = i % 2 ? io->io_watch : nullptr;
+      if (sender) j_watch_ref(sender);
+      EXPECT_EQ(j_net_del_io(net, io), 0);
+      if (!sender) continue;
+      shutdown(old_peers[i], SHUT_WR);
+      EXPECT_TRUE(wait_until([&] {
+        return !(std::atomic_ref<uint32_t>(sender->base.flags).load() & J_EVENT_FLAG_ATTACHED);
+      }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      j_watch_unref(sender);
+    }
+  });
+  std::vector<std::unique_ptr<Received>> got;
+  std::vector<j_net_io_t*> new_ios;
+  std::vector<int> new_peers;
+  for (int i = 0; i < kCount; ++i) {
+    got.push_back(std::make_unique<Received>());
+    new_ios.push_back(connect_io(port, got.back().get()));
+    new_peers.push_back(accept_peer());
+  }
+  closer.join();
+  ASSERT_TRUE(wait_until([&] { return probe.connected == 2 * kCount; }, 30000));
+
+  for (int i = 0; i < kCount; ++i) {
+    send_str(new_peers[size_t(i)], test_frame(i, "to " + std::to_string(i)));
+    TestPacket p{i, "from " + std::to_string(i)};
+    EXPECT_EQ(j_net_io_write(new_ios[size_t(i)], &p), int(kTestHead + p.payload.size()));
+  }
+  for (int i = 0; i < kCount; ++i) {
+    TestPacket p;
+    ASSERT_TRUE(read_frame(new_peers[size_t(i)], p)) << i;
+    EXPECT_EQ(p.seq, i);
+    EXPECT_EQ(p.payload, "from " + std::to_string(i));
+    Received& r = *got[size_t(i)];
+    ASSERT_TRUE(wait_until([&] { return r.size() == 1; }, 10000)) << i;
+    std::lock_guard<std::mutex> g(r.m);
+    EXPECT_EQ(r.packets[0].payload, "to " + std::to_string(i));
+  }
+  for (int peer : old_peers) {
+    pollfd pf{peer, POLLIN, 0};
+    ASSERT_EQ(poll(&pf, 1, 10000), 1);
+    char c;
+    EXPECT_EQ(recv(peer, &c, 1, 0), 0);  // the end, nothing else
+  }
+  EXPECT_EQ(probe.closed_count(), 0u);
+  for (j_net_io_t* io : new_ios) EXPECT_TRUE(listed(io));
 }
 
 int refuse_hook(j_net_io_t*, void* arg) { return *static_cast<int*>(arg); }

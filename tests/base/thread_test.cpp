@@ -29,7 +29,7 @@ TEST(Thread, TimedWait) {
   j_time_val_t far = {0x7fffffff, 1000000};
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_TRUE(j_cond_timed_wait(c, m, &far));
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(500));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));  // a hang, not a slow return
   // Time-out.
   j_time_val_t soon = deadline_in_ms(30);
   EXPECT_FALSE(j_cond_timed_wait(c, m, &soon));
@@ -97,6 +97,18 @@ TEST(Thread, MutexGuardHoldsForItsScope) {
   j_mutex_free(m);
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 TEST(Thread, CreateStackSizeAndRefusals) {
   size_t small = 0, deflt = 0;
   j_thread_handle_t h;
@@ -105,7 +117,10 @@ TEST(Thread, CreateStackSizeAndRefusals) {
   ASSERT_EQ(err, 0);
   EXPECT_EQ(j_thread_funcs.thread_join(&h), 0);
   const size_t floor = 8192 > PTHREAD_STACK_MIN ? 8192 : PTHREAD_STACK_MIN;
-  EXPECT_EQ(small, floor);
+  if (kThreadSanitizer)
+    EXPECT_GE(small, floor);  // ThreadSanitizer enlarges small stacks for itself
+  else
+    EXPECT_EQ(small, floor);
   err = -1;
   j_thread_funcs.thread_create(report_stack, &deflt, 0, true, false, 0, &h, &err);
   ASSERT_EQ(err, 0);

@@ -344,7 +344,7 @@ TEST(DevidBinary, ExportsOnlyVirethaneAndNeedsOnlyTheCRuntime)
     // The C runtime; a sanitizer build also pulls in the sanitizer runtimes.
     for (const std::string &lib : info.needed) {
         bool allowed = lib == "libc.so.6" || lib.rfind("libasan.so.", 0) == 0 ||
-                       lib.rfind("libubsan.so.", 0) == 0;
+                       lib.rfind("libubsan.so.", 0) == 0 || lib.rfind("libtsan.so.", 0) == 0;
         EXPECT_TRUE(allowed) << "library needs " << lib;
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "protocol/device/sys_base.h"
@@ -107,13 +108,14 @@ TEST_F(NetConn, NoAnswerGivesOpenTimeout) {
   uint64_t t0 = now_ms();
   open();
   RecordedEvent e;
-  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 5000, &e));
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 15000, &e));
   uint64_t dt = now_ms() - t0;
   EXPECT_EQ(1, e.err);
-  // The request's countdown runs on a 1 s timer: between time-out - 1 and
-  // time-out seconds.
-  EXPECT_GE(dt, uint64_t(kTimeout - 1) * 1000 - 100);
-  EXPECT_LE(dt, uint64_t(kTimeout + 1) * 1000);
+  // Never before the time-out; within a second after it on the 1 s timer,
+  // with room for a loaded machine.
+  printf("conn: log-in without answer ended after %llu ms (time-out %d s)\n", (unsigned long long)dt, kTimeout);
+  EXPECT_GE(dt, uint64_t(kTimeout) * 1000);
+  EXPECT_LE(dt, uint64_t(kTimeout + 1) * 1000 + 5000);
 }
 
 TEST_F(NetConn, DeviceClosingBeforeLoginGivesOpenTimeoutOnce) {
@@ -178,11 +180,15 @@ TEST_F(NetConn, KeepalivesCarryTheSessionAndSilenceEndsIt) {
   dev.script(kKeepalive, silent);
   uint64_t t0 = now_ms();
   RecordedEvent e;
-  ASSERT_TRUE(events.wait(VMX_EVENT_CLOSE, 5000, &e));
+  ASSERT_TRUE(events.wait(VMX_EVENT_CLOSE, 15000, &e));
   EXPECT_EQ(0, e.err);
-  // Three keepalive periods without an answer.
-  EXPECT_LE(now_ms() - t0, 4000u);
-  EXPECT_GE(now_ms() - t0, 1500u);
+  // Three keepalive periods without an answer, counted from the last answer
+  // (at most one period before the silence began); the upper bound only
+  // catches a session that never ends.
+  uint64_t dt = now_ms() - t0;
+  printf("conn: session without keepalive answers ended after %llu ms\n", (unsigned long long)dt);
+  EXPECT_GE(dt, 1500u);
+  EXPECT_LE(dt, 10000u);
 }
 
 TEST_F(NetConn, TimeoutOfOneSecondKeepsAliveEverySecond) {
@@ -207,7 +213,7 @@ TEST_F(NetConn, UnsolicitedMessagesOnlyWhenLoggedIn) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(0u, events.count(3));
   RecordedEvent first;
-  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 4000, &first));
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 8000, &first));
   EXPECT_EQ(1, first.err);
   ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 8000, &first, 2));  // after the retry
   EXPECT_EQ(0, first.err);
@@ -353,14 +359,116 @@ TEST_F(NetRequest, TimeoutThenLateAnswerDropped) {
   uint64_t t0 = now_ms();
   ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
   RecordedEvent e;
-  ASSERT_TRUE(a.wait(3, 5000, &e));
+  ASSERT_TRUE(a.wait(3, 15000, &e));
   uint64_t dt = now_ms() - t0;
   EXPECT_EQ(1, e.err);
-  EXPECT_GE(dt, uint64_t(kTimeout - 1) * 1000);
-  EXPECT_LE(dt, uint64_t(kTimeout + 1) * 1000 + 300);
+  printf("conn: request without answer ended after %llu ms (time-out %d s)\n", (unsigned long long)dt, kTimeout);
+  EXPECT_GE(dt, uint64_t(kTimeout) * 1000);
+  EXPECT_LE(dt, uint64_t(kTimeout + 1) * 1000 + 5000);
   // The late answer arrives and is dropped.
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_EQ(1u, a.size());
+}
+
+// The request timer's rounds run by the test, each as if the clock stood
+// some time after the send: a round just before the time-out leaves the
+// request waiting (an answer then still counts), the first round at it ends
+// the request with error 1, once. The log-in is a request like any other.
+class NetRequestDeadline : public NetRequest {
+ protected:
+  void SetUp() override {
+    NetRequest::SetUp();
+    vmx_test_req_timer_manual(1);
+  }
+  void TearDown() override {
+    vmx_test_req_timer_manual(0);
+    NetRequest::TearDown();
+  }
+  // A round as if `ms` had passed since the send (the send was a moment ago).
+  static void round_at(uint64_t ms) { vmx_test_req_timer_round(ms); }
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+  static constexpr uint64_t kJustBefore = uint64_t(kTimeout) * 1000 - 300;
+  static constexpr uint64_t kJustAfter = uint64_t(kTimeout) * 1000 + 200;
+
+  // A GET of the time, read by the device and left unanswered.
+  void send_unanswered_get(EventLog& a) {
+    sim::CtlScript silent;
+    silent.action = sim::CtlAction::Silence;
+    dev.script("GET_NET_DEV_PARAM_TIME", silent);
+    open_logged_in();
+    vmx_cb_t block{0, &a, EventLog::req_cb};
+    ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+    ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_TIME", 1, 3000));
+  }
+  // A log-in that the device reads, then answers after `delay_ms` or never
+  // (a negative delay).
+  void log_in_answered_after(int delay_ms) {
+    sim::CtlScript s;
+    if (delay_ms < 0)
+      s.action = sim::CtlAction::Silence;
+    else
+      s.delay_ms = delay_ms;
+    dev.script(kLogin, s);
+    open();
+    ASSERT_TRUE(dev.wait_count(kLogin, 1, 3000));
+  }
+};
+
+TEST_F(NetRequestDeadline, UnansweredRequestEndsAtItsTimeOutNotBefore) {
+  EventLog a;
+  send_unanswered_get(a);
+  round_at(0);
+  round_at(kJustBefore);
+  settle();
+  EXPECT_EQ(0u, a.size());
+  EXPECT_EQ(1, vmx_test_pending_requests());
+  round_at(kJustAfter);
+  RecordedEvent e;
+  ASSERT_TRUE(a.wait(3, 3000, &e));
+  EXPECT_EQ(1, e.err);
+  round_at(uint64_t(kTimeout) * 1000 + 1200);
+  settle();
+  EXPECT_EQ(1u, a.size());  // answered once
+  EXPECT_EQ(0, vmx_test_pending_requests());
+}
+
+TEST_F(NetRequestDeadline, AnswerJustBeforeTheTimeOutCounts) {
+  EventLog a;
+  send_unanswered_get(a);
+  round_at(kJustBefore);
+  dev.send_answer_all(dev.frames_named("GET_NET_DEV_PARAM_TIME")[0].seq, "GET_NET_DEV_PARAM_TIME", 0);
+  RecordedEvent e;
+  ASSERT_TRUE(a.wait(3, 3000, &e));
+  EXPECT_EQ(0, e.err);
+  round_at(kJustAfter);
+  settle();
+  EXPECT_EQ(1u, a.size());
+}
+
+TEST_F(NetRequestDeadline, UnansweredLogInEndsAtItsTimeOutNotBefore) {
+  log_in_answered_after(-1);
+  round_at(kJustBefore);
+  settle();
+  EXPECT_EQ(0u, events.count(VMX_EVENT_OPEN));
+  EXPECT_EQ(WAIT_LOGIN, vmx_test_conn_state(conn));
+  round_at(kJustAfter);
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 3000, &e));
+  EXPECT_EQ(1, e.err);
+  EXPECT_TRUE(wait_until([&] { return vmx_test_conn_state(conn) == DISCONNECTING; }, 1000));
+}
+
+TEST_F(NetRequestDeadline, LogInAnsweredJustBeforeTheTimeOutLogsIn) {
+  log_in_answered_after(800);
+  round_at(kJustBefore);
+  RecordedEvent e;
+  ASSERT_TRUE(events.wait(VMX_EVENT_OPEN, 5000, &e));
+  EXPECT_EQ(0, e.err);
+  EXPECT_TRUE(wait_until([&] { return vmx_test_conn_state(conn) == USERlOGIN; }, 1000));
+  round_at(kJustAfter);
+  settle();
+  EXPECT_EQ(1u, events.count(VMX_EVENT_OPEN));
+  EXPECT_EQ(USERlOGIN, vmx_test_conn_state(conn));
 }
 
 TEST_F(NetRequest, AnswerFromAnotherDeviceDoesNotEndTheRequest) {

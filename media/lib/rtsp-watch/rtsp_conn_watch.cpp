@@ -122,7 +122,8 @@ void rtsp_watch_finalize(gsource_t* src) {
     c = n;
   }
   j_mutex_free(w->mutex);
-  if (w->base.fd >= 0) close(w->base.fd);
+  // The last reference may go on any thread: the socket closes on the loop's.
+  j_event_close_fd(&w->base, w->base.fd);
   w->base.fd = -1;
 }
 

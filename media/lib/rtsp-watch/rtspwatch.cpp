@@ -291,8 +291,9 @@ void rtsp_session_unref(rtsp_s* s) {
 }
 
 void rtsp_timer_finalize(gsource_t* src) {
-  // A connect wait that never ran to its end still holds its socket.
-  if (src->fd >= 0) close(src->fd);
+  // A connect wait that never ran to its end still holds its socket; it
+  // closes on the loop's thread, whichever thread let go last.
+  j_event_close_fd(src, src->fd);
   src->fd = -1;
   rtsp_session_unref(static_cast<rtsp_s*>(src->user_data));
 }

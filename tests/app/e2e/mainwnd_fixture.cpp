@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -138,13 +139,13 @@ bool Answer(ss::SearchSim& sim, const ss::SeenRequest& req, const std::string& s
   w.payload = payload;
   std::vector<uint8_t> dgram = ss::encode_wire(w);
   if (req.transport == ss::Transport::Udp) return sim.send_udp(req.mode, req.wire.port, dgram);
-  std::vector<uint8_t> frame(ss::kLinkHeader, 0);
+  std::vector<uint8_t> frame(ss::kLinkHeader + dgram.size(), 0);
   std::memcpy(frame.data(), req.src_mac, 6);
   std::memcpy(frame.data() + 6, sim.mac(), 6);
   uint16_t type = req.mode == 1 ? ss::kEtherTypeMode1 : ss::kEtherTypeMode0;
   frame[12] = static_cast<uint8_t>(type >> 8);
   frame[13] = static_cast<uint8_t>(type);
-  frame.insert(frame.end(), dgram.begin(), dgram.end());
+  std::copy(dgram.begin(), dgram.end(), frame.begin() + ss::kLinkHeader);
   return sim.send_raw_frame(req.mode, frame);
 }
 
