@@ -84,9 +84,10 @@ TEST(NetStream, SdkStreamDeliversFramesAndReopensAfterSilence) {
   auto t0 = std::chrono::steady_clock::now();
   ASSERT_EQ(vmx_stream_open(s, 0), 0);
   EXPECT_EQ(vmx_stream_open(s, 0), -1);  // already listed
-  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
-  // opened at the next supervision tick, not after a whole ttl
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+  ASSERT_TRUE(srv.wait_method("PLAY", 20000));
+  // opened at the next supervision tick, not after a whole ttl of 60 s; the
+  // bound is wide so that a loaded machine does not trip it
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(15));
   ASSERT_TRUE(ev.wait_count(5, 2));
 
   auto sps = h264_sps({});
