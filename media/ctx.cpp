@@ -66,6 +66,18 @@ int video_deliver(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
   return 0;
 }
 
+// Notes a packet's sequence number and time stamp: a gap damages the frame.
+// False when there is nowhere to store the packet, which loses the frame
+// like a gap.
+bool note_packet(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt) {
+  if (uint16_t(pkt->seq - ctx->last_seq) != 1) ctx->drop = ctx->damaged = 1;
+  ctx->last_seq = pkt->seq;
+  ctx->ts = pkt->ts;
+  if (ctx->buf.data) return true;
+  ctx->drop = ctx->damaged = 1;
+  return false;
+}
+
 int keep_delivered(int result, int err) { return result == 1 ? 1 : err; }
 
 bool is_sps(uint8_t type, int is_h265) { return is_h265 ? type == 33 : type == 7; }
@@ -257,14 +269,7 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
     if (ctx->buf.data) memset(ctx->buf.data, 0, FRM_NAL_TABLE_SIZE);
     ctx->nal_open = 0;
   }
-  if (uint16_t(pkt->seq - ctx->last_seq) != 1) ctx->drop = ctx->damaged = 1;
-  ctx->last_seq = pkt->seq;
-  ctx->ts = pkt->ts;
-  if (!ctx->buf.data) {
-    // Nowhere to store the packet: the frame is lost like a gap.
-    ctx->drop = ctx->damaged = 1;
-    return result;
-  }
+  if (!note_packet(ctx, pkt)) return result;
   uint8_t* table = ctx->buf.data;
   const uint32_t n = pkt->len - uint32_t(skip);
   // A frame finished by this packet's arrival is handed out even when the
@@ -340,13 +345,7 @@ int plain_unpack(h264_unpack_ctx_t* ctx, frm_info_t* frm, const frm_pkt_t* pkt, 
     ctx->wpos = 0;
     take_buffer(ctx);
   }
-  if (uint16_t(pkt->seq - ctx->last_seq) != 1) ctx->drop = ctx->damaged = 1;
-  ctx->last_seq = pkt->seq;
-  ctx->ts = pkt->ts;
-  if (!ctx->buf.data) {
-    ctx->drop = ctx->damaged = 1;
-    return result;
-  }
+  if (!note_packet(ctx, pkt)) return result;
   const uint32_t n = pkt->len - head;
   if (n > ctx->buf_size - ctx->wpos) return keep_delivered(result, error_exit(ctx, func, -2));
   memcpy(ctx->buf.data + ctx->wpos, pkt->data + head, n);
