@@ -269,19 +269,26 @@ int LoginDev(TaskSlot* slot, int port) {
 
 namespace {
 
+// Opens the slot's file in `mode` and keeps it in the slot (slot lock held);
+// `err_log` takes the path and the address.
+bool OpenJobFile(TaskSlot* slot, const std::string& addr, const char* mode, const char* err_log) {
+  FILE* f = fopen(slot->filePath.c_str(), mode);
+  if (f == nullptr) {
+    ZK_LOG(LOG_ERR, err_log, slot->filePath.c_str(), addr.c_str());
+    return false;
+  }
+  slot->file = f;
+  ZK_LOG(LOG_INFO, "dev %s open file %s succ\n", addr.c_str(), slot->filePath.c_str());
+  return true;
+}
+
 // Opens the slot's file for an upload and the upload session with `open`.
 int OpenUpload(TaskSlot* slot, const std::string& addr,
                vmx_upload_handle_t* (*open)(const char*, const vmx_file_cb_t*, const vmx_progress_cb_t*),
                const char* open_name, const char* ok_log) {
   if (slot == nullptr) return -1;
-  FILE* f = fopen(slot->filePath.c_str(), "rb");
-  if (f == nullptr) {
-    ZK_LOG(LOG_ERR, "fopen upg file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
-    return -1;
-  }
   std::lock_guard<std::recursive_mutex> g(slot->lock);
-  slot->file = f;
-  ZK_LOG(LOG_INFO, "dev %s open file %s succ\n", addr.c_str(), slot->filePath.c_str());
+  if (!OpenJobFile(slot, addr, "rb", "fopen upg file %s err %m, dev %s\n")) return -1;
   char url[256];
   DataUrl(*slot, addr, url);
   const vmx_file_cb_t file_cb{slot, SizeThunk, ReadThunk};
@@ -309,14 +316,8 @@ int OpenDevImport(TaskSlot* slot, const std::string& addr) {
 
 int OpenDevExport(TaskSlot* slot, const std::string& addr) {
   if (slot == nullptr) return -1;
-  FILE* f = fopen(slot->filePath.c_str(), "wb");
-  if (f == nullptr) {
-    ZK_LOG(LOG_ERR, "fopen export param file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
-    return -1;
-  }
   std::lock_guard<std::recursive_mutex> g(slot->lock);
-  slot->file = f;
-  ZK_LOG(LOG_INFO, "dev %s open file %s succ\n", addr.c_str(), slot->filePath.c_str());
+  if (!OpenJobFile(slot, addr, "wb", "fopen export param file %s err %m, dev %s\n")) return -1;
   char url[256];
   DataUrl(*slot, addr, url);
   const vmx_stream_cb_t stream_cb{slot, StreamThunk};
