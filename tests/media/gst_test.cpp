@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "gst_peer.h"
@@ -71,9 +72,17 @@ void run_case(const GstCase& c, const std::vector<std::string>& extra = {}) {
   if (c.plays) {
     EXPECT_TRUE(rec.wait(
         [](MediaRecorder& r) {
-          int v = 0, a = 0;
-          for (auto& p : r.packets) (p.kind == 0 ? v : a)++;
-          return v >= 150 && a >= 10;
+          // Count pictures, not packets: a loaded encoder makes larger
+          // pictures of more packets each.
+          std::set<uint32_t> pictures;
+          int a = 0;
+          for (auto& p : r.packets) {
+            if (p.kind == 0)
+              pictures.insert(p.ts);
+            else
+              a++;
+          }
+          return pictures.size() >= 40 && a >= 10;
         },
         30000));
   } else {
