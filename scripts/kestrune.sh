@@ -19,7 +19,7 @@ packages=(
 # independent peer (Debian's own Python sees its gi module).
 test_packages=(
   util-linux python3-gi gir1.2-gst-rtsp-server-1.0 python3-gst-1.0
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly libgstreamer1.0-dev
 )
 
 install_packages() {
