@@ -9,16 +9,11 @@
   record --out FILE [--frames N]
       Writes an H.264 RTP stream (1280x720) to FILE, each packet behind a
       two-byte length (RFC 4571).
-  depay  --in FILE [--rounds N]
-      Runs the packets of FILE through rtph264depay and prints
-      "DEPAY <seconds> BASE <seconds> BYTES <payload bytes>", BASE being the
-      same pipeline without the depayloader.
 """
 import argparse
 import os
 import sys
 import threading
-import time
 
 import gi
 
@@ -105,41 +100,6 @@ def record(args):
     return 0
 
 
-def depay(args):
-    caps = "application/x-rtp-stream,media=video,clock-rate=90000,encoding-name=H264"
-    total = {"bytes": 0}
-
-    def on_handoff(_sink, buf, _pad):
-        total["bytes"] += buf.get_size()
-
-    def pipeline(with_depay, count):
-        chain = "rtpstreamdepay ! rtph264depay" if with_depay else "rtpstreamdepay"
-        p = Gst.parse_launch(
-            "filesrc location=%s blocksize=1048576 ! %s ! %s ! fakesink name=sink sync=false signal-handoffs=%s"
-            % (args.input, caps, chain, "true" if count else "false")
-        )
-        if count:
-            p.get_by_name("sink").connect("handoff", on_handoff)
-        return p
-
-    def timed(with_depay):
-        best = None
-        for _ in range(args.rounds):
-            p = pipeline(with_depay, False)
-            t = time.perf_counter()
-            run_to_eos(p)
-            t = time.perf_counter() - t
-            best = t if best is None else min(best, t)
-        return best
-
-    # The bytes handed out, counted in a run of their own (not timed).
-    run_to_eos(pipeline(True, True))
-    d = timed(True)
-    b = timed(False)
-    print("DEPAY %.6f BASE %.6f BYTES %d" % (d, b, total["bytes"]), flush=True)
-    return 0
-
-
 def main():
     Gst.init(None)
     ap = argparse.ArgumentParser()
@@ -154,11 +114,8 @@ def main():
     r = sub.add_parser("record")
     r.add_argument("--out", required=True)
     r.add_argument("--frames", type=int, default=250)
-    d = sub.add_parser("depay")
-    d.add_argument("--in", dest="input", required=True)
-    d.add_argument("--rounds", type=int, default=3)
     args = ap.parse_args()
-    return {"serve": serve, "record": record, "depay": depay}[args.cmd](args)
+    return {"serve": serve, "record": record}[args.cmd](args)
 
 
 if __name__ == "__main__":
