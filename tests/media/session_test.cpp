@@ -277,8 +277,11 @@ TEST(NetSession, KeepAliveByTimeoutParity) {
     auto reqs = srv.requests();
     const auto& ka = reqs.back();
     EXPECT_EQ(ka.uri, srv.url());
-    if (std::string(c.method) == "GET_PARAMETER") {
-      EXPECT_EQ(ka.headers.at("Session"), "ABC");
+    // Either keep-alive names the session, or a server does not count it.
+    ASSERT_EQ(ka.headers.count("Session"), 1u);
+    EXPECT_EQ(ka.headers.at("Session"), "ABC");
+    if (std::string(c.method) == "OPTIONS") {
+      EXPECT_EQ(ka.headers.at("Accept"), "application/sdp");
     }
     // the answer to a keep-alive is not awaited and changes nothing
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

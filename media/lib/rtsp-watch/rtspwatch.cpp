@@ -818,15 +818,18 @@ int rtsp_keepalive_tick(rtsp_s* s, int events) {
   }
   s->ticks++;
   if (s->ticks < s->timeout / 2) return 0;
-  if (s->ticks % 2 == 0) {
-    std::string sid = s->session_id ? s->session_id : "";
-    if (s->session_id)
-      send_request(s, RTSP_GET_PARAMETER, url_of(s), {{RTSP_HDR_SESSION, sid}}, false, false);
-    else
-      send_request(s, RTSP_GET_PARAMETER, url_of(s), {}, false, false);
-  } else {
-    send_request(s, RTSP_OPTIONS, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}}, false, false);
-  }
+  // Both keep-alives name the session: a server counts a request as a sign
+  // of life only for the session it carries.
+  std::string sid = s->session_id ? s->session_id : "";
+  const int method = s->ticks % 2 == 0 ? RTSP_GET_PARAMETER : RTSP_OPTIONS;
+  if (method == RTSP_GET_PARAMETER && s->session_id)
+    send_request(s, method, url_of(s), {{RTSP_HDR_SESSION, sid}}, false, false);
+  else if (method == RTSP_GET_PARAMETER)
+    send_request(s, method, url_of(s), {}, false, false);
+  else if (s->session_id)
+    send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}, {RTSP_HDR_SESSION, sid}}, false, false);
+  else
+    send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}}, false, false);
   s->ticks = 0;
   return 0;
 }
