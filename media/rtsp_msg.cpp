@@ -506,8 +506,9 @@ namespace {
 
 enum { P_NONE = 0, P_CR = 1, P_EOL = 2 };
 
-// One logical line into `line` (at most 4095 characters kept); 0 with the
-// line, -3 when the bytes ran out first.
+// One logical line into `line` (at most 4095 characters); 0 with the line,
+// -3 when the bytes ran out first, -8 when the line grows beyond 4095
+// characters (a peer that never ends a line fails instead of being read on).
 int read_line(rtsp_rbuf_t* rb, char* line, uint32_t* progress) {
   for (;;) {
     if (!rb->avail) return -3;
@@ -525,7 +526,8 @@ int read_line(rtsp_rbuf_t* rb, char* line, uint32_t* progress) {
       if (c == ' ' || c == '\t') {
         rb->off++;
         rb->avail--;
-        if (*progress < RTSP_TEXT_MAX - 1) line[(*progress)++] = ' ';
+        if (*progress >= RTSP_TEXT_MAX - 1) return -8;
+        line[(*progress)++] = ' ';
         continue;
       }
       line[*progress] = 0;
@@ -550,7 +552,8 @@ int read_line(rtsp_rbuf_t* rb, char* line, uint32_t* progress) {
       rb->pend = c == '\r' ? P_CR : P_EOL;
       continue;
     }
-    if (*progress < RTSP_TEXT_MAX - 1) line[(*progress)++] = c;
+    if (*progress >= RTSP_TEXT_MAX - 1) return -8;
+    line[(*progress)++] = c;
   }
 }
 
@@ -569,6 +572,7 @@ void reset_parse(rtsp_reader_t* r) {
   r->result = 0;
   r->progress = 0;
   r->lines = 0;
+  r->head_bytes = 0;
 }
 
 int reader_step(rtsp_reader_t* r) {
@@ -592,6 +596,7 @@ int reader_step(rtsp_reader_t* r) {
         r->lines = 0;
         r->line[0] = char(c);
         r->progress = 1;
+        r->head_bytes = 1;
         r->state = 3;
         continue;
       }
@@ -637,7 +642,10 @@ int reader_step(rtsp_reader_t* r) {
         continue;
       }
       case 3: {
+        const uint32_t from = rb->off;
         int rc = read_line(rb, r->line, &r->progress);
+        r->head_bytes += rb->off - from;
+        if (r->head_bytes > RTSP_HEAD_MAX) return -8;
         if (rc) return rc;
         uint32_t len = r->progress;
         r->progress = 0;
@@ -730,7 +738,7 @@ void rtsp_reader_free(rtsp_reader_t* r) {
   free(r);
 }
 
-int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err) {
+int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err, uint32_t* budget) {
   release_held(r);
   for (;;) {
     if (r->rb.avail) {
@@ -738,11 +746,14 @@ int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err) {
       if (rc != -3) return rc;
     }
     if (r->rb.avail >= r->rb.cap) return -8;
+    if (budget && *budget == 0) return RTSP_READ_TURN_SPENT;
     if (r->rb.off) {
       memmove(r->rb.data, r->rb.data + r->rb.off, r->rb.avail);
       r->rb.off = 0;
     }
-    ssize_t n = recv(sock, r->rb.data + r->rb.avail, r->rb.cap - r->rb.avail, 0);
+    size_t room = r->rb.cap - r->rb.avail;
+    if (budget && room > *budget) room = *budget;
+    ssize_t n = recv(sock, r->rb.data + r->rb.avail, room, 0);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (errno == EAGAIN || errno == EWOULDBLOCK) return -3;
@@ -754,6 +765,7 @@ int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err) {
       return -11;
     }
     r->rb.avail += uint32_t(n);
+    if (budget) *budget -= uint32_t(n);
   }
 }
 

@@ -47,6 +47,11 @@ enum { RTSP_MSG_NONE = 0, RTSP_MSG_REQUEST = 1, RTSP_MSG_RESPONSE = 2, RTSP_MSG_
 #define RTSP_TEXT_MAX 4096
 // Largest body a Content-Length may announce (answers and SDP are small).
 #define RTSP_BODY_MAX 65536
+// Largest head (start line, header lines and their line ends) of a message;
+// a longer one, like a line longer than RTSP_TEXT_MAX - 1, is malformed.
+#define RTSP_HEAD_MAX 16384
+// rtsp_reader_read: the bytes this call may receive are spent.
+#define RTSP_READ_TURN_SPENT (-4)
 #define RTSP_HDR_INLINE 64
 #define RTSP_HDRS_MAX 16
 
@@ -91,6 +96,7 @@ typedef struct rtsp_reader {
   char line[RTSP_TEXT_MAX];
   uint32_t progress;
   int32_t lines;
+  uint32_t head_bytes; // bytes of the head read so far
   uint8_t* body;
   uint32_t body_len;
   int32_t held;
@@ -131,7 +137,11 @@ rtsp_reader_t* rtsp_reader_new(void);
 void rtsp_reader_free(rtsp_reader_t* r);
 // 0 with the next message (valid until the next call), -3 need more bytes,
 // -11 closed (err 108), -7 receive error, -8 malformed, -1 refused.
-int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err);
+// `budget` (none: no bound) holds how many bytes the call may still receive
+// and is lowered by what it receives; once it is spent before a message is
+// whole the result is RTSP_READ_TURN_SPENT, and the bytes are read on at
+// the next call.
+int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err, uint32_t* budget);
 // The same over bytes in memory: feeds at most `len` bytes of `data` into
 // the receive buffer (the count taken goes to *used), then runs the state
 // machine. Used by the tests and the fuzz entry point.

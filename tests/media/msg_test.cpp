@@ -187,6 +187,42 @@ TEST(RtspReader, ContentLengthIsBounded) {
   EXPECT_EQ(rd2.feed("RTSP/1.0 200 OK\r\nCSeq: 1\r\nContent-Length: -5\r\n\r\n"), std::vector<int>{-1});
 }
 
+// A line holds at most 4095 characters and a head at most 16 KiB: beyond
+// them the message is malformed, however the peer goes on.
+TEST(RtspReader, LinesAndHeadsAreBounded) {
+  auto lines = [](size_t n) {
+    std::string h;
+    for (size_t i = 0; i < n; ++i) h += "X-Pad: aaaaaaaaaaaaaaaaaaaaaaaa\r\n";  // 33 bytes
+    return h;
+  };
+  const std::string start = "RTSP/1.0 200 OK\r\nCSeq: 3\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int first;
+  } cases[] = {
+      {"header line of 4095", start + "X-Pad: " + std::string(4088, 'a') + "\r\n\r\n", 0},
+      {"header line of 4096", start + "X-Pad: " + std::string(4089, 'a') + "\r\n\r\n", -8},
+      {"endless header line", start + "X-Pad: " + std::string(30000, 'a'), -8},
+      {"start line of 4096", "RTSP/1.0 200 " + std::string(4083, 'O') + "\r\n\r\n", -8},
+      {"continued beyond 4095", start + "X-Pad: " + std::string(3000, 'a') + "\r\n\t" + std::string(1100, 'b') +
+                                    "\r\n\r\n",
+       -8},
+      {"head of 15 KiB", start + lines(15 * 1024 / 33) + "\r\n", 0},
+      {"head of 17 KiB", start + lines(17 * 1024 / 33) + "\r\n", -8},
+      {"endless head", start + lines(2000), -8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t chunk : {size_t(7), std::string::npos}) {
+      Reader rd;
+      auto rc = rd.feed(c.text, nullptr, chunk);
+      ASSERT_FALSE(rc.empty());
+      EXPECT_EQ(rc[0], c.first);
+    }
+  }
+}
+
 TEST(RtspMsg, TextFormOfRequests) {
   rtsp_msg_t m{};
   rtsp_msg_init_request(&m, 2 | 8, "rtsp://h/x");

@@ -109,7 +109,10 @@ int rtsp_rtp_dispatch(gsource_t* src, int, void* user) {
     return 0;
   }
   uint8_t buf[kRecvMax];
-  for (;;) {
+  // A bounded number of datagrams per dispatch, under the session's lock:
+  // a flooding sender neither holds the loop thread nor keeps the owner's
+  // close waiting for the lock. What is left keeps the socket readable.
+  for (int turn = 0; turn < RTP_RECV_TURN; ++turn) {
     sockaddr_in from{};
     socklen_t fl = sizeof from;
     ssize_t n = recvfrom(st->rtp_sock, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fl);
@@ -141,7 +144,7 @@ int rtsp_rtp_dispatch(gsource_t* src, int, void* user) {
 int rtcp_recv(gsource_t* src, int, void* user) {
   auto* st = static_cast<rtp_stream_t*>(user);
   uint8_t buf[kRecvMax];
-  for (;;) {
+  for (int turn = 0; turn < RTCP_RECV_TURN; ++turn) {
     sockaddr_in from{};
     socklen_t fl = sizeof from;
     ssize_t n = recvfrom(st->rtcp_sock, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fl);

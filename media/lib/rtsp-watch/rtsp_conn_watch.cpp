@@ -2,6 +2,7 @@
 // TCP connection on a media loop thread and sends requests through a queue
 // of at most 256 KiB.
 #include <errno.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,16 +47,36 @@ void add_write_interest(rtsp_watch_t* w) {
   if (w->base.loop) gsource_modify(&w->base, w->base.loop);
 }
 
-// 1 keep watching, 0 stop.
+// True when the socket holds bytes not yet received.
+bool socket_has_bytes(int fd) {
+  int n = 0;
+  return ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+}
+
+// 1 keep watching, 0 stop. One dispatch receives at most
+// RTSP_WATCH_READ_TURN bytes and hands out about RTSP_WATCH_MSG_TURN
+// messages, then gives the loop back: the other sources of the loop, and a
+// close of this very session, get their turn however fast the peer sends.
+// The watch is level-triggered: bytes left in the socket bring it back at
+// the next turn. So the reader gives up its turn only where it would
+// receive, or while the socket holds more: no whole message is left
+// waiting in its buffer for bytes that may never come.
 int watch_read(rtsp_watch_t* w) {
+  uint32_t budget = RTSP_WATCH_READ_TURN;
+  int handed = 0;
   for (;;) {
     rtsp_msg_t* msg = nullptr;
-    int rc = rtsp_reader_read(w->reader, w->base.fd, &msg, &w->recv_err);
+    int rc = rtsp_reader_read(w->reader, w->base.fd, &msg, &w->recv_err, &budget);
     if (rc == 0) {
       if (w->on_message) w->on_message(w, msg, w->user);
+      if (++handed >= RTSP_WATCH_MSG_TURN && socket_has_bytes(w->base.fd)) return 1;
       continue;
     }
-    if (rc == -3) return 1;
+    if (rc == -3 || rc == RTSP_READ_TURN_SPENT) return 1;
+    // The connection is over for this session (closed by the peer, broken,
+    // or sending what cannot be read, such as a line that never ends): the
+    // peer is told at once rather than when the session lets go.
+    shutdown(w->base.fd, SHUT_RDWR);
     if (rc == -11) {
       if (w->on_closed) w->on_closed(w, w->user);
       return 0;

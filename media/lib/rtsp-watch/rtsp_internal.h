@@ -41,6 +41,13 @@ typedef struct rtsp_watch {
 } rtsp_watch_t;
 
 #define RTSP_WATCH_QUEUE_MAX 0x40000u
+// Bytes one dispatch of a connection watch receives, and messages it hands
+// out, before the loop's other sources get their turn.
+#define RTSP_WATCH_READ_TURN 0x8000u
+#define RTSP_WATCH_MSG_TURN 64
+// Datagrams one dispatch of an RTP or RTCP socket reads.
+#define RTP_RECV_TURN 64
+#define RTCP_RECV_TURN 16
 
 rtsp_watch_t* rtsp_watch_new(int sock, rtsp_s* s);
 void rtsp_watch_attach(rtsp_watch_t* w);
