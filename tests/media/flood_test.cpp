@@ -395,4 +395,52 @@ TEST(NetFlood, EndlessHeadFailsTheSession) {
   rtsp_test_set_timers(0, 0);
 }
 
+// A multicast port is bound to any address: RTCP from anyone but the RTSP
+// server is not answered (the client is no reflector), the server's is.
+TEST(NetnsRtcp, MulticastAnswersOnlyTheServer) {
+  if (!getenv("MEDIA_IN_NETNS")) GTEST_SKIP() << "needs its own network namespace (run through ctest)";
+  rtsp_watch_init(1, 0.1, 0.008);
+  rtsp_test_set_timers(20, 3000);
+  sim::RtspServer::Options opt;
+  opt.bind_ip = "198.51.100.1";
+  opt.multicast_group = "239.255.7.9";
+  opt.multicast_port = 27100;
+  sim::RtspServer srv;
+  ASSERT_TRUE(srv.start(opt));
+  auto& rec = make_recorder();
+  rtsp_s* s = new_session(&rec);
+  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 2, nullptr, nullptr), 0);
+  rtsp_session_play(s, 0, 0);
+  ASSERT_TRUE(srv.wait_method("PLAY", 5000));
+  auto ports = srv.client_ports();
+  ASSERT_FALSE(ports.empty());
+
+  // A stranger writes a sender report straight to the RTCP port.
+  int stranger = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in me{};
+  me.sin_family = AF_INET;
+  inet_pton(AF_INET, "127.0.0.2", &me.sin_addr);
+  ASSERT_EQ(bind(stranger, reinterpret_cast<sockaddr*>(&me), sizeof me), 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  inet_pton(AF_INET, "198.51.100.1", &to.sin_addr);
+  to.sin_port = htons(uint16_t(ports[0].second));
+  auto sr = rtpb::sender_report(0x51, 1, 2);
+  ASSERT_EQ(sendto(stranger, sr.data(), sr.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+            ssize_t(sr.size()));
+  // The server's report, to the group, after it: once the server has its
+  // answer the stranger's datagram has been dealt with.
+  bool answered = false;
+  for (int i = 0; i < 20 && !answered; ++i) {
+    srv.send_udp(0, rtpb::sender_report(0x99, 1, 2), true);
+    answered = srv.wait_client_rtcp(1, 250);
+  }
+  EXPECT_TRUE(answered);
+  pollfd p{stranger, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 200), 0) << "the stranger was answered";
+  close(stranger);
+  EXPECT_TRUE(finish_session(s, rec));
+  rtsp_test_set_timers(0, 0);
+}
+
 }  // namespace

@@ -92,11 +92,20 @@ void note_packet(rtp_stream_t* st, const uint8_t* p) {
   st->last_seq.store(uint16_t((p[2] << 8) | p[3]));
 }
 
+bool from_server(const rtp_stream_t* st, const sockaddr_in& from) {
+  return from.sin_family == AF_INET && from.sin_addr.s_addr == st->session->server;
+}
+
 // Unicast packets count only when they come from the RTSP server.
 bool source_ok(const rtp_stream_t* st, const sockaddr_in& from) {
   if (st->transport != 1) return true;
-  return from.sin_family == AF_INET && from.sin_addr.s_addr == st->session->server;
+  return from_server(st, from);
 }
+
+// RTCP is answered, so it is taken from the RTSP server alone on every
+// transport: a multicast port is bound to any address, and answering
+// whoever writes to it would make the client a reflector.
+bool rtcp_source_ok(const rtp_stream_t* st, const sockaddr_in& from) { return from_server(st, from); }
 
 void rtp_stream_ref(rtp_stream_t* st) { st->ref.fetch_add(1); }
 
@@ -153,7 +162,7 @@ int rtcp_recv(gsource_t* src, int, void* user) {
       if (errno != EAGAIN && errno != EWOULDBLOCK) gsource_del_events(src, J_EVENT_READ);
       break;
     }
-    if (!source_ok(st, from) || !rtcp_well_formed(buf, uint32_t(n))) continue;
+    if (!rtcp_source_ok(st, from) || !rtcp_well_formed(buf, uint32_t(n))) continue;
     uint8_t rr[48];
     rtcp_make_rr(rr, buf, uint32_t(n), st);
     sendto(st->rtcp_sock, rr, sizeof rr, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&from), fl);
