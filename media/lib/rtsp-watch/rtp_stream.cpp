@@ -40,7 +40,7 @@ int rtsp_noop_fin(rtp_stream_t*) { return 0; }
 
 int rtp_fake_init(rtp_stream_t* st, rtp_parser_t*, int) {
   rtp_param_rec_t* rec = static_cast<rtp_param_rec_t*>(calloc(1, sizeof(rtp_param_rec_t)));
-  if (!rec) return -1;
+  if (!rec) return RTSP_ERR_FAILED;
   rtp_param_rec_fill(rec, st->sdp_media, st->kind);
   rtsp_s* s = st->session;
   if (s->data_cb) {
@@ -221,7 +221,7 @@ int rtp_port_pair_bind(rtp_stream_t* st) {
     pthread_mutex_unlock(&rtp_port_mutex);
     if (rc != 0) {
       rtsp_log("[FC] System out of ports, range: [%d, %d).", first, end);
-      return -1;
+      return RTSP_ERR_FAILED;
     }
     auto release = [&] {
       pthread_mutex_lock(&rtp_port_mutex);
@@ -257,7 +257,7 @@ int rtp_port_pair_bind(rtp_stream_t* st) {
         first_failed = rtp;
       } else if (first_failed == rtp) {
         rtsp_log("[FC] System out of port, range:[%d, %d).", first, end);
-        return -1;
+        return RTSP_ERR_FAILED;
       }
       continue;
     }
@@ -307,14 +307,14 @@ void rtp_stream_free(rtp_stream_t* st) {
   if (s) rtsp_session_unref(s);
 }
 
-void start_watches(rtp_stream_t* st) {
+void rtp_stream_start_watches(rtp_stream_t* st) {
   if (st->interleaved || !st->rtp_watch) return;
   const bool video = strstr(sdp_str(&st->sdp_media->media), "video") != nullptr;
   rtsp_sched_add(st->rtp_watch, video ? 10 : 5);
   if (st->rtcp_watch) rtsp_sched_add(st->rtcp_watch, 1);
 }
 
-void stop_watches(rtp_stream_t* st) {
+void rtp_stream_stop_watches(rtp_stream_t* st) {
   for (gsource_t** w : {&st->rtcp_watch, &st->rtp_watch}) {
     if (!*w) continue;
     rtsp_sched_del(*w);
@@ -414,6 +414,32 @@ void rtp_param_rec_fill(rtp_param_rec_t* rec, const sdp_media_t* m, uint32_t kin
   }
 }
 
+// Stops every stream's watches, drops the list's references and frees the
+// nodes.
+void rtp_stream_list_free(rtsp_media_list_t* ml) {
+  for (rtp_stream_node_t* n = ml->head; n;) {
+    rtp_stream_node_t* next = n->next;
+    rtp_stream_stop_watches(n->stream);
+    rtp_stream_unref(n->stream);
+    free(n);
+    n = next;
+  }
+  ml->head = ml->tail = nullptr;
+}
+
+// Answers an RTCP packet over the RTSP connection, on the stream's RTCP
+// channel.
+void rtcp_send_interleaved(rtp_stream_t* st, const uint8_t* data, uint32_t len) {
+  rtsp_s* s = st->session;
+  uint8_t rr[48];
+  rtcp_make_rr(rr, data, len, st);
+  rtsp_msg_t* msg = nullptr;
+  rtsp_msg_new_data(&msg, st->rtcp_port);
+  rtsp_msg_set_rtcp_body(msg, rr);
+  if (s->watch) rtsp_watch_send_message(msg, s->watch);
+  rtsp_msg_free(msg);
+}
+
 void rtp_stream_unref(rtp_stream_t* st) {
   if (st && st->ref.fetch_sub(1) == 1) rtp_stream_free(st);
 }
@@ -427,7 +453,7 @@ rtp_stream_t* rtp_stream_add(rtsp_media_list_t* ml, const sdp_media_t* m) {
   if (ml->tail) ml->tail->next = node;
   ml->tail = node;
   if (!ml->head) ml->head = node;
-  start_watches(st);
+  rtp_stream_start_watches(st);
   return st;
 }
 
@@ -441,11 +467,11 @@ void rtp_stream_set_multicast(rtp_stream_t* st, const rtp_mcast_dest_t* d) {
     udp_join_group(st->rtcp_sock, d->group);
     st->rtcp_watch = make_watch(st, st->rtcp_sock, rtcp_recv);
   }
-  start_watches(st);
+  rtp_stream_start_watches(st);
 }
 
 int rtp_stream_deliver_interleaved(rtsp_media_list_t* ml, int channel, uint8_t* data, uint32_t len) {
-  if (len >= uint32_t(kRecvMax)) return -22;
+  if (len >= uint32_t(kRecvMax)) return -EINVAL;
   rtsp_s* s = ml->session;
   for (rtp_stream_node_t* n = ml->head; n; n = n->next) {
     rtp_stream_t* st = n->stream;
@@ -458,14 +484,7 @@ int rtp_stream_deliver_interleaved(rtsp_media_list_t* ml, int channel, uint8_t* 
       return 0;
     }
     if (st->rtcp_port == channel) {
-      if (!rtcp_well_formed(data, len)) return 0;
-      uint8_t rr[48];
-      rtcp_make_rr(rr, data, len, st);
-      rtsp_msg_t* msg = nullptr;
-      rtsp_msg_new_data(&msg, st->rtcp_port);
-      rtsp_msg_set_rtcp_body(msg, rr);
-      if (s->watch) rtsp_watch_send_message(msg, s->watch);
-      rtsp_msg_free(msg);
+      if (rtcp_well_formed(data, len)) rtcp_send_interleaved(st, data, len);
       return 0;
     }
   }
@@ -476,13 +495,7 @@ void rtp_media_list_free(rtsp_media_list_t* ml) {
   if (!ml) return;
   sdp_message_free(ml->sdp);
   ml->sdp = nullptr;
-  for (rtp_stream_node_t* n = ml->head; n;) {
-    rtp_stream_node_t* next = n->next;
-    stop_watches(n->stream);
-    rtp_stream_unref(n->stream);
-    free(n);
-    n = next;
-  }
+  rtp_stream_list_free(ml);
   rtsp_strfree(ml->base_url);
   free(ml);
 }
@@ -544,7 +557,7 @@ int udp_socket_open(int* port) {
 }
 
 int udp_bind_port(int* sock, int port) {
-  if (*sock < 0) return -1;
+  if (*sock < 0) return RTSP_ERR_FAILED;
   int one = 1;
   setsockopt(*sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};
