@@ -98,7 +98,7 @@ void hdr_free_value(rtsp_hdr_t* h) {
 }
 
 // Turns every run of white space into one blank.
-void normalize_space(char* s) {
+void rtsp_normalize_space(char* s) {
   char* w = s;
   bool in_space = false;
   for (char* r = s; *r; ++r) {
@@ -129,18 +129,18 @@ bool next_token(const char** s, char* out, size_t cap) {
   return true;
 }
 
-// "RTSP/1.0": 0; another RTSP version: -1; anything else: -8.
+// "RTSP/1.0": 0; another RTSP version: RTSP_ERR_FAILED; anything else: RTSP_ERR_MALFORMED.
 int check_version(const char* v) {
-  if (strncasecmp(v, "RTSP/", 5) != 0) return -8;
+  if (strncasecmp(v, "RTSP/", 5) != 0) return RTSP_ERR_MALFORMED;
   const char* p = v + 5;
-  if (!isdigit(static_cast<unsigned char>(*p))) return -8;
+  if (!isdigit(static_cast<unsigned char>(*p))) return RTSP_ERR_MALFORMED;
   long major = strtol(p, const_cast<char**>(&p), 10);
-  if (*p != '.') return -8;
+  if (*p != '.') return RTSP_ERR_MALFORMED;
   ++p;
-  if (!isdigit(static_cast<unsigned char>(*p))) return -8;
+  if (!isdigit(static_cast<unsigned char>(*p))) return RTSP_ERR_MALFORMED;
   long minor = strtol(p, const_cast<char**>(&p), 10);
-  if (*p) return -8;
-  return major == 1 && minor == 0 ? 0 : -1;
+  if (*p) return RTSP_ERR_MALFORMED;
+  return major == 1 && minor == 0 ? 0 : RTSP_ERR_FAILED;
 }
 
 }  // namespace
@@ -176,7 +176,7 @@ bool rtsp_header_is_multi(int id) { return id >= 1 && id <= RTSP_HDR_MAX && kHea
 // Headers.
 
 int rtsp_msg_add_header(rtsp_msg_t* msg, int id, const char* value, uint32_t size) {
-  if (!msg || !value) return -2;
+  if (!msg || !value) return RTSP_ERR_ARG;
   if (!msg->hdrs) {
     auto* a = static_cast<rtsp_hdr_array_t*>(my_alloc(sizeof(rtsp_hdr_array_t)));
     memset(a, 0, sizeof *a);
@@ -185,7 +185,7 @@ int rtsp_msg_add_header(rtsp_msg_t* msg, int id, const char* value, uint32_t siz
     msg->hdrs = a;
   }
   rtsp_hdr_array_t* a = msg->hdrs;
-  if (a->count >= RTSP_HDRS_MAX) return -1;
+  if (a->count >= RTSP_HDRS_MAX) return RTSP_ERR_FAILED;
   if (a->count == a->cap) {
     auto* items = static_cast<rtsp_hdr_t*>(my_alloc(sizeof(rtsp_hdr_t) * RTSP_HDRS_MAX));
     memcpy(items, a->items, sizeof(rtsp_hdr_t) * a->count);
@@ -206,27 +206,27 @@ int rtsp_msg_add_header(rtsp_msg_t* msg, int id, const char* value, uint32_t siz
 }
 
 int rtsp_msg_add_header_str(rtsp_msg_t* msg, int id, const char* text) {
-  if (!text) return -2;
+  if (!text) return RTSP_ERR_ARG;
   return rtsp_msg_add_header(msg, id, text, uint32_t(strlen(text) + 1));
 }
 
 int rtsp_msg_get_header(const rtsp_msg_t* msg, int id, const char** value) {
-  if (!msg) return -2;
-  if (!msg->hdrs) return -6;
+  if (!msg) return RTSP_ERR_ARG;
+  if (!msg->hdrs) return RTSP_ERR_NOT_FOUND;
   for (int i = 0; i < msg->hdrs->count; ++i) {
     if (msg->hdrs->items[i].id == id) {
       if (value) *value = msg->hdrs->items[i].value;
       return 0;
     }
   }
-  return -6;
+  return RTSP_ERR_NOT_FOUND;
 }
 
 int rtsp_msg_remove_header(rtsp_msg_t* msg, int id) {
-  if (!msg) return -2;
+  if (!msg) return RTSP_ERR_ARG;
   if (!msg->hdrs) return 0;
   rtsp_hdr_array_t* a = msg->hdrs;
-  if (a->count == 0) return -6;
+  if (a->count == 0) return RTSP_ERR_NOT_FOUND;
   for (int i = 0; i < a->count; ++i) {
     if (a->items[i].id != id) continue;
     hdr_free_value(&a->items[i]);
@@ -238,11 +238,11 @@ int rtsp_msg_remove_header(rtsp_msg_t* msg, int id) {
     a->count--;
     return 0;
   }
-  return -6;
+  return RTSP_ERR_NOT_FOUND;
 }
 
 int rtsp_msg_clear(rtsp_msg_t* msg) {
-  if (!msg || msg->type > 3 || msg->type < 0) return -2;
+  if (!msg || msg->type > 3 || msg->type < 0) return RTSP_ERR_ARG;
   if (msg->type == RTSP_MSG_REQUEST || msg->type == RTSP_MSG_RESPONSE) free(msg->text);
   if (msg->hdrs) {
     for (int i = 0; i < msg->hdrs->count; ++i) hdr_free_value(&msg->hdrs->items[i]);
@@ -271,7 +271,7 @@ void rtsp_msg_init_response(rtsp_msg_t* msg, int code, const char* reason) {
 }
 
 int rtsp_msg_new_data(rtsp_msg_t** out, int channel) {
-  if (!out) return -2;
+  if (!out) return RTSP_ERR_ARG;
   auto* m = static_cast<rtsp_msg_t*>(my_alloc(sizeof(rtsp_msg_t)));
   memset(m, 0, sizeof *m);
   m->type = RTSP_MSG_DATA;
@@ -287,7 +287,7 @@ void rtsp_msg_free(rtsp_msg_t* msg) {
 }
 
 int rtsp_msg_set_rtcp_body(rtsp_msg_t* msg, const uint8_t report[48]) {
-  if (!msg || !report) return -2;
+  if (!msg || !report) return RTSP_ERR_ARG;
   free(msg->body);
   msg->body = static_cast<uint8_t*>(my_alloc(49));
   memcpy(msg->body, report, 48);
@@ -333,10 +333,10 @@ struct text_out {
 }  // namespace
 
 int rtsp_msg_to_text(rtsp_msg_t* msg, char* buf) {
-  if (!msg || !buf) return -2;
+  if (!msg || !buf) return RTSP_ERR_ARG;
   if (msg->type == RTSP_MSG_DATA) {
     uint32_t n = msg->body ? msg->body_len : 0;
-    if (n >= RTSP_TEXT_MAX - 4) return -1;
+    if (n >= RTSP_TEXT_MAX - 4) return RTSP_ERR_FAILED;
     buf[0] = '$';
     buf[1] = char(msg->code & 0xFF);
     buf[2] = char((n >> 8) & 0xFF);
@@ -345,7 +345,7 @@ int rtsp_msg_to_text(rtsp_msg_t* msg, char* buf) {
     buf[4 + n] = 0;
     return int(4 + n);
   }
-  if (msg->type != RTSP_MSG_REQUEST && msg->type != RTSP_MSG_RESPONSE) return -1;
+  if (msg->type != RTSP_MSG_REQUEST && msg->type != RTSP_MSG_RESPONSE) return RTSP_ERR_FAILED;
   text_out o{buf};
   char line[RTSP_TEXT_MAX + 64];
   if (msg->type == RTSP_MSG_REQUEST) {
@@ -395,13 +395,13 @@ int rtsp_parse_status_line(rtsp_msg_t* msg, const char* line) {
   char version[20], code[4];
   const char* p = line;
   int rc = 0;
-  if (!next_token(&p, version, sizeof version)) rc = -8;
-  if (!rc && !next_token(&p, code, sizeof code)) rc = -8;
+  if (!next_token(&p, version, sizeof version)) rc = RTSP_ERR_MALFORMED;
+  if (!rc && !next_token(&p, code, sizeof code)) rc = RTSP_ERR_MALFORMED;
   long c = -1;
   if (!rc) {
     char* end = nullptr;
     c = code[0] ? strtol(code, &end, 10) : -1;
-    if (!code[0] || *end || c < 0 || c > 599) rc = -8;
+    if (!code[0] || *end || c < 0 || c > 599) rc = RTSP_ERR_MALFORMED;
   }
   if (rc) return rc;
   rtsp_msg_init_response(msg, int(c), p);
@@ -416,12 +416,12 @@ int rtsp_parse_request_line(rtsp_msg_t* msg, const char* line) {
   const char* p = line;
   if (!next_token(&p, method, sizeof method) || !next_token(&p, uri, sizeof uri) || !uri[0] ||
       !next_token(&p, version, sizeof version) || *p)
-    return -8;
+    return RTSP_ERR_MALFORMED;
   int bit = rtsp_method_bit(method);
   int rc = 0;
   if (bit == RTSP_GET || bit == RTSP_POST) {
     bit = 0;
-    rc = -1;
+    rc = RTSP_ERR_FAILED;
   }
   rtsp_msg_init_request(msg, bit, uri);
   int v = check_version(version);
@@ -443,7 +443,7 @@ void add_value(rtsp_msg_t* msg, int id, const char* s, size_t n) {
 
 int rtsp_parse_header_line(rtsp_msg_t* msg, const char* line) {
   const char* colon = strchr(line, ':');
-  if (!colon || colon == line) return -8;
+  if (!colon || colon == line) return RTSP_ERR_MALFORMED;
   size_t name_len = size_t(colon - line);
   if (line[name_len - 1] == ' ') --name_len;
   char name[64];
@@ -506,11 +506,13 @@ namespace {
 
 enum { P_NONE = 0, P_CR = 1, P_EOL = 2 };
 
-// One logical line into `line` (at most 4095 characters kept); 0 with the
-// line, -3 when the bytes ran out first.
-int read_line(rtsp_rbuf_t* rb, char* line, uint32_t* progress) {
+// One logical line into `line` (at most 4095 characters); 0 with the line,
+// RTSP_ERR_AGAIN when the bytes ran out first, RTSP_ERR_MALFORMED when the
+// line grows beyond 4095 characters (a peer that never ends a line fails
+// instead of being read on).
+int rtsp_rbuf_read_line(rtsp_rbuf_t* rb, char* line, uint32_t* progress) {
   for (;;) {
-    if (!rb->avail) return -3;
+    if (!rb->avail) return RTSP_ERR_AGAIN;
     char c = char(rb->data[rb->off]);
     if (rb->pend == P_CR) {
       if (c == '\n') {
@@ -525,7 +527,8 @@ int read_line(rtsp_rbuf_t* rb, char* line, uint32_t* progress) {
       if (c == ' ' || c == '\t') {
         rb->off++;
         rb->avail--;
-        if (*progress < RTSP_TEXT_MAX - 1) line[(*progress)++] = ' ';
+        if (*progress >= RTSP_TEXT_MAX - 1) return RTSP_ERR_MALFORMED;
+        line[(*progress)++] = ' ';
         continue;
       }
       line[*progress] = 0;
@@ -550,12 +553,13 @@ int read_line(rtsp_rbuf_t* rb, char* line, uint32_t* progress) {
       rb->pend = c == '\r' ? P_CR : P_EOL;
       continue;
     }
-    if (*progress < RTSP_TEXT_MAX - 1) line[(*progress)++] = c;
+    if (*progress >= RTSP_TEXT_MAX - 1) return RTSP_ERR_MALFORMED;
+    line[(*progress)++] = c;
   }
 }
 
 int take_byte(rtsp_rbuf_t* rb, uint8_t* c) {
-  if (!rb->avail) return -3;
+  if (!rb->avail) return RTSP_ERR_AGAIN;
   *c = rb->data[rb->off++];
   rb->avail--;
   return 0;
@@ -565,129 +569,163 @@ void reset_parse(rtsp_reader_t* r) {
   free(r->body);
   r->body = nullptr;
   r->body_len = 0;
-  r->state = 0;
+  r->state = RTSP_READ_START;
   r->result = 0;
   r->progress = 0;
   r->lines = 0;
+  r->head_bytes = 0;
 }
 
-int reader_step(rtsp_reader_t* r) {
+// Each step works on the bytes at hand: STEP_ON when the state changed and
+// the machine goes on, else the machine's result.
+const int STEP_ON = 1;
+
+// Between messages: line ends are skipped; '$' starts a frame, any other
+// byte a start line.
+int step_start(rtsp_reader_t* r) {
   rtsp_rbuf_t* rb = &r->rb;
+  uint8_t c;
+  if (take_byte(rb, &c)) return RTSP_ERR_AGAIN;
+  rb->skip_lf = 0;
+  if (c == '\r' || c == '\n') return STEP_ON;
+  r->line[0] = char(c);
+  r->progress = 1;
+  if (c == '$') {
+    r->state = RTSP_READ_FRAME_HEAD;
+    return STEP_ON;
+  }
+  r->lines = 0;
+  r->head_bytes = 1;
+  r->state = RTSP_READ_LINES;
+  return STEP_ON;
+}
+
+// The 4 head bytes of a '$' frame: channel and body length.
+int step_frame_head(rtsp_reader_t* r) {
+  while (r->progress < 4) {
+    uint8_t c;
+    if (take_byte(&r->rb, &c)) return RTSP_ERR_AGAIN;
+    r->line[r->progress++] = char(c);
+  }
+  rtsp_msg_clear(&r->msg);
+  r->msg.type = RTSP_MSG_DATA;
+  r->msg.code = uint8_t(r->line[1]);
+  r->body_len = uint32_t(uint8_t(r->line[2])) * 256u + uint8_t(r->line[3]);
+  r->body = static_cast<uint8_t*>(my_alloc(r->body_len + 1));
+  r->body[r->body_len] = 0;
+  r->progress = 0;
+  r->state = RTSP_READ_BODY;
+  return STEP_ON;
+}
+
+// The body of a frame or a message; whole, it moves to the message.
+int step_body(rtsp_reader_t* r) {
+  rtsp_rbuf_t* rb = &r->rb;
+  if (rb->skip_lf && r->progress == 0 && r->msg.type != RTSP_MSG_DATA) {
+    if (!rb->avail && r->body_len) return RTSP_ERR_AGAIN;
+    if (rb->avail && rb->data[rb->off] == '\n') {
+      rb->off++;
+      rb->avail--;
+    }
+    rb->skip_lf = 0;
+  }
+  uint32_t want = r->body_len - r->progress;
+  uint32_t n = want < rb->avail ? want : rb->avail;
+  if (n) {
+    memcpy(r->body + r->progress, rb->data + rb->off, n);
+    rb->off += n;
+    rb->avail -= n;
+    r->progress += n;
+  }
+  if (r->progress < r->body_len) return RTSP_ERR_AGAIN;
+  free(r->msg.body);
+  r->msg.body = r->body;
+  r->msg.body_len = r->body_len + 1;
+  r->body = nullptr;
+  r->state = RTSP_READ_DONE;
+  return STEP_ON;
+}
+
+// The empty line that ends a head: a body follows when Content-Length
+// announces one.
+int step_head_end(rtsp_reader_t* r) {
+  const char* cl = nullptr;
+  if (r->lines == 0) {
+    // an empty first line cannot happen (the start step skips line ends)
+    r->state = RTSP_READ_START;
+    return STEP_ON;
+  }
+  if (rtsp_msg_get_header(&r->msg, RTSP_HDR_CONTENT_LENGTH, &cl) != 0) {
+    r->state = RTSP_READ_DONE;
+    return STEP_ON;
+  }
+  long n = atol(cl);
+  if (n < 0 || n > RTSP_BODY_MAX) {
+    r->state = RTSP_READ_START;
+    return RTSP_ERR_FAILED;
+  }
+  r->body_len = uint32_t(n);
+  r->body = static_cast<uint8_t*>(malloc(size_t(n) + 1));
+  if (!r->body) {
+    fprintf(stderr, "<mem_error> %s[%d]:malloc mem(size = %d) failed\n", "my_try_alloc", 18, int(n));
+    r->state = RTSP_READ_START;
+    return RTSP_ERR_FAILED;
+  }
+  r->body[n] = 0;
+  r->state = RTSP_READ_BODY;
+  return STEP_ON;
+}
+
+// One line of a head: the start line, a header line, or the empty line.
+int step_lines(rtsp_reader_t* r) {
+  rtsp_rbuf_t* rb = &r->rb;
+  const uint32_t from = rb->off;
+  int rc = rtsp_rbuf_read_line(rb, r->line, &r->progress);
+  r->head_bytes += rb->off - from;
+  if (r->head_bytes > RTSP_HEAD_MAX) return RTSP_ERR_MALFORMED;
+  if (rc) return rc;
+  uint32_t len = r->progress;
+  r->progress = 0;
+  if (len == 0) return step_head_end(r);
+  rtsp_normalize_space(r->line);
+  if (r->lines++ == 0) {
+    r->result = strncmp(r->line, "RTSP", 4) == 0 ? rtsp_parse_status_line(&r->msg, r->line)
+                                                 : rtsp_parse_request_line(&r->msg, r->line);
+    if (r->msg.type == RTSP_MSG_NONE) {
+      // a start line that could not be read: keep a record to hang headers on
+      r->msg.type = RTSP_MSG_RESPONSE;
+      r->msg.text = dup_text("", &r->msg.text_len);
+    }
+  } else {
+    int hr = rtsp_parse_header_line(&r->msg, r->line);
+    if (hr) r->result = hr;
+  }
+  return STEP_ON;
+}
+
+// The state machine over the bytes in the receive buffer.
+int rtsp_reader_step(rtsp_reader_t* r) {
   for (;;) {
+    int rc;
     switch (r->state) {
-      case 0: {
-        uint8_t c;
-        if (take_byte(rb, &c)) return -3;
-        if (c == '\r' || c == '\n') {
-          rb->skip_lf = 0;
-          continue;
-        }
-        rb->skip_lf = 0;
-        if (c == '$') {
-          r->state = 1;
-          r->progress = 1;
-          r->line[0] = '$';
-          continue;
-        }
-        r->lines = 0;
-        r->line[0] = char(c);
-        r->progress = 1;
-        r->state = 3;
-        continue;
-      }
-      case 1: {
-        while (r->progress < 4) {
-          uint8_t c;
-          if (take_byte(rb, &c)) return -3;
-          r->line[r->progress++] = char(c);
-        }
-        rtsp_msg_clear(&r->msg);
-        r->msg.type = RTSP_MSG_DATA;
-        r->msg.code = uint8_t(r->line[1]);
-        r->body_len = uint32_t(uint8_t(r->line[2])) * 256u + uint8_t(r->line[3]);
-        r->body = static_cast<uint8_t*>(my_alloc(r->body_len + 1));
-        r->body[r->body_len] = 0;
-        r->progress = 0;
-        r->state = 2;
-        continue;
-      }
-      case 2: {
-        if (rb->skip_lf && r->progress == 0 && r->msg.type != RTSP_MSG_DATA) {
-          if (!rb->avail && r->body_len) return -3;
-          if (rb->avail && rb->data[rb->off] == '\n') {
-            rb->off++;
-            rb->avail--;
-          }
-          rb->skip_lf = 0;
-        }
-        uint32_t want = r->body_len - r->progress;
-        uint32_t n = want < rb->avail ? want : rb->avail;
-        if (n) {
-          memcpy(r->body + r->progress, rb->data + rb->off, n);
-          rb->off += n;
-          rb->avail -= n;
-          r->progress += n;
-        }
-        if (r->progress < r->body_len) return -3;
-        free(r->msg.body);
-        r->msg.body = r->body;
-        r->msg.body_len = r->body_len + 1;
-        r->body = nullptr;
-        r->state = 4;
-        continue;
-      }
-      case 3: {
-        int rc = read_line(rb, r->line, &r->progress);
-        if (rc) return rc;
-        uint32_t len = r->progress;
-        r->progress = 0;
-        if (len == 0) {
-          const char* cl = nullptr;
-          if (r->lines == 0) {
-            // an empty first line cannot happen (state 0 skips line ends)
-            r->state = 0;
-            continue;
-          }
-          if (rtsp_msg_get_header(&r->msg, RTSP_HDR_CONTENT_LENGTH, &cl) != 0) {
-            r->state = 4;
-            continue;
-          }
-          long n = atol(cl);
-          if (n < 0 || n > RTSP_BODY_MAX) {
-            r->state = 0;
-            return -1;
-          }
-          r->body_len = uint32_t(n);
-          r->body = static_cast<uint8_t*>(malloc(size_t(n) + 1));
-          if (!r->body) {
-            fprintf(stderr, "<mem_error> %s[%d]:malloc mem(size = %d) failed\n", "my_try_alloc", 18, int(n));
-            r->state = 0;
-            return -1;
-          }
-          r->body[n] = 0;
-          r->state = 2;
-          continue;
-        }
-        normalize_space(r->line);
-        if (r->lines++ == 0) {
-          r->result = strncmp(r->line, "RTSP", 4) == 0 ? rtsp_parse_status_line(&r->msg, r->line)
-                                                       : rtsp_parse_request_line(&r->msg, r->line);
-          if (r->msg.type == RTSP_MSG_NONE) {
-            // a start line that could not be read: keep a record to hang headers on
-            r->msg.type = RTSP_MSG_RESPONSE;
-            r->msg.text = dup_text("", &r->msg.text_len);
-          }
-        } else {
-          int hr = rtsp_parse_header_line(&r->msg, r->line);
-          if (hr) r->result = hr;
-        }
-        continue;
-      }
-      case 4:
+      case RTSP_READ_START:
+        rc = step_start(r);
+        break;
+      case RTSP_READ_FRAME_HEAD:
+        rc = step_frame_head(r);
+        break;
+      case RTSP_READ_BODY:
+        rc = step_body(r);
+        break;
+      case RTSP_READ_LINES:
+        rc = step_lines(r);
+        break;
+      case RTSP_READ_DONE:
         return r->msg.type == RTSP_MSG_DATA ? 0 : r->result;
       default:
-        return -8;
+        return RTSP_ERR_MALFORMED;
     }
+    if (rc != STEP_ON) return rc;
   }
 }
 
@@ -700,10 +738,10 @@ void release_held(rtsp_reader_t* r) {
 }
 
 // Runs the state machine over the bytes at hand; the result of the machine
-// unless it ran dry (-3).
+// unless it ran dry (RTSP_ERR_AGAIN).
 int run_step(rtsp_reader_t* r, rtsp_msg_t** out) {
-  int rc = reader_step(r);
-  if (rc == -3) return -3;
+  int rc = rtsp_reader_step(r);
+  if (rc == RTSP_ERR_AGAIN) return RTSP_ERR_AGAIN;
   if (rc == 0) {
     r->held = 1;
     if (out) *out = &r->msg;
@@ -730,30 +768,49 @@ void rtsp_reader_free(rtsp_reader_t* r) {
   free(r);
 }
 
-int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err) {
+namespace {
+
+// Moves the unread bytes to the front of the receive buffer and receives
+// into the room behind them (at most *budget bytes): 0 when bytes came,
+// else the reader's result.
+int rtsp_reader_fill(rtsp_reader_t* r, int sock, int* err, uint32_t* budget) {
+  if (r->rb.avail >= r->rb.cap) return RTSP_ERR_MALFORMED;
+  if (budget && *budget == 0) return RTSP_ERR_TURN_SPENT;
+  if (r->rb.off) {
+    memmove(r->rb.data, r->rb.data + r->rb.off, r->rb.avail);
+    r->rb.off = 0;
+  }
+  size_t room = r->rb.cap - r->rb.avail;
+  if (budget && room > *budget) room = *budget;
+  for (;;) {
+    ssize_t n = recv(sock, r->rb.data + r->rb.avail, room, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return RTSP_ERR_AGAIN;
+      if (err) *err = errno;
+      return RTSP_ERR_IO;
+    }
+    if (n == 0) {
+      if (err) *err = ESHUTDOWN;
+      return RTSP_ERR_CLOSED;
+    }
+    r->rb.avail += uint32_t(n);
+    if (budget) *budget -= uint32_t(n);
+    return 0;
+  }
+}
+
+}  // namespace
+
+int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err, uint32_t* budget) {
   release_held(r);
   for (;;) {
     if (r->rb.avail) {
       int rc = run_step(r, out);
-      if (rc != -3) return rc;
+      if (rc != RTSP_ERR_AGAIN) return rc;
     }
-    if (r->rb.avail >= r->rb.cap) return -8;
-    if (r->rb.off) {
-      memmove(r->rb.data, r->rb.data + r->rb.off, r->rb.avail);
-      r->rb.off = 0;
-    }
-    ssize_t n = recv(sock, r->rb.data + r->rb.avail, r->rb.cap - r->rb.avail, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return -3;
-      if (err) *err = errno;
-      return -7;
-    }
-    if (n == 0) {
-      if (err) *err = 108;
-      return -11;
-    }
-    r->rb.avail += uint32_t(n);
+    int rc = rtsp_reader_fill(r, sock, err, budget);
+    if (rc != 0) return rc;
   }
 }
 
@@ -763,7 +820,7 @@ int rtsp_reader_feed(rtsp_reader_t* r, const uint8_t* data, size_t len, size_t* 
   for (;;) {
     if (r->rb.avail) {
       int rc = run_step(r, out);
-      if (rc != -3) {
+      if (rc != RTSP_ERR_AGAIN) {
         if (used) *used = taken;
         return rc;
       }
@@ -780,5 +837,5 @@ int rtsp_reader_feed(rtsp_reader_t* r, const uint8_t* data, size_t len, size_t* 
     taken += n;
   }
   if (used) *used = taken;
-  return -3;
+  return RTSP_ERR_AGAIN;
 }

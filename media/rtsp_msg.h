@@ -44,9 +44,33 @@ enum {
 
 enum { RTSP_MSG_NONE = 0, RTSP_MSG_REQUEST = 1, RTSP_MSG_RESPONSE = 2, RTSP_MSG_DATA = 3 };
 
+// Results of the media client's calls; 0 is success.
+#define RTSP_ERR_FAILED (-1)            // refused version or method, bad length, a failed step
+#define RTSP_ERR_ARG (-2)               // a missing argument, or no watch to send through
+#define RTSP_ERR_AGAIN (-3)             // no whole message yet, would block, or the send queue is full
+#define RTSP_ERR_NO_SDP (-4)            // no SDP record could be made
+#define RTSP_ERR_TURN_SPENT (-5)        // rtsp_reader_read: the bytes this call may receive are spent
+#define RTSP_ERR_NOT_FOUND (-6)         // no such header
+#define RTSP_ERR_IO (-7)                // a receive or send error (the system error is kept)
+#define RTSP_ERR_MALFORMED (-8)         // a malformed line or head, or a receive buffer full of unread bytes
+#define RTSP_ERR_CLOSED (-11)           // the peer closed the connection (system error ESHUTDOWN)
+#define RTSP_ERR_CONNECT_TIMEOUT (-138) // the TCP connect did not complete in time
+
+// States of the reader.
+enum {
+  RTSP_READ_START = 0,       // between messages
+  RTSP_READ_FRAME_HEAD = 1,  // the 4 head bytes of a '$' frame
+  RTSP_READ_BODY = 2,        // a frame's or a message's body
+  RTSP_READ_LINES = 3,       // the start line and the header lines
+  RTSP_READ_DONE = 4,        // a whole message
+};
+
 #define RTSP_TEXT_MAX 4096
 // Largest body a Content-Length may announce (answers and SDP are small).
 #define RTSP_BODY_MAX 65536
+// Largest head (start line, header lines and their line ends) of a message;
+// a longer one, like a line longer than RTSP_TEXT_MAX - 1, is malformed.
+#define RTSP_HEAD_MAX 16384
 #define RTSP_HDR_INLINE 64
 #define RTSP_HDRS_MAX 16
 
@@ -86,11 +110,12 @@ typedef struct rtsp_rbuf {
 
 typedef struct rtsp_reader {
   rtsp_rbuf_t rb;
-  int32_t state;       // 0 start, 1 '$' head, 2 body, 3 lines, 4 done
+  int32_t state;       // RTSP_READ_*
   int32_t result;
   char line[RTSP_TEXT_MAX];
   uint32_t progress;
   int32_t lines;
+  uint32_t head_bytes; // bytes of the head read so far
   uint8_t* body;
   uint32_t body_len;
   int32_t held;
@@ -129,9 +154,13 @@ int rtsp_parse_header_line(rtsp_msg_t* msg, const char* line);
 
 rtsp_reader_t* rtsp_reader_new(void);
 void rtsp_reader_free(rtsp_reader_t* r);
-// 0 with the next message (valid until the next call), -3 need more bytes,
-// -11 closed (err 108), -7 receive error, -8 malformed, -1 refused.
-int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err);
+// 0 with the next message (valid until the next call), RTSP_ERR_AGAIN
+// (need more bytes), RTSP_ERR_CLOSED, RTSP_ERR_IO, RTSP_ERR_MALFORMED or
+// RTSP_ERR_FAILED (refused). `budget` (none: no bound) holds how many bytes
+// the call may still receive and is lowered by what it receives; once it
+// is spent before a message is whole the result is RTSP_ERR_TURN_SPENT, and
+// the bytes are read on at the next call.
+int rtsp_reader_read(rtsp_reader_t* r, int sock, rtsp_msg_t** out, int* err, uint32_t* budget);
 // The same over bytes in memory: feeds at most `len` bytes of `data` into
 // the receive buffer (the count taken goes to *used), then runs the state
 // machine. Used by the tests and the fuzz entry point.

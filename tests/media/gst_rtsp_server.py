@@ -2,10 +2,13 @@
 """Independent peer for the media client's tests, on Debian's GStreamer.
 
   serve  --port P [--auth none|basic|digest] [--user U] [--password W]
-         [--multicast GROUP] [--bind ADDR]
+         [--multicast GROUP] [--bind ADDR] [--session-timeout S] [--no-rtcp]
       An RTSP server with one mount, /test: H.264 video (640x480, 25 fps)
       and G.711 A-law audio. Prints "READY <port>" once it listens and runs
-      until its standard input closes.
+      until its standard input closes. A session time-out gives every
+      session that many seconds and ends expired sessions each second;
+      --no-rtcp keeps the server from sending RTCP, so that no report of
+      the client refreshes its session.
   record --out FILE [--frames N]
       Writes an H.264 RTP stream (1280x720) to FILE, each packet behind a
       two-byte length (RFC 4571).
@@ -45,6 +48,16 @@ def serve(args):
         pool.add_range(args.multicast, args.multicast, 26000, 26010, 1)
         factory.set_address_pool(pool)
     factory.set_protocols(protocols)
+    if args.no_rtcp:
+        factory.set_enable_rtcp(False)
+    if args.session_timeout > 0:
+
+        def on_new_session(_client, session):
+            session.set_timeout(args.session_timeout)
+
+        server.connect("client-connected", lambda _s, client: client.connect("new-session", on_new_session))
+        pool = server.get_session_pool()
+        GLib.timeout_add_seconds(1, lambda: pool.cleanup() >= 0)
     if args.auth != "none":
         auth = GstRtspServer.RTSPAuth()
         token = GstRtspServer.RTSPToken()
@@ -111,6 +124,8 @@ def main():
     s.add_argument("--user", default="admin")
     s.add_argument("--password", default="s3cret")
     s.add_argument("--multicast", default="")
+    s.add_argument("--session-timeout", type=int, default=0)
+    s.add_argument("--no-rtcp", action="store_true")
     r = sub.add_parser("record")
     r.add_argument("--out", required=True)
     r.add_argument("--frames", type=int, default=250)

@@ -131,6 +131,51 @@ TEST(NetnsGst, Multicast) {
   run_case({"multicast, digest", 2, "digest", "s3cret", true}, {"--multicast", "239.255.42.42"});
 }
 
+// The server ends a session that shows no sign of life for 10 s and sends
+// no RTCP, so no receiver report refreshes the session: only the keep-alive
+// keeps a stream going, over TCP and UDP alike, for a whole minute.
+TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
+  GstPeer peer;
+  std::string why;
+  if (!peer.start({"--session-timeout", "10", "--no-rtcp"}, &why)) GTEST_SKIP() << why;
+  rtsp_watch_init(1, 0.1, 0.008);
+  const std::string url = "rtsp://" + GstPeer::host() + ":" + std::to_string(peer.port()) + "/test";
+  testing::internal::CaptureStderr();
+  struct Run {
+    MediaRecorder* rec;
+    rtsp_s* s;
+  };
+  std::vector<Run> runs;
+  for (int transport : {0, 1}) {
+    auto& rec = make_recorder();
+    rtsp_s* s = new_session(&rec);
+    ASSERT_EQ(rtsp_session_open(s, url.c_str(), transport, nullptr, nullptr), 0);
+    rtsp_session_play(s, 0, 0);
+    runs.push_back({&rec, s});
+  }
+  auto video = [](MediaRecorder& r) {
+    std::lock_guard<std::mutex> g(r.mu);
+    size_t v = 0;
+    for (auto& p : r.packets) v += p.kind == 0;
+    return v;
+  };
+  for (auto& r : runs) {
+    EXPECT_TRUE(r.rec->wait([](MediaRecorder& m) { return !m.packets.empty(); }, 30000));
+    EXPECT_EQ(rtsp_test_session_timeout(r.s), 10);
+  }
+  // A minute of playing, then the stream must still be handing out packets.
+  std::this_thread::sleep_for(std::chrono::seconds(60));
+  std::vector<size_t> before;
+  for (auto& r : runs) before.push_back(video(*r.rec));
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  testing::internal::GetCapturedStderr();
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "interleaved" : "udp");
+    EXPECT_GT(video(*runs[i].rec), before[i]);
+    EXPECT_TRUE(finish_session(runs[i].s, *runs[i].rec));
+  }
+}
+
 TEST(SlowGst, SdkStreamHandsOutFrames) {
   GstPeer peer;
   std::string why;

@@ -187,6 +187,76 @@ TEST(RtspReader, ContentLengthIsBounded) {
   EXPECT_EQ(rd2.feed("RTSP/1.0 200 OK\r\nCSeq: 1\r\nContent-Length: -5\r\n\r\n"), std::vector<int>{-1});
 }
 
+// Each step of the reader's state machine, from a fresh reader: where the
+// bytes leave it and what it answers.
+TEST(RtspReader, StepsOfTheStateMachine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int result, state;
+  } cases[] = {
+      {"line ends between messages", "\r\n\n\r", RTSP_ERR_AGAIN, RTSP_READ_START},
+      {"part of a frame head", std::string("$\x01", 2), RTSP_ERR_AGAIN, RTSP_READ_FRAME_HEAD},
+      {"part of a frame body", std::string("$\x01\x00\x04" "ab", 6), RTSP_ERR_AGAIN, RTSP_READ_BODY},
+      {"whole frame", std::string("$\x01\x00\x02" "ab", 6), 0, RTSP_READ_DONE},
+      {"empty frame", std::string("$\x07\x00\x00", 4), 0, RTSP_READ_DONE},
+      {"part of a head", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n", RTSP_ERR_AGAIN, RTSP_READ_LINES},
+      {"head, part of its body", "RTSP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nab", RTSP_ERR_AGAIN, RTSP_READ_BODY},
+      {"head without a body", "RTSP/1.0 200 OK\r\nCSeq: 1\r\n\r\n", 0, RTSP_READ_DONE},
+      {"request", "OPTIONS * RTSP/1.0\r\nCSeq: 2\r\n\r\n", 0, RTSP_READ_DONE},
+      {"other version", "RTSP/1.1 200 OK\r\n\r\n", RTSP_ERR_FAILED, RTSP_READ_START},
+      {"refused method", "GET / RTSP/1.0\r\n\r\n", RTSP_ERR_FAILED, RTSP_READ_START},
+      {"negative length", "RTSP/1.0 200 OK\r\nContent-Length: -5\r\n\r\n", RTSP_ERR_FAILED, RTSP_READ_START},
+      {"header without colon", "RTSP/1.0 200 OK\r\nno colon\r\n\r\n", RTSP_ERR_MALFORMED, RTSP_READ_START},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader rd;
+    size_t used = 0;
+    rtsp_msg_t* m = nullptr;
+    EXPECT_EQ(rtsp_reader_feed(rd.r, reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size(), &used, &m),
+              c.result);
+    EXPECT_EQ(used, c.text.size());
+    EXPECT_EQ(rd.r->state, c.state);
+  }
+}
+
+// A line holds at most 4095 characters and a head at most 16 KiB: beyond
+// them the message is malformed, however the peer goes on.
+TEST(RtspReader, LinesAndHeadsAreBounded) {
+  auto lines = [](size_t n) {
+    std::string h;
+    for (size_t i = 0; i < n; ++i) h += "X-Pad: aaaaaaaaaaaaaaaaaaaaaaaa\r\n";  // 33 bytes
+    return h;
+  };
+  const std::string start = "RTSP/1.0 200 OK\r\nCSeq: 3\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int first;
+  } cases[] = {
+      {"header line of 4095", start + "X-Pad: " + std::string(4088, 'a') + "\r\n\r\n", 0},
+      {"header line of 4096", start + "X-Pad: " + std::string(4089, 'a') + "\r\n\r\n", -8},
+      {"endless header line", start + "X-Pad: " + std::string(30000, 'a'), -8},
+      {"start line of 4096", "RTSP/1.0 200 " + std::string(4083, 'O') + "\r\n\r\n", -8},
+      {"continued beyond 4095", start + "X-Pad: " + std::string(3000, 'a') + "\r\n\t" + std::string(1100, 'b') +
+                                    "\r\n\r\n",
+       -8},
+      {"head of 15 KiB", start + lines(15 * 1024 / 33) + "\r\n", 0},
+      {"head of 17 KiB", start + lines(17 * 1024 / 33) + "\r\n", -8},
+      {"endless head", start + lines(2000), -8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t chunk : {size_t(7), std::string::npos}) {
+      Reader rd;
+      auto rc = rd.feed(c.text, nullptr, chunk);
+      ASSERT_FALSE(rc.empty());
+      EXPECT_EQ(rc[0], c.first);
+    }
+  }
+}
+
 TEST(RtspMsg, TextFormOfRequests) {
   rtsp_msg_t m{};
   rtsp_msg_init_request(&m, 2 | 8, "rtsp://h/x");

@@ -277,12 +277,77 @@ TEST(NetSession, KeepAliveByTimeoutParity) {
     auto reqs = srv.requests();
     const auto& ka = reqs.back();
     EXPECT_EQ(ka.uri, srv.url());
-    if (std::string(c.method) == "GET_PARAMETER") {
-      EXPECT_EQ(ka.headers.at("Session"), "ABC");
+    // Either keep-alive names the session, or a server does not count it.
+    ASSERT_EQ(ka.headers.count("Session"), 1u);
+    EXPECT_EQ(ka.headers.at("Session"), "ABC");
+    if (std::string(c.method) == "OPTIONS") {
+      EXPECT_EQ(ka.headers.at("Accept"), "application/sdp");
     }
     // the answer to a keep-alive is not awaited and changes nothing
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(rtsp_test_session_state(s), 1);
+    EXPECT_TRUE(finish_session(s, rec));
+  }
+}
+
+// The steps of a SETUP answer: the Transport values name the interleaved
+// channels, the first Session value the session and its time-out, and a
+// missing Session ends the set-up there.
+TEST(NetSession, SetupAnswerTable) {
+  Started st;
+  struct Case {
+    const char* name;
+    const char* transport;
+    const char* session;  // null: no Session header
+    int rtp, rtcp;        // channels of the first medium
+    const char* id;
+    int timeout;
+    bool plays;
+  } cases[] = {
+      {"channels from the answer", "RTP/AVP/TCP;unicast;interleaved=6-7", "S1", 6, 7, "S1", 60, true},
+      {"Transport split at commas", "RTP/AVP/TCP;unicast;interleaved=4-5,RTP/AVP;unicast", "S1", 4, 5, "S1", 60, true},
+      {"interleaved= without channels", "RTP/AVP/TCP;unicast;interleaved=", "S1", 0, 1, "S1", 60, true},
+      {"session time-out", "RTP/AVP/TCP;unicast;interleaved=0-1", "S2;timeout=30", 0, 1, "S2", 30, true},
+      {"time-out of 0", "RTP/AVP/TCP;unicast;interleaved=0-1", "S3;timeout=0", 0, 1, "S3", 60, true},
+      {"no Session", "RTP/AVP/TCP;unicast;interleaved=0-1", nullptr, 0, 1, "", 60, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RtspServer::Options o;
+    o.hook = [&c](const sim::RtspRequest& req, sim::RtspAnswer* a) {
+      if (req.method != "SETUP") return false;
+      a->headers = {{"Transport", c.transport}};
+      if (c.session) a->headers.push_back({"Session", c.session});
+      return true;
+    };
+    RtspServer srv;
+    ASSERT_TRUE(srv.start(o));
+    auto& rec = make_recorder();
+    rtsp_s* s = new_session(&rec);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 0, nullptr, nullptr), 0);
+    rtsp_session_play(s, 0, 0);
+    if (c.plays) {
+      EXPECT_TRUE(srv.wait_method("PLAY", 5000));
+      EXPECT_EQ(rtsp_test_session_state(s), 1);
+    } else {
+      EXPECT_TRUE(srv.wait_requests(2, 5000));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      EXPECT_EQ(methods(srv), (std::vector<std::string>{"DESCRIBE", "SETUP"}));
+      EXPECT_EQ(rtsp_test_session_state(s), 0);
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    if (!c.session) {
+      EXPECT_NE(err.find("[FC] Server SETUP response, No 'Session:' field."), std::string::npos);
+    }
+    int rtp[4], rtcp[4];
+    ASSERT_GE(rtsp_test_stream_ports(s, rtp, rtcp, 4), 1);
+    EXPECT_EQ(rtp[0], c.rtp);
+    EXPECT_EQ(rtcp[0], c.rtcp);
+    char id[64];
+    rtsp_test_session_id(s, id, sizeof id);
+    EXPECT_STREQ(id, c.id);
+    EXPECT_EQ(rtsp_test_session_timeout(s), c.timeout);
     EXPECT_TRUE(finish_session(s, rec));
   }
 }

@@ -40,7 +40,7 @@ int rtsp_noop_fin(rtp_stream_t*) { return 0; }
 
 int rtp_fake_init(rtp_stream_t* st, rtp_parser_t*, int) {
   rtp_param_rec_t* rec = static_cast<rtp_param_rec_t*>(calloc(1, sizeof(rtp_param_rec_t)));
-  if (!rec) return -1;
+  if (!rec) return RTSP_ERR_FAILED;
   rtp_param_rec_fill(rec, st->sdp_media, st->kind);
   rtsp_s* s = st->session;
   if (s->data_cb) {
@@ -92,11 +92,20 @@ void note_packet(rtp_stream_t* st, const uint8_t* p) {
   st->last_seq.store(uint16_t((p[2] << 8) | p[3]));
 }
 
+bool from_server(const rtp_stream_t* st, const sockaddr_in& from) {
+  return from.sin_family == AF_INET && from.sin_addr.s_addr == st->session->server;
+}
+
 // Unicast packets count only when they come from the RTSP server.
 bool source_ok(const rtp_stream_t* st, const sockaddr_in& from) {
   if (st->transport != 1) return true;
-  return from.sin_family == AF_INET && from.sin_addr.s_addr == st->session->server;
+  return from_server(st, from);
 }
+
+// RTCP is answered, so it is taken from the RTSP server alone on every
+// transport: a multicast port is bound to any address, and answering
+// whoever writes to it would make the client a reflector.
+bool rtcp_source_ok(const rtp_stream_t* st, const sockaddr_in& from) { return from_server(st, from); }
 
 void rtp_stream_ref(rtp_stream_t* st) { st->ref.fetch_add(1); }
 
@@ -109,7 +118,10 @@ int rtsp_rtp_dispatch(gsource_t* src, int, void* user) {
     return 0;
   }
   uint8_t buf[kRecvMax];
-  for (;;) {
+  // A bounded number of datagrams per dispatch, under the session's lock:
+  // a flooding sender neither holds the loop thread nor keeps the owner's
+  // close waiting for the lock. What is left keeps the socket readable.
+  for (int turn = 0; turn < RTP_RECV_TURN; ++turn) {
     sockaddr_in from{};
     socklen_t fl = sizeof from;
     ssize_t n = recvfrom(st->rtp_sock, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fl);
@@ -141,7 +153,7 @@ int rtsp_rtp_dispatch(gsource_t* src, int, void* user) {
 int rtcp_recv(gsource_t* src, int, void* user) {
   auto* st = static_cast<rtp_stream_t*>(user);
   uint8_t buf[kRecvMax];
-  for (;;) {
+  for (int turn = 0; turn < RTCP_RECV_TURN; ++turn) {
     sockaddr_in from{};
     socklen_t fl = sizeof from;
     ssize_t n = recvfrom(st->rtcp_sock, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fl);
@@ -150,7 +162,7 @@ int rtcp_recv(gsource_t* src, int, void* user) {
       if (errno != EAGAIN && errno != EWOULDBLOCK) gsource_del_events(src, J_EVENT_READ);
       break;
     }
-    if (!source_ok(st, from) || !rtcp_well_formed(buf, uint32_t(n))) continue;
+    if (!rtcp_source_ok(st, from) || !rtcp_well_formed(buf, uint32_t(n))) continue;
     uint8_t rr[48];
     rtcp_make_rr(rr, buf, uint32_t(n), st);
     sendto(st->rtcp_sock, rr, sizeof rr, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&from), fl);
@@ -209,7 +221,7 @@ int rtp_port_pair_bind(rtp_stream_t* st) {
     pthread_mutex_unlock(&rtp_port_mutex);
     if (rc != 0) {
       rtsp_log("[FC] System out of ports, range: [%d, %d).", first, end);
-      return -1;
+      return RTSP_ERR_FAILED;
     }
     auto release = [&] {
       pthread_mutex_lock(&rtp_port_mutex);
@@ -245,7 +257,7 @@ int rtp_port_pair_bind(rtp_stream_t* st) {
         first_failed = rtp;
       } else if (first_failed == rtp) {
         rtsp_log("[FC] System out of port, range:[%d, %d).", first, end);
-        return -1;
+        return RTSP_ERR_FAILED;
       }
       continue;
     }
@@ -295,14 +307,14 @@ void rtp_stream_free(rtp_stream_t* st) {
   if (s) rtsp_session_unref(s);
 }
 
-void start_watches(rtp_stream_t* st) {
+void rtp_stream_start_watches(rtp_stream_t* st) {
   if (st->interleaved || !st->rtp_watch) return;
   const bool video = strstr(sdp_str(&st->sdp_media->media), "video") != nullptr;
   rtsp_sched_add(st->rtp_watch, video ? 10 : 5);
   if (st->rtcp_watch) rtsp_sched_add(st->rtcp_watch, 1);
 }
 
-void stop_watches(rtp_stream_t* st) {
+void rtp_stream_stop_watches(rtp_stream_t* st) {
   for (gsource_t** w : {&st->rtcp_watch, &st->rtp_watch}) {
     if (!*w) continue;
     rtsp_sched_del(*w);
@@ -402,6 +414,32 @@ void rtp_param_rec_fill(rtp_param_rec_t* rec, const sdp_media_t* m, uint32_t kin
   }
 }
 
+// Stops every stream's watches, drops the list's references and frees the
+// nodes.
+void rtp_stream_list_free(rtsp_media_list_t* ml) {
+  for (rtp_stream_node_t* n = ml->head; n;) {
+    rtp_stream_node_t* next = n->next;
+    rtp_stream_stop_watches(n->stream);
+    rtp_stream_unref(n->stream);
+    free(n);
+    n = next;
+  }
+  ml->head = ml->tail = nullptr;
+}
+
+// Answers an RTCP packet over the RTSP connection, on the stream's RTCP
+// channel.
+void rtcp_send_interleaved(rtp_stream_t* st, const uint8_t* data, uint32_t len) {
+  rtsp_s* s = st->session;
+  uint8_t rr[48];
+  rtcp_make_rr(rr, data, len, st);
+  rtsp_msg_t* msg = nullptr;
+  rtsp_msg_new_data(&msg, st->rtcp_port);
+  rtsp_msg_set_rtcp_body(msg, rr);
+  if (s->watch) rtsp_watch_send_message(msg, s->watch);
+  rtsp_msg_free(msg);
+}
+
 void rtp_stream_unref(rtp_stream_t* st) {
   if (st && st->ref.fetch_sub(1) == 1) rtp_stream_free(st);
 }
@@ -415,7 +453,7 @@ rtp_stream_t* rtp_stream_add(rtsp_media_list_t* ml, const sdp_media_t* m) {
   if (ml->tail) ml->tail->next = node;
   ml->tail = node;
   if (!ml->head) ml->head = node;
-  start_watches(st);
+  rtp_stream_start_watches(st);
   return st;
 }
 
@@ -429,11 +467,11 @@ void rtp_stream_set_multicast(rtp_stream_t* st, const rtp_mcast_dest_t* d) {
     udp_join_group(st->rtcp_sock, d->group);
     st->rtcp_watch = make_watch(st, st->rtcp_sock, rtcp_recv);
   }
-  start_watches(st);
+  rtp_stream_start_watches(st);
 }
 
 int rtp_stream_deliver_interleaved(rtsp_media_list_t* ml, int channel, uint8_t* data, uint32_t len) {
-  if (len >= uint32_t(kRecvMax)) return -22;
+  if (len >= uint32_t(kRecvMax)) return -EINVAL;
   rtsp_s* s = ml->session;
   for (rtp_stream_node_t* n = ml->head; n; n = n->next) {
     rtp_stream_t* st = n->stream;
@@ -446,14 +484,7 @@ int rtp_stream_deliver_interleaved(rtsp_media_list_t* ml, int channel, uint8_t* 
       return 0;
     }
     if (st->rtcp_port == channel) {
-      if (!rtcp_well_formed(data, len)) return 0;
-      uint8_t rr[48];
-      rtcp_make_rr(rr, data, len, st);
-      rtsp_msg_t* msg = nullptr;
-      rtsp_msg_new_data(&msg, st->rtcp_port);
-      rtsp_msg_set_rtcp_body(msg, rr);
-      if (s->watch) rtsp_watch_send_message(msg, s->watch);
-      rtsp_msg_free(msg);
+      if (rtcp_well_formed(data, len)) rtcp_send_interleaved(st, data, len);
       return 0;
     }
   }
@@ -464,13 +495,7 @@ void rtp_media_list_free(rtsp_media_list_t* ml) {
   if (!ml) return;
   sdp_message_free(ml->sdp);
   ml->sdp = nullptr;
-  for (rtp_stream_node_t* n = ml->head; n;) {
-    rtp_stream_node_t* next = n->next;
-    stop_watches(n->stream);
-    rtp_stream_unref(n->stream);
-    free(n);
-    n = next;
-  }
+  rtp_stream_list_free(ml);
   rtsp_strfree(ml->base_url);
   free(ml);
 }
@@ -532,7 +557,7 @@ int udp_socket_open(int* port) {
 }
 
 int udp_bind_port(int* sock, int port) {
-  if (*sock < 0) return -1;
+  if (*sock < 0) return RTSP_ERR_FAILED;
   int one = 1;
   setsockopt(*sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};

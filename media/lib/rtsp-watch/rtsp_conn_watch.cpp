@@ -2,6 +2,7 @@
 // TCP connection on a media loop thread and sends requests through a queue
 // of at most 256 KiB.
 #include <errno.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -16,23 +17,24 @@ namespace {
 
 rtsp_watch_t* of(gsource_t* src) { return reinterpret_cast<rtsp_watch_t*>(src); }
 
-// 0 all sent, -3 would block (offset advanced), -7 other error, -1 bad offset.
+// 0 all sent, RTSP_ERR_AGAIN would block (offset advanced), RTSP_ERR_IO another error,
+// RTSP_ERR_FAILED a bad offset.
 int rtsp_send_all(uint32_t len, uint32_t* off, int sock, const uint8_t* data, int32_t* err) {
   if (*off > len) {
-    *err = 22;
-    return -1;
+    *err = EINVAL;
+    return RTSP_ERR_FAILED;
   }
   while (*off < len) {
     ssize_t n = send(sock, data + *off, len - *off, MSG_NOSIGNAL);
-    if (n == 0) return -3;
+    if (n == 0) return RTSP_ERR_AGAIN;
     if (n < 0) {
       *err = errno;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) return -3;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) return RTSP_ERR_AGAIN;
       if (errno == EINTR) {
         *err = 0;
         continue;
       }
-      return -7;
+      return RTSP_ERR_IO;
     }
     *off += uint32_t(n);
   }
@@ -46,17 +48,37 @@ void add_write_interest(rtsp_watch_t* w) {
   if (w->base.loop) gsource_modify(&w->base, w->base.loop);
 }
 
-// 1 keep watching, 0 stop.
-int watch_read(rtsp_watch_t* w) {
+// True when the socket holds bytes not yet received.
+bool socket_has_bytes(int fd) {
+  int n = 0;
+  return ioctl(fd, FIONREAD, &n) == 0 && n > 0;
+}
+
+// 1 keep watching, 0 stop. One dispatch receives at most
+// RTSP_WATCH_READ_TURN bytes and hands out about RTSP_WATCH_MSG_TURN
+// messages, then gives the loop back: the other sources of the loop, and a
+// close of this very session, get their turn however fast the peer sends.
+// The watch is level-triggered: bytes left in the socket bring it back at
+// the next turn. So the reader gives up its turn only where it would
+// receive, or while the socket holds more: no whole message is left
+// waiting in its buffer for bytes that may never come.
+int rtsp_watch_read(rtsp_watch_t* w) {
+  uint32_t budget = RTSP_WATCH_READ_TURN;
+  int handed = 0;
   for (;;) {
     rtsp_msg_t* msg = nullptr;
-    int rc = rtsp_reader_read(w->reader, w->base.fd, &msg, &w->recv_err);
+    int rc = rtsp_reader_read(w->reader, w->base.fd, &msg, &w->recv_err, &budget);
     if (rc == 0) {
       if (w->on_message) w->on_message(w, msg, w->user);
+      if (++handed >= RTSP_WATCH_MSG_TURN && socket_has_bytes(w->base.fd)) return 1;
       continue;
     }
-    if (rc == -3) return 1;
-    if (rc == -11) {
+    if (rc == RTSP_ERR_AGAIN || rc == RTSP_ERR_TURN_SPENT) return 1;
+    // The connection is over for this session (closed by the peer, broken,
+    // or sending what cannot be read, such as a line that never ends): the
+    // peer is told at once rather than when the session lets go.
+    shutdown(w->base.fd, SHUT_RDWR);
+    if (rc == RTSP_ERR_CLOSED) {
       if (w->on_closed) w->on_closed(w, w->user);
       return 0;
     }
@@ -65,7 +87,7 @@ int watch_read(rtsp_watch_t* w) {
   }
 }
 
-int watch_flush(rtsp_watch_t* w) {
+int rtsp_watch_flush(rtsp_watch_t* w) {
   j_mutex_lock(w->mutex);
   for (;;) {
     if (!w->cur) {
@@ -84,7 +106,7 @@ int watch_flush(rtsp_watch_t* w) {
       free(c);
     }
     int rc = rtsp_send_all(w->cur_len, &w->cur_off, w->base.fd, w->cur, &w->send_err);
-    if (rc == -3) {
+    if (rc == RTSP_ERR_AGAIN) {
       j_mutex_unlock(w->mutex);
       return 1;
     }
@@ -105,8 +127,8 @@ int watch_flush(rtsp_watch_t* w) {
 
 int rtsp_watch_dispatch(gsource_t* src, int revents, void*) {
   rtsp_watch_t* w = of(src);
-  if ((revents & J_EVENT_READ) && !watch_read(w)) return 0;
-  if ((revents & J_EVENT_WRITE) && !watch_flush(w)) return 0;
+  if ((revents & J_EVENT_READ) && !rtsp_watch_read(w)) return 0;
+  if ((revents & J_EVENT_WRITE) && !rtsp_watch_flush(w)) return 0;
   return 1;
 }
 
@@ -129,10 +151,13 @@ void rtsp_watch_finalize(gsource_t* src) {
 
 void session_unref_cb(void* user) { rtsp_session_unref(static_cast<rtsp_s*>(user)); }
 
+// A zeroed watch on the socket with read interest.
+rtsp_watch_t* rtsp_watch_alloc(int sock) { return of(gsource_new(J_EVENT_READ, sizeof(rtsp_watch_t), sock)); }
+
 }  // namespace
 
 rtsp_watch_t* rtsp_watch_new(int sock, rtsp_s* s) {
-  rtsp_watch_t* w = of(gsource_new(J_EVENT_READ, sizeof(rtsp_watch_t), sock));
+  rtsp_watch_t* w = rtsp_watch_alloc(sock);
   w->mutex = j_mutex_new();
   w->reader = rtsp_reader_new();
   w->on_message = rtsp_on_message;
@@ -154,7 +179,7 @@ int rtsp_watch_write(rtsp_watch_t* w, uint8_t* block, uint32_t len) {
   uint32_t sent = 0;
   if (!w->cur && !w->q_tail) {
     int rc = rtsp_send_all(len, &sent, w->base.fd, block, &w->send_err);
-    if (rc != -3) {
+    if (rc != RTSP_ERR_AGAIN) {
       free(block);
       j_mutex_unlock(w->mutex);
       return rc;
@@ -181,7 +206,7 @@ int rtsp_watch_write(rtsp_watch_t* w, uint8_t* block, uint32_t len) {
     result = 0;
   } else {
     free(block);
-    result = -3;
+    result = RTSP_ERR_AGAIN;
   }
   j_mutex_unlock(w->mutex);
   return result;
@@ -191,15 +216,15 @@ int rtsp_watch_send_message(rtsp_msg_t* msg, rtsp_watch_t* w) {
   if (!w) {
     fprintf(stderr, "%s(%d) : %s => %s\n", "lib\\rtsp-watch\\rtspwatch", 160, "???",
             "g_return_val_if_fail\"watch != NULL\"");
-    return -2;
+    return RTSP_ERR_ARG;
   }
   if (!msg) {
     fprintf(stderr, "%s(%d) : %s => %s\n", "lib\\rtsp-watch\\rtspwatch", 161, "???",
             "g_return_val_if_fail\"message != NULL\"");
-    return -2;
+    return RTSP_ERR_ARG;
   }
   auto* block = static_cast<uint8_t*>(malloc(RTSP_TEXT_MAX));
-  if (!block) return -1;
+  if (!block) return RTSP_ERR_FAILED;
   int n = rtsp_msg_to_text(msg, reinterpret_cast<char*>(block));
   if (n <= 0) {
     free(block);

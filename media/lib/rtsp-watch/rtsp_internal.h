@@ -41,6 +41,13 @@ typedef struct rtsp_watch {
 } rtsp_watch_t;
 
 #define RTSP_WATCH_QUEUE_MAX 0x40000u
+// Bytes one dispatch of a connection watch receives, and messages it hands
+// out, before the loop's other sources get their turn.
+#define RTSP_WATCH_READ_TURN 0x8000u
+#define RTSP_WATCH_MSG_TURN 64
+// Datagrams one dispatch of an RTP or RTCP socket reads.
+#define RTP_RECV_TURN 64
+#define RTCP_RECV_TURN 16
 
 rtsp_watch_t* rtsp_watch_new(int sock, rtsp_s* s);
 void rtsp_watch_attach(rtsp_watch_t* w);
@@ -80,6 +87,9 @@ typedef struct rtsp_media_list {
   int32_t next;
   rtsp_s* session;
 } rtsp_media_list_t;
+
+// Session states: DESCRIBE and SETUP going on; every medium set up.
+enum { RTSP_SESSION_SETTING_UP = 0, RTSP_SESSION_SET_UP = 1 };
 
 struct rtsp_s {
   std::atomic<int32_t> ref;
@@ -184,6 +194,8 @@ rtp_stream_t* rtp_stream_add(rtsp_media_list_t* ml, const sdp_media_t* m);
 void rtp_stream_set_multicast(rtp_stream_t* st, const rtp_mcast_dest_t* dest);
 int rtp_stream_deliver_interleaved(rtsp_media_list_t* ml, int channel, uint8_t* data, uint32_t len);
 void rtp_media_list_free(rtsp_media_list_t* ml);
+void rtp_stream_list_free(rtsp_media_list_t* ml);
+void rtcp_send_interleaved(rtp_stream_t* st, const uint8_t* data, uint32_t len);
 void rtp_stream_unref(rtp_stream_t* st);
 // The 48-byte receiver report and SDES answer to an RTCP packet.
 uint8_t* rtcp_make_rr(uint8_t out[48], const uint8_t* pkt, uint32_t len, const rtp_stream_t* st);

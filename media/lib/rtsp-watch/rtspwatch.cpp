@@ -26,18 +26,18 @@
 
 namespace {
 
-struct rtsp_session_node {
+typedef struct rtsp_session_node {
   rtsp_s* s;
-  rtsp_session_node* next;
-  rtsp_session_node* prev;
-};
+  struct rtsp_session_node* next;
+  struct rtsp_session_node* prev;
+} rtsp_session_node_t;
 
-struct rtsp_session_list {
+typedef struct rtsp_session_list {
   j_mutex_t* lock;
-  rtsp_session_node* head;
-};
+  rtsp_session_node_t* head;
+} rtsp_session_list_t;
 
-std::atomic<rtsp_session_list*> g_list{nullptr};
+std::atomic<rtsp_session_list_t*> g_list{nullptr};
 pthread_mutex_t g_init_mu = PTHREAD_MUTEX_INITIALIZER;
 loop_sched_t* g_sched = nullptr;
 bool g_sched_started = false;
@@ -46,11 +46,13 @@ std::atomic<int> g_tick_ms{0};
 std::atomic<int> g_connect_ms{0};
 
 // Port map.
-struct port_map {
+typedef struct rtp_port_map {
   int first = 0, end = 0, in_use = 0, cursor = 0;
   uint8_t* cells = nullptr;  // 5000 cells
   int cell_count = 0;
-} g_ports;
+} rtp_port_map_t;
+
+rtp_port_map_t g_ports;
 
 }  // namespace
 
@@ -93,7 +95,7 @@ void rtp_port_map_range(int* first, int* end, int* in_use) {
 
 int rtp_port_take(int* port) {
   const int range = g_ports.end - g_ports.first;
-  if (!g_ports.cells || g_ports.in_use >= range) return -1;
+  if (!g_ports.cells || g_ports.in_use >= range) return RTSP_ERR_FAILED;
   for (int i = 0; i < range; ++i) {
     int at = g_ports.cursor;
     uint8_t& cell = g_ports.cells[at - g_ports.first];
@@ -106,7 +108,7 @@ int rtp_port_take(int* port) {
       return 0;
     }
   }
-  return -1;
+  return RTSP_ERR_FAILED;
 }
 
 void rtp_port_release(int port) {
@@ -120,12 +122,12 @@ void rtp_port_release(int port) {
 
 int rtsp_port_pair_alloc(int* rtp_port, int* rtcp_port) {
   const int range = g_ports.end - g_ports.first;
-  if (g_ports.in_use + 2 > range) return -1;
+  if (g_ports.in_use + 2 > range) return RTSP_ERR_FAILED;
   int attempts = range;
   int p = -1;
   while (attempts > 0) {
     if (p < 0) {
-      if (rtp_port_take(&p) != 0) return -1;
+      if (rtp_port_take(&p) != 0) return RTSP_ERR_FAILED;
       --attempts;
       if (p & 1) {
         rtp_port_release(p);
@@ -136,7 +138,7 @@ int rtsp_port_pair_alloc(int* rtp_port, int* rtcp_port) {
     int q;
     if (rtp_port_take(&q) != 0) {
       rtp_port_release(p);
-      return -1;
+      return RTSP_ERR_FAILED;
     }
     if (q == p + 1) {
       *rtp_port = p;
@@ -152,11 +154,11 @@ int rtsp_port_pair_alloc(int* rtp_port, int* rtcp_port) {
     p = q;
     if (--attempts <= 0) {
       rtp_port_release(q);
-      return -1;
+      return RTSP_ERR_FAILED;
     }
   }
   if (p >= 0) rtp_port_release(p);
-  return -1;
+  return RTSP_ERR_FAILED;
 }
 
 loop_sched_t* rtsp_sched(void) { return g_sched; }
@@ -180,7 +182,7 @@ int rtsp_watch_init(int n, double a, double b) {
     pthread_mutex_unlock(&g_init_mu);
     return 0;
   }
-  auto* l = static_cast<rtsp_session_list*>(__malloc0(sizeof(rtsp_session_list)));
+  auto* l = static_cast<rtsp_session_list_t*>(__malloc0(sizeof(rtsp_session_list_t)));
   l->lock = j_mutex_new();
   l->head = nullptr;
   pthread_mutex_lock(&rtp_port_mutex);
@@ -203,14 +205,14 @@ bool rtsp_watch_started(void) { return g_list.load() != nullptr; }
 
 void rtsp_watch_deinit(void) {
   pthread_mutex_lock(&g_init_mu);
-  rtsp_session_list* l = g_list.load();
+  rtsp_session_list_t* l = g_list.load();
   if (!l) {
     pthread_mutex_unlock(&g_init_mu);
     return;
   }
   j_mutex_lock(l->lock);
   while (l->head) {
-    rtsp_session_node* node = l->head;
+    rtsp_session_node_t* node = l->head;
     l->head = node->next;
     if (l->head) l->head->prev = nullptr;
     rtsp_s* s = node->s;
@@ -227,8 +229,8 @@ void rtsp_watch_deinit(void) {
   pthread_mutex_unlock(&g_init_mu);
 }
 
-static void rtsp_session_list_add(rtsp_session_list* l, rtsp_s* s) {
-  auto* node = static_cast<rtsp_session_node*>(__malloc0(sizeof(rtsp_session_node)));
+static void rtsp_session_list_add(rtsp_session_list_t* l, rtsp_s* s) {
+  auto* node = static_cast<rtsp_session_node_t*>(__malloc0(sizeof(rtsp_session_node_t)));
   node->s = s;
   j_mutex_lock(l->lock);
   node->next = l->head;
@@ -239,14 +241,14 @@ static void rtsp_session_list_add(rtsp_session_list* l, rtsp_s* s) {
 
 rtsp_s* rtsp_session_new(void) {
   pthread_mutex_lock(&g_init_mu);
-  rtsp_session_list* l = g_list.load();
+  rtsp_session_list_t* l = g_list.load();
   if (!l) {
     pthread_mutex_unlock(&g_init_mu);
     return nullptr;
   }
   auto* s = static_cast<rtsp_s*>(__malloc0(sizeof(rtsp_s)));
   new (&s->ref) std::atomic<int32_t>(1);
-  s->state = 0;
+  s->state = RTSP_SESSION_SETTING_UP;
   s->timeout = 60;
   s->rtsp_sock = -1;
   s->lock = j_mutex_new();
@@ -257,11 +259,11 @@ rtsp_s* rtsp_session_new(void) {
 
 int rtsp_session_unlist(rtsp_s* s) {
   pthread_mutex_lock(&g_init_mu);
-  rtsp_session_list* l = g_list.load();
+  rtsp_session_list_t* l = g_list.load();
   int found = 0;
   if (l && s) {
     j_mutex_lock(l->lock);
-    for (rtsp_session_node* n = l->head; n; n = n->next) {
+    for (rtsp_session_node_t* n = l->head; n; n = n->next) {
       if (n->s != s) continue;
       if (n->prev) n->prev->next = n->next;
       else l->head = n->next;
@@ -277,8 +279,8 @@ int rtsp_session_unlist(rtsp_s* s) {
 }
 
 int rtsp_session_destroy(rtsp_s* s) {
-  if (!s || !rtsp_watch_started()) return -1;
-  if (!rtsp_session_unlist(s)) return -1;
+  if (!s || !rtsp_watch_started()) return RTSP_ERR_FAILED;
+  if (!rtsp_session_unlist(s)) return RTSP_ERR_FAILED;
   rtsp_session_close(s);
   rtsp_session_unref(s);
   return 0;
@@ -530,7 +532,7 @@ int send_request(rtsp_s* s, int method, const std::string& uri,
     rtsp_msg_add_header_str(&msg, RTSP_HDR_AUTHORIZATION, a.c_str());
   }
   for (const auto& h : headers) rtsp_msg_add_header_str(&msg, h.first, h.second.c_str());
-  int rc = s->watch ? rtsp_watch_send_message(&msg, s->watch) : -2;
+  int rc = s->watch ? rtsp_watch_send_message(&msg, s->watch) : RTSP_ERR_ARG;
   rtsp_msg_clear(&msg);
   if (rc == 0 && awaited) {
     s->wait_seq = uint32_t(s->cseq);
@@ -543,8 +545,8 @@ int send_describe(rtsp_s* s) {
   return send_request(s, RTSP_DESCRIBE, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}}, true, true);
 }
 
-int send_play(rtsp_s* s, double start, double scale) {
-  if (!s->media) return -1;
+int rtsp_send_play(rtsp_s* s, double start, double scale) {
+  if (!s->media) return RTSP_ERR_FAILED;
   char range[64], sc[32];
   if (start == 0)
     snprintf(range, sizeof range, "npt=0.000-");
@@ -601,14 +603,14 @@ int rtsp_send_setup(rtsp_s* s) {
   rtp_stream_t* st = rtp_stream_add(ml, m);
   if (!st) {
     rtsp_log("[FC] Create RTP session failed!");
-    return -1;
+    return RTSP_ERR_FAILED;
   }
   return send_setup_for(s, st, m);
 }
 
 int rtsp_parse_www_authenticate(rtsp_s* s, const rtsp_msg_t* msg) {
   const char* v = nullptr;
-  if (rtsp_msg_get_header(msg, RTSP_HDR_WWW_AUTHENTICATE, &v) != 0) return -1;
+  if (rtsp_msg_get_header(msg, RTSP_HDR_WWW_AUTHENTICATE, &v) != 0) return RTSP_ERR_FAILED;
   bool had_realm = s->auth && s->auth->realm;
   char realm[256], nonce[256];
   bool matched = false;
@@ -626,7 +628,7 @@ int rtsp_parse_www_authenticate(rtsp_s* s, const rtsp_msg_t* msg) {
   } else {
     rtsp_log("bad WWW-Authenticate: header\n");
   }
-  return (!had_realm && s->auth->user && s->auth->password && matched) ? 0 : -1;
+  return (!had_realm && s->auth->user && s->auth->password && matched) ? 0 : RTSP_ERR_FAILED;
 }
 
 // A refused SETUP is repeated for the same stream.
@@ -636,121 +638,146 @@ rtp_stream_t* stream_by_id(rtsp_s* s, uint32_t id) {
   return nullptr;
 }
 
-int rtsp_handle_ok(rtsp_s* s, int method, rtsp_msg_t* msg) {
-  if (method == RTSP_DESCRIBE) {
-    if (s->media) {
-      rtsp_log("[FC] Session %p already has medium binded.", (void*)s);
-      return -1;
-    }
-    if (msg->body && s->keep_sdp) {
-      free_text(s->sdp_text);
-      s->sdp_text = dup_s(reinterpret_cast<const char*>(msg->body));
-    }
-    sdp_message_t* sdp = nullptr;
-    if (sdp_message_new(&sdp) != 0) {
-      rtsp_log("[FC] Create SDP message failed");
-      return -4;
-    }
-    if (!msg->body) {
-      rtsp_log("[FC] Device DESCRIBE response, invalid SDP info");
-      sdp_message_free(sdp);
-      return -8;
-    }
-    sdp_message_parse(reinterpret_cast<const char*>(msg->body), msg->body_len - 1, sdp);
-    if (sdp->media.count == 0) {
-      rtsp_log("[FC] Media dosn't have stream!");
-      sdp_message_free(sdp);
-      return -1;
-    }
-    fprintf(stdout, "###################### Media has %d stream(s)!\n", sdp->media.count);
-    auto* ml = static_cast<rtsp_media_list_t*>(calloc(1, sizeof(rtsp_media_list_t)));
-    const char* base = nullptr;
-    if (rtsp_msg_get_header(msg, RTSP_HDR_CONTENT_BASE, &base) == 0 && base)
-      ml->base_url = dup_s(base);
-    else {
-      char* t = rtsp_format("%s://%s:%s%s", s->url->scheme ? s->url->scheme : "rtsp", s->url->host, s->url->port,
-                            s->url->path);
-      ml->base_url = dup_s(t);
-      rtsp_format_free(t);
-    }
-    ml->sdp = sdp;
-    ml->count = sdp->media.count;
-    ml->next = 0;
-    ml->session = s;
-    s->media = ml;
-    return rtsp_send_setup(s);
+// The DESCRIBE answer: its SDP becomes the session's media list, and the
+// first medium is set up.
+int rtsp_handle_describe_ok(rtsp_s* s, rtsp_msg_t* msg) {
+  if (s->media) {
+    rtsp_log("[FC] Session %p already has medium binded.", (void*)s);
+    return RTSP_ERR_FAILED;
   }
-  if (method == RTSP_SETUP || method == RTSP_PLAY) {
-    const char* cseq_v = nullptr;
-    const char* tr = nullptr;
-    if (rtsp_msg_get_header(msg, RTSP_HDR_CSEQ, &cseq_v) == 0 && rtsp_msg_get_header(msg, RTSP_HDR_TRANSPORT, &tr) == 0 &&
-        s->media) {
-      uint32_t cseq = uint32_t(strtoul(cseq_v, nullptr, 10));
-      // The Transport header may have been split at its commas: look at each value.
-      for (int i = 0; msg->hdrs && i < msg->hdrs->count; ++i) {
-        if (msg->hdrs->items[i].id != RTSP_HDR_TRANSPORT) continue;
-        const char* t = msg->hdrs->items[i].value;
-        const char* il = strstr(t, "interleaved=");
-        if (il && il[12]) {
-          int a = -1, b = -1;
-          if (sscanf(il + 12, "%d-%d", &a, &b) >= 1) {
-            for (rtp_stream_node_t* n = s->media->head; n; n = n->next)
-              if (n->stream->interleaved && n->stream->id == cseq) {
-                n->stream->rtp_port = a;
-                n->stream->rtcp_port = b;
-              }
-          }
+  if (msg->body && s->keep_sdp) {
+    free_text(s->sdp_text);
+    s->sdp_text = dup_s(reinterpret_cast<const char*>(msg->body));
+  }
+  sdp_message_t* sdp = nullptr;
+  if (sdp_message_new(&sdp) != 0) {
+    rtsp_log("[FC] Create SDP message failed");
+    return RTSP_ERR_NO_SDP;
+  }
+  if (!msg->body) {
+    rtsp_log("[FC] Device DESCRIBE response, invalid SDP info");
+    sdp_message_free(sdp);
+    return RTSP_ERR_MALFORMED;
+  }
+  sdp_message_parse(reinterpret_cast<const char*>(msg->body), msg->body_len - 1, sdp);
+  if (sdp->media.count == 0) {
+    rtsp_log("[FC] Media dosn't have stream!");
+    sdp_message_free(sdp);
+    return RTSP_ERR_FAILED;
+  }
+  fprintf(stdout, "###################### Media has %d stream(s)!\n", sdp->media.count);
+  auto* ml = static_cast<rtsp_media_list_t*>(calloc(1, sizeof(rtsp_media_list_t)));
+  const char* base = nullptr;
+  if (rtsp_msg_get_header(msg, RTSP_HDR_CONTENT_BASE, &base) == 0 && base)
+    ml->base_url = dup_s(base);
+  else {
+    char* t = rtsp_format("%s://%s:%s%s", s->url->scheme ? s->url->scheme : "rtsp", s->url->host, s->url->port,
+                          s->url->path);
+    ml->base_url = dup_s(t);
+    rtsp_format_free(t);
+  }
+  ml->sdp = sdp;
+  ml->count = sdp->media.count;
+  ml->next = 0;
+  ml->session = s;
+  s->media = ml;
+  return rtsp_send_setup(s);
+}
+
+// One Transport value of a SETUP (or PLAY) answer with CSeq `cseq`: the
+// interleaved channels of the stream set up with it, or the multicast
+// group and ports of the streams.
+void rtsp_take_transport(rtsp_s* s, uint32_t cseq, const char* t) {
+  const char* il = strstr(t, "interleaved=");
+  if (il && il[12]) {
+    int a = -1, b = -1;
+    if (sscanf(il + 12, "%d-%d", &a, &b) >= 1) {
+      for (rtp_stream_node_t* n = s->media->head; n; n = n->next)
+        if (n->stream->interleaved && n->stream->id == cseq) {
+          n->stream->rtp_port = a;
+          n->stream->rtcp_port = b;
         }
-        if (strstr(t, "multicast")) {
-          char dest[128] = "";
-          const char* d = strstr(t, "destination=");
-          if (d) sscanf(d + 12, "%127[^;]", dest);
-          int p1 = 0, p2 = 0;
-          const char* pp = strstr(t, ";port=");
-          pp = pp ? pp + 1 : strstr(t, "port=");
-          if (pp) sscanf(pp + 5, "%d-%d", &p1, &p2);
-          rtp_mcast_dest_t md{cseq, dest, p1, p2};
-          for (rtp_stream_node_t* n = s->media->head; n; n = n->next) rtp_stream_set_multicast(n->stream, &md);
-        }
-      }
     }
-    const char* sess = nullptr;
-    if (rtsp_msg_get_header(msg, RTSP_HDR_SESSION, &sess) != 0) {
-      rtsp_log("[FC] Server SETUP response, No 'Session:' field.");
-      return -1;
-    }
-    if (!s->session_id) {
-      s->session_id = dup_n(sess, strcspn(sess, ";"));
-      s->timeout = 60;
-      const char* to = strstr(sess, "timeout=");
-      int t = 0;
-      if (to && sscanf(to, "timeout=%d", &t) == 1 && t > 0) s->timeout = t;
-    }
-    if (method == RTSP_PLAY) return 0;
-    if (s->media->next < s->media->count) return rtsp_send_setup(s);
-    s->state = 1;
-    if (s->play_pending) {
-      s->play_pending = 0;
-      send_play(s, 0, 0);
-    }
-    return 0;
+  }
+  if (strstr(t, "multicast")) {
+    char dest[128] = "";
+    const char* d = strstr(t, "destination=");
+    if (d) sscanf(d + 12, "%127[^;]", dest);
+    int p1 = 0, p2 = 0;
+    const char* pp = strstr(t, ";port=");
+    pp = pp ? pp + 1 : strstr(t, "port=");
+    if (pp) sscanf(pp + 5, "%d-%d", &p1, &p2);
+    rtp_mcast_dest_t md{cseq, dest, p1, p2};
+    for (rtp_stream_node_t* n = s->media->head; n; n = n->next) rtp_stream_set_multicast(n->stream, &md);
+  }
+}
+
+// The first Session value names the session: its id up to ';' and its
+// time-out (60 unless a positive "timeout=" says otherwise).
+void rtsp_take_session(rtsp_s* s, const char* sess) {
+  if (s->session_id) return;
+  s->session_id = dup_n(sess, strcspn(sess, ";"));
+  s->timeout = 60;
+  const char* to = strstr(sess, "timeout=");
+  int t = 0;
+  if (to && sscanf(to, "timeout=%d", &t) == 1 && t > 0) s->timeout = t;
+}
+
+// A SETUP or PLAY answer: transports, the session, then the next SETUP or,
+// with every medium set up, the PLAY the owner asked for.
+int rtsp_handle_setup_ok(rtsp_s* s, int method, rtsp_msg_t* msg) {
+  const char* cseq_v = nullptr;
+  const char* tr = nullptr;
+  if (rtsp_msg_get_header(msg, RTSP_HDR_CSEQ, &cseq_v) == 0 && rtsp_msg_get_header(msg, RTSP_HDR_TRANSPORT, &tr) == 0 &&
+      s->media) {
+    uint32_t cseq = uint32_t(strtoul(cseq_v, nullptr, 10));
+    // The Transport header may have been split at its commas: look at each value.
+    for (int i = 0; msg->hdrs && i < msg->hdrs->count; ++i)
+      if (msg->hdrs->items[i].id == RTSP_HDR_TRANSPORT) rtsp_take_transport(s, cseq, msg->hdrs->items[i].value);
+  }
+  const char* sess = nullptr;
+  if (rtsp_msg_get_header(msg, RTSP_HDR_SESSION, &sess) != 0) {
+    rtsp_log("[FC] Server SETUP response, No 'Session:' field.");
+    return RTSP_ERR_FAILED;
+  }
+  rtsp_take_session(s, sess);
+  if (method == RTSP_PLAY) return 0;
+  if (s->media->next < s->media->count) return rtsp_send_setup(s);
+  s->state = RTSP_SESSION_SET_UP;
+  if (s->play_pending) {
+    s->play_pending = 0;
+    rtsp_send_play(s, 0, 0);
   }
   return 0;
 }
 
-int rtsp_handle_data(rtsp_s* s, int, rtsp_msg_t* msg) {
-  if (msg->type != RTSP_MSG_DATA) return 0;
+int rtsp_handle_ok(rtsp_s* s, int method, rtsp_msg_t* msg) {
+  if (method == RTSP_DESCRIBE) return rtsp_handle_describe_ok(s, msg);
+  if (method == RTSP_SETUP || method == RTSP_PLAY) return rtsp_handle_setup_ok(s, method, msg);
+  return 0;
+}
+
+// Takes the body out of an interleaved data frame: the packet and its
+// length (the body length less the terminator); the caller frees it.
+uint8_t* rtsp_take_data_frame(rtsp_msg_t* msg, uint32_t* len) {
   uint8_t* body = msg->body;
-  uint32_t len = msg->body_len ? msg->body_len - 1 : 0;
+  *len = msg->body_len ? msg->body_len - 1 : 0;
   msg->body = nullptr;
   msg->body_len = 0;
+  return body;
+}
+
+int rtsp_handle_data(rtsp_s* s, int, rtsp_msg_t* msg) {
+  if (msg->type != RTSP_MSG_DATA) return 0;
+  uint32_t len = 0;
+  uint8_t* body = rtsp_take_data_frame(msg, &len);
   if (s->media && body) rtp_stream_deliver_interleaved(s->media, msg->code, body, len);
   free(body);
   return 0;
 }
 
 int handle_by_state(rtsp_s* s, int method, rtsp_msg_t* msg) {
-  return s->state == 0 ? rtsp_handle_ok(s, method, msg) : rtsp_handle_data(s, method, msg);
+  return s->state == RTSP_SESSION_SETTING_UP ? rtsp_handle_ok(s, method, msg) : rtsp_handle_data(s, method, msg);
 }
 
 int rtsp_dispatch_response(rtsp_s* s, rtsp_msg_t* msg) {
@@ -768,32 +795,32 @@ int rtsp_dispatch_response(rtsp_s* s, rtsp_msg_t* msg) {
   const char* cseq_v = nullptr;
   if (rtsp_msg_get_header(msg, RTSP_HDR_CSEQ, &cseq_v) != 0) {
     rtsp_log("[FC] Server RTSP response, No 'CSeq:' field.");
-    return -1;
+    return RTSP_ERR_FAILED;
   }
   uint32_t cseq = uint32_t(strtoul(cseq_v, nullptr, 10));
   if (cseq != s->wait_seq) {
     rtsp_log("[FC] Unexpected RTSP response[wait_seq:%d, cseq:%d].", int(s->wait_seq), int(cseq));
-    return -1;
+    return RTSP_ERR_FAILED;
   }
   if (code == 200 && retry) {
     switch (s->wait_method) {
       case RTSP_DESCRIBE:
         return send_describe(s);
       case RTSP_PLAY:
-        return send_play(s, 0, 0);
+        return rtsp_send_play(s, 0, 0);
       case RTSP_SETUP: {
         rtp_stream_t* st = stream_by_id(s, s->wait_seq);
-        if (!st) return -1;
+        if (!st) return RTSP_ERR_FAILED;
         return send_setup_for(s, st, st->sdp_media);
       }
       default:
-        return -1;
+        return RTSP_ERR_FAILED;
     }
   }
   if (code == 200) return handle_by_state(s, int(s->wait_method), msg);
   if (s->wait_method == RTSP_DESCRIBE && s->keep_sdp && s->exception_cb) s->exception_cb(s->user_data, 254);
   rtsp_log("[FC] RTSP response code(%d) != 200 OK.", code);
-  return -1;
+  return RTSP_ERR_FAILED;
 }
 
 // ---------------------------------------------------------------------------
@@ -814,19 +841,22 @@ void drop_connect_fd(gsource_t* timer) {
 int rtsp_keepalive_tick(rtsp_s* s, int events) {
   if (!s->watch) {
     if (events & J_EVENT_WRITE) return rtsp_conn_writable(s);
-    return -138;
+    return RTSP_ERR_CONNECT_TIMEOUT;
   }
   s->ticks++;
   if (s->ticks < s->timeout / 2) return 0;
-  if (s->ticks % 2 == 0) {
-    std::string sid = s->session_id ? s->session_id : "";
-    if (s->session_id)
-      send_request(s, RTSP_GET_PARAMETER, url_of(s), {{RTSP_HDR_SESSION, sid}}, false, false);
-    else
-      send_request(s, RTSP_GET_PARAMETER, url_of(s), {}, false, false);
-  } else {
-    send_request(s, RTSP_OPTIONS, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}}, false, false);
-  }
+  // Both keep-alives name the session: a server counts a request as a sign
+  // of life only for the session it carries.
+  std::string sid = s->session_id ? s->session_id : "";
+  const int method = s->ticks % 2 == 0 ? RTSP_GET_PARAMETER : RTSP_OPTIONS;
+  if (method == RTSP_GET_PARAMETER && s->session_id)
+    send_request(s, method, url_of(s), {{RTSP_HDR_SESSION, sid}}, false, false);
+  else if (method == RTSP_GET_PARAMETER)
+    send_request(s, method, url_of(s), {}, false, false);
+  else if (s->session_id)
+    send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}, {RTSP_HDR_SESSION, sid}}, false, false);
+  else
+    send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}}, false, false);
   s->ticks = 0;
   return 0;
 }
@@ -884,14 +914,14 @@ int rtsp_timer_dispatch(gsource_t* src, int events, void* user) {
 int rtsp_open_connection(rtsp_s* s) {
   if (s->rtsp_sock >= 0) {
     rtsp_log("[FC] rtsp_s->rtsp_sock already exist.");
-    return -22;
+    return -EINVAL;
   }
-  if (s->closed) return -22;
+  if (s->closed) return -EINVAL;
   in_addr addr{};
-  if (inet_pton(AF_INET, s->url->host, &addr) != 1) return -22;
+  if (inet_pton(AF_INET, s->url->host, &addr) != 1) return -EINVAL;
   char* end = nullptr;
   long port = strtol(s->url->port, &end, 10);
-  if (*end || port <= 0 || port > 65535) return -22;
+  if (*end || port <= 0 || port > 65535) return -EINVAL;
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     int e = errno;
@@ -947,15 +977,15 @@ void rtsp_noop_watch_closed(rtsp_watch_t*, void*) {}
 void rtsp_noop_watch_error(rtsp_watch_t*, int, void*) {}
 
 int rtsp_session_open(rtsp_s* s, const char* url, int transport, const char* user, const char* password) {
-  if (!s) return -2;
+  if (!s) return RTSP_ERR_ARG;
   j_mutex_lock(s->lock);
   int rc = 0;
   if (s->url) {
     rtsp_log("[FC] Session already opened.");
-    rc = -22;
+    rc = -EINVAL;
   } else if (!url || !*url) {
     rtsp_log("[FC] Invalid url while open session.");
-    rc = -22;
+    rc = -EINVAL;
   } else {
     s->transport = (transport == 1 || transport == 2) ? transport : 0;
     s->auth = static_cast<rtsp_auth_t*>(calloc(1, sizeof(rtsp_auth_t)));
@@ -964,7 +994,7 @@ int rtsp_session_open(rtsp_s* s, const char* url, int transport, const char* use
     s->url = url_parse(url);
     if (!s->url->host || !s->url->port || !s->url->path) {
       rtsp_log("[FC] Invalid URL given.");
-      rc = -22;
+      rc = -EINVAL;
     } else {
       rc = rtsp_open_connection(s);
       if (rc != 0) rtsp_log("[FC] Connect RTSP server %s:%s failed.", s->url->host, s->url->port);
@@ -975,14 +1005,14 @@ int rtsp_session_open(rtsp_s* s, const char* url, int transport, const char* use
 }
 
 int rtsp_session_play(rtsp_s* s, double start, double scale) {
-  if (!s) return -22;
+  if (!s) return -EINVAL;
   j_mutex_lock(s->lock);
   if (s->closed) {
     j_mutex_unlock(s->lock);
-    return -22;
+    return -EINVAL;
   }
-  if (s->state == 1)
-    send_play(s, start, scale);
+  if (s->state == RTSP_SESSION_SET_UP)
+    rtsp_send_play(s, start, scale);
   else
     s->play_pending = 1;
   j_mutex_unlock(s->lock);
