@@ -497,7 +497,14 @@ ControlState State(CWnd& dlg, int id) {
 
 namespace {
 
-std::string Quoted(const QString& text) { return "\"" + ss(text) + "\""; }
+// Built by appending: "\"" + text + "\"" draws a false -Wrestrict from g++ 12
+// in an optimised build.
+std::string Quoted(const QString& text) {
+  std::string out = "\"";
+  out += ss(text);
+  out += '"';
+  return out;
+}
 
 // The room a button's style leaves its label.
 QRect LabelRoom(QAbstractButton* b) {
@@ -591,12 +598,16 @@ std::string Described(const Placed& p) {
                                        "IP address",   "colour button"};
   const size_t kind = static_cast<size_t>(p.impl->kind);
   std::string out = kind < std::size(kKinds) ? kKinds[kind] : "control";
-  out += " " + std::to_string(p.impl->id);
+  out += ' ';
+  out += std::to_string(p.impl->id);
   QString text;
   if (auto* l = qobject_cast<QLabel*>(p.w)) text = l->text();
   else if (auto* b = qobject_cast<QAbstractButton*>(p.w)) text = b->text();
   else if (auto* g = qobject_cast<QGroupBox*>(p.w)) text = g->title();
-  if (!text.isEmpty()) out += " " + Quoted(text);
+  if (!text.isEmpty()) {
+    out += ' ';
+    out += Quoted(text);
+  }
   return out;
 }
 
