@@ -103,7 +103,9 @@ void CAttributeDlg::ShowPage(CDialog* page) {
     m_irCutPage.OnBnClickedRefresh();
   else if (page == &m_osdPage)
     m_osdPage.OnBnClickedRefresh();
-  ClearResultList();
+  // A new page starts a new result list: answers of a save made on the page
+  // before belong to the old one and are neither counted nor shown.
+  ResetSaveResults();
 }
 
 void CAttributeDlg::ClearResultList() { m_results.DeleteAllItems(); }

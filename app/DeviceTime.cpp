@@ -134,26 +134,20 @@ void CDeviceTime::OnBnClickedRefresh() {
 void CDeviceTime::OnBnClickedEnableNtp() { m_dst.EnableWindow(m_ntp.GetCheck() == BST_CHECKED); }
 
 void CDeviceTime::ShowRecord(int msg_id) {
-  if (msg_id == kIdNtpCfg) {
-    const NET_DEV_PARAM_NTPCFG_T& r = g_pubData.m_ntpCfg;
-    m_ntp.SetCheck(r.EnableNTP ? BST_CHECKED : BST_UNCHECKED);
-    m_dst.SetCheck(r.EnableDST ? BST_CHECKED : BST_UNCHECKED);
-    m_dst.EnableWindow(r.EnableNTP != 0);
-    m_server.SetWindowText(std::string(r.NTPServer.Addr, strnlen(r.NTPServer.Addr, sizeof r.NTPServer.Addr)));
-    SetDlgItemInt(IDC_INTERVAL, static_cast<UINT>(r.UpdateInterval), TRUE);
-    const int index = r.TimeZone + 12;
-    if (index >= 0 && index < kZones) m_zone.SetCurSel(index);
-  } else if (msg_id == kIdTime) {
-    const NET_DEV_PARAM_TIME_T& r = g_pubData.m_time;
-    SYSTEMTIME st{};
-    st.wYear = r.Year;
-    st.wMonth = r.Month;
-    st.wDay = r.Date;
-    st.wHour = r.Hour;
-    st.wMinute = r.Minute;
-    st.wSecond = r.Second;
-    // A date the pickers cannot show leaves them as they are.
-    m_date.SetTime(&st);
-    m_time.SetTime(&st);
-  }
+  // The manual-time pickers keep the PC's time they started with: a save
+  // the operator did not change sends that time, never the clock one device
+  // happened to answer with.
+  if (msg_id != kIdNtpCfg) return;
+  const NET_DEV_PARAM_NTPCFG_T& r = g_pubData.m_ntpCfg;
+  m_ntp.SetCheck(r.EnableNTP ? BST_CHECKED : BST_UNCHECKED);
+  m_dst.SetCheck(r.EnableDST ? BST_CHECKED : BST_UNCHECKED);
+  m_dst.EnableWindow(r.EnableNTP != 0);
+  m_server.SetWindowText(std::string(r.NTPServer.Addr, strnlen(r.NTPServer.Addr, sizeof r.NTPServer.Addr)));
+  SetDlgItemInt(IDC_INTERVAL, static_cast<UINT>(r.UpdateInterval), TRUE);
+  // A zone outside the list selects nothing (compared before any
+  // arithmetic: the device may send any 32-bit value).
+  int index = -1;
+  for (int i = 0; i < kZones; ++i)
+    if (index < 0 && m_zoneHours[i] == r.TimeZone) index = i;
+  m_zone.SetCurSel(index);
 }

@@ -30,7 +30,8 @@ class CDeviceTime : public CDialog {
   void OnBnClickedSave();
   void OnBnClickedRefresh();
   void OnBnClickedEnableNtp();
-  // Shows the record of a read answer (id 3 or 41) in the controls.
+  // Shows the NTP record of a read answer (id 41) in the controls; the
+  // answer of the time read (id 3) only lands in the record.
   void ShowRecord(int msg_id);
 
   int m_zoneHours[kZones] = {};

@@ -69,5 +69,10 @@ void CIrCutDlg::OnBnClickedSave() {
 
 void CIrCutDlg::ShowRecord() {
   const int mode = g_pubData.m_dayNight.DayNightFilterType;
-  if (mode <= 2) CheckRadioButton(IDC_AUTO, IDC_TIMED, IDC_AUTO + mode);
+  if (mode <= IDC_TIMED - IDC_AUTO) {
+    CheckRadioButton(IDC_AUTO, IDC_TIMED, IDC_AUTO + mode);
+  } else {
+    // A mode the page does not know selects none.
+    for (int id = IDC_AUTO; id <= IDC_TIMED; ++id) CheckDlgButton(id, BST_UNCHECKED);
+  }
 }

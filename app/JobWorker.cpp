@@ -102,7 +102,7 @@ int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev) {
   if (ev->err != 0) {
     ZK_LOG(LOG_ERR, "event_callback: err (%d)!!!\n", ev->err);
     std::lock_guard<std::recursive_mutex> g(slot->lock);
-    if (slot->pUsrHdl != nullptr) slot->loginFlag = -std::abs(ev->err);
+    if (slot->pUsrHdl != nullptr) slot->loginFlag = ev->err < 0 ? ev->err : -ev->err;  // -abs() overflows on INT_MIN
     return ev->err;
   }
   switch (ev->id) {

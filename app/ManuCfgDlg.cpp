@@ -218,12 +218,13 @@ CManuCfgDlg::CManuCfgDlg(const uint8_t* record, const std::string& address, cons
   DefineControl(Ctl::CheckBox, kKindJv, "", 412, 428, 120, 22, kHidden | kDisabled);
   DefineControl(Ctl::CheckBox, kFeatLiftBox, "LIFT", 542, 428, 120, 22);
   DefineControl(Ctl::CheckBox, kFeatCdsBox, "CDS", 672, 428, 120, 22, kHidden | kDisabled);
-  field(kIrSwitchLabel, 22, kIrSwitch, Ctl::Combo, 136, 14);
-  field(kIrLevelLabel, 310, kIrLevel, Ctl::Combo, 424, 14);
-  field(kIrSignalLabel, 600, kIrSignal, Ctl::Combo, 714, 14);
-  field(kZoomModuleLabel, 22, kZoomModule, Ctl::Combo, 136, 15, kHidden | kDisabled, kHidden);
-  DefineControl(Ctl::Static, kTwinLensLabel, "TWIN", 310, y(15) + 4, kLw, 22, kHidden);
-  DefineControl(Ctl::Combo, kTwinLens, "", 424, y(15), kCw, kH, kHidden | kDisabled);
+  // The same three columns as the fields above: no label runs under a box.
+  field(kIrSwitchLabel, kLa, kIrSwitch, Ctl::Combo, kCa, 14);
+  field(kIrLevelLabel, kLb, kIrLevel, Ctl::Combo, kCb, 14);
+  field(kIrSignalLabel, kLc, kIrSignal, Ctl::Combo, kCc, 14);
+  field(kZoomModuleLabel, kLa, kZoomModule, Ctl::Combo, kCa, 15, kHidden | kDisabled, kHidden);
+  DefineControl(Ctl::Static, kTwinLensLabel, "TWIN", kLb, y(15) + 4, kLw, 22, kHidden);
+  DefineControl(Ctl::Combo, kTwinLens, "", kCb, y(15), kCw, kH, kHidden | kDisabled);
 
   DefineControl(Ctl::Static, 1131, "", 16, 556, 80, 22);
   DefineControl(Ctl::Edit, kUserEdit, "", 100, 552, 150, kH);

@@ -37,6 +37,9 @@ bool CQuorvaneApp::InitInstance() {
     m_exitCode = 1;
     return false;
   }
+  // The toolkit's own dialogs and buttons speak the operator's language too.
+  if (!compat::ui::UseToolkitLanguage(id == 0 ? "zh_CN" : "") && id == 0)
+    ZK_LOG(LOG_WARN, "no toolkit translation for zh_CN: its file dialogs and buttons stay English\n");
   CQuorvaneDlg dlg;
   dlg.DoModal();
   return false;

@@ -700,7 +700,9 @@ void CQuorvaneDlg::UpdateStatusRow(int index, const JobRowNote& note, int insert
   m_TaskList.SetItemText(row, 3, JobStateText(p));
   m_TaskList.SetItemText(row, 2, std::to_string(p));
   if (polls >= kStallPolls) {
-    m_TaskList.SetItemText(row, 2, "-" + std::to_string(p));
+    std::string stalled = "-";
+    stalled += std::to_string(p);
+    m_TaskList.SetItemText(row, 2, stalled);
     m_TaskList.SetItemText(row, 3, Lang("PromptMsg", "UpgradOutTime"));
   }
 }

@@ -67,20 +67,23 @@ int OnDeviceInfo(DeviceRowSink* sink, const SearchAnswer& a) {
   return 0;
 }
 
-// Length and status of a manufacturing answer. A record of another length is
-// logged and used as far as it goes (*n bytes); a refusal of the full length
-// is logged and its status returned (false).
+// Status and length of a manufacturing answer. Any non-zero status is a
+// refusal, whatever payload comes with it: logged and its status returned
+// (false), so that the device counts as one that did not answer. A record of
+// another length is logged and used as far as it goes (*n bytes).
 bool ManufAnswerUsable(const SearchAnswer& a, size_t* n, int* result) {
   *n = a.len;
   *result = 0;
+  if (a.status != 0) {
+    ZK_LOG(LOG_ERR, "Get ManuCfg Err %d\n", a.status);
+    *n = 0;
+    *result = a.status;
+    return false;
+  }
   if (a.len != kManufCfgSize) {
     ZK_LOG(LOG_ERR, "J_MB_ManufCfg_Id param_size %d <==> sizeof(J_ManufCfg_T) %d\n", static_cast<int>(a.len),
            static_cast<int>(kManufCfgSize));
     *n = std::min(a.len, kManufCfgSize);
-  } else if (a.status != 0) {
-    ZK_LOG(LOG_ERR, "Get ManuCfg Err %d\n", a.status);
-    *result = a.status;
-    return false;
   }
   return true;
 }
@@ -161,7 +164,8 @@ int p2p_query_callback(void**, sadp_rsp_t* rsp) {
 }
 
 int manuf_query_callback(void**, sadp_rsp_t* rsp) {
-  if (rsp == nullptr || rsp->msg_id != J_MB_ManufCfg_Id || rsp->payload_len != kManufCfgSize ||
+  // A refusal is not a record, whatever its length.
+  if (rsp == nullptr || rsp->msg_id != J_MB_ManufCfg_Id || rsp->status != 0 || rsp->payload_len != kManufCfgSize ||
       rsp->payload == nullptr)
     return 0;
   const SearchAnswer a = search_chain::View(*rsp);

@@ -31,6 +31,22 @@ bool FromHex(const std::string& hex, std::vector<uint8_t>& out) {
 
 std::string OptionsIniPath() { return CurrentDataDirs().settings_dir + "Options.ini"; }
 
+std::string ShippedSettingsPath() { return CurrentDataDirs().program_dir + kShippedSettingsName; }
+
+namespace {
+
+// A value no settings line can hold: it stands for a key that is absent.
+constexpr const char* kAbsent = "\n";
+
+// A key of the settings file, or the shipped value when the file lacks it.
+std::string SettingOrShipped(const char* key) {
+  std::string v = compat::profile_get_string(kSettingsSection, key, kAbsent, OptionsIniPath());
+  if (v != kAbsent) return v;
+  return compat::profile_get_string(kSettingsSection, key, "", ShippedSettingsPath());
+}
+
+}  // namespace
+
 int ReadLanguageId() { return compat::profile_get_int(kSettingsSection, "LanguageID", -1, OptionsIniPath()); }
 
 bool WriteLanguageId(int id) {
@@ -38,7 +54,7 @@ bool WriteLanguageId(int id) {
 }
 
 std::string DefaultDevicePassword() {
-  return compat::profile_get_string(kSettingsSection, "DefaultDevicePassword", "", OptionsIniPath());
+  return SettingOrShipped("DefaultDevicePassword");
 }
 
 namespace {
@@ -70,9 +86,8 @@ std::string SaltedSha256Hex(const std::string& salt_hex, const std::string& text
 }
 
 bool CheckFactoryAccessCode(const std::string& typed) {
-  std::string path = OptionsIniPath();
-  std::string salt = compat::profile_get_string(kSettingsSection, "FactoryAccessSalt", "", path);
-  std::string want_hex = compat::profile_get_string(kSettingsSection, "FactoryAccessHash", "", path);
+  const std::string salt = SettingOrShipped("FactoryAccessSalt");
+  const std::string want_hex = SettingOrShipped("FactoryAccessHash");
   std::vector<uint8_t> want;
   uint8_t got[SHA256_DIGEST_LENGTH];
   if (salt.empty() || !FromHex(want_hex, want) || want.size() != SHA256_DIGEST_LENGTH) return false;

@@ -83,18 +83,18 @@ BOOL CStreamPage::OnInitDialog() {
 void CStreamPage::Show(const NET_DEV_ENCODE_STREAM_T& s) {
   SetDlgItemInt(IDC_FRAME_RATE, static_cast<UINT>(s.FrameRate), TRUE);
   SetDlgItemInt(IDC_IFRAME_INTERVAL, static_cast<UINT>(s.IframeInterval), TRUE);
+  // Values outside a list select nothing; the device may send any 32-bit
+  // value, so nothing is computed on one before it is compared.
   const std::string name = ResolutionName(s.ImageResolution);
-  for (size_t i = 0; i < m_resolutionNames.size(); ++i) {
-    if (!name.empty() && m_resolutionNames[i] == name) {
-      m_resolution.SetCurSel(static_cast<int>(i));
-      break;
-    }
-  }
+  int resolution = -1;
+  for (size_t i = 0; i < m_resolutionNames.size() && resolution < 0; ++i)
+    if (!name.empty() && m_resolutionNames[i] == name) resolution = static_cast<int>(i);
+  m_resolution.SetCurSel(resolution);
   m_quality.SetCurSel(s.QPValue);
   SetDlgItemInt(IDC_BITRATE, static_cast<UINT>(s.BitRate), TRUE);
   m_framePriority.SetCheck(s.IsFrameRatePreferred ? BST_CHECKED : BST_UNCHECKED);
   m_standard.SetCurSel(s.VideoFormat);
-  m_bitRateType.SetCurSel(s.BitRateType - 1);
+  m_bitRateType.SetCurSel(s.BitRateType >= 1 && s.BitRateType <= m_bitRateType.GetCount() ? s.BitRateType - 1 : -1);
   m_profile.SetCurSel(s.EncodeLevel);
 }
 

@@ -169,7 +169,8 @@ BOOL CUpgradeFileDlg::OnInitDialog() {
       break;
     case kBatchIPv4: {
       for (int id : {IDC_EDIT_FILE, IDC_BTN_BROWSE, IDC_EDIT_COUNT}) enable(id, FALSE);
-      for (int id : {IDC_EDIT_FILE, IDC_BTN_BROWSE, IDC_LBL_FILE}) show(id, SW_HIDE);
+      for (int id : {IDC_EDIT_FILE, IDC_BTN_BROWSE, IDC_LBL_FILE, IDC_GRP_FILE_TYPE, IDC_RADIO_FILE_A, IDC_RADIO_FILE_B})
+        show(id, SW_HIDE);
       m_Page.Create(CNetParam::IDD, this);
       CRect r;
       GetWindowRect(&r);

@@ -13,7 +13,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git iproute2
   libgtest-dev libgmock-dev libbenchmark-dev
   libev-dev libudns-dev libmxml-dev libtinyxml-dev libpcap-dev libmd-dev
-  qt6-base-dev fonts-wqy-microhei
+  qt6-base-dev qt6-translations-l10n fonts-wqy-microhei
 )
 # The media client's tests run against GStreamer's RTSP server as an
 # independent peer (Debian's own Python sees its gi module).

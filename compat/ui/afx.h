@@ -735,6 +735,11 @@ namespace compat::ui {
 bool InitGui(int& argc, char** argv);
 bool GuiReady();
 bool IsGuiThread();
+// The toolkit's own texts (standard buttons, file dialogs) in the language
+// of `locale` (e.g. "zh_CN"), from the translations the system installed
+// with the toolkit; an empty locale returns to their English. GUI thread.
+// False when no translation for the locale is installed.
+bool UseToolkitLanguage(const std::string& locale);
 // Name shown as the caption of AfxMessageBox.
 void SetAppName(const std::string& name);
 std::string AppName();

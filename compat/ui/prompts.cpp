@@ -3,11 +3,14 @@
 #include "compat/ui/prompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <atomic>
 
@@ -27,6 +30,22 @@ QMessageBox::StandardButton ToStd(int id) {
     case IDNO: return QMessageBox::No;
     default: return QMessageBox::NoButton;
   }
+}
+
+// Room a window manager's title bar takes beside the caption (icon, close,
+// minimise and maximise buttons, margins).
+constexpr int kTitleBarRoom = 160;
+
+// A message box sized by its text alone may be narrower than its caption,
+// which the title bar then cuts short: a row of the box's layout is made as
+// wide as the caption and the title bar's buttons.
+void WidenForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  const int want = title.horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+  grid->addItem(new QSpacerItem(want, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
 }
 
 // "Name (*.a)|*.a|All (*.*)|*.*||" -> "Name (*.a);;All (*.*)"
@@ -61,6 +80,7 @@ class ScreenPrompts final : public Prompts {
     std::vector<QPushButton*> qb;
     for (int id : b.buttons) qb.push_back(box.addButton(ToStd(id)));
     box.setDefaultButton(qb[b.def]);
+    WidenForCaption(box);
     box.exec();
     // Closed without a button: Cancel where there is one, else the default.
     int answer = b.buttons.back() == IDCANCEL || b.buttons.size() == 1 ? b.buttons.back() : b.buttons[b.def];

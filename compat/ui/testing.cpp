@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QTreeWidget>
 
 #include <chrono>
+#include <iterator>
 
 #include "compat/ui/controls.h"
 #include "compat/ui/detail.h"
@@ -495,7 +497,14 @@ ControlState State(CWnd& dlg, int id) {
 
 namespace {
 
-std::string Quoted(const QString& text) { return "\"" + ss(text) + "\""; }
+// Built by appending: "\"" + text + "\"" draws a false -Wrestrict from g++ 12
+// in an optimised build.
+std::string Quoted(const QString& text) {
+  std::string out = "\"";
+  out += ss(text);
+  out += '"';
+  return out;
+}
 
 // The room a button's style leaves its label.
 QRect LabelRoom(QAbstractButton* b) {
@@ -558,7 +567,85 @@ void ClippedUnder(QWidget* parent, std::vector<std::string>& out) {
   }
 }
 
+// A shown control with its rectangle in the dialog's coordinates.
+struct Placed {
+  QWidget* w;
+  detail::WndImpl* impl;
+  QRect rect;
+};
+
+detail::WndImpl* ImplOfWidget(QWidget* w) {
+  const QVariant v = w->property("kwnd");
+  return v.isValid() ? reinterpret_cast<detail::WndImpl*>(v.value<qulonglong>()) : nullptr;
+}
+
+void PlacedUnder(QWidget* root, QWidget* parent, std::vector<Placed>& out) {
+  for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w->isHidden() || w->isWindow()) continue;
+    detail::WndImpl* impl = ImplOfWidget(w);
+    const bool control = impl != nullptr && impl->widget == w && !impl->is_dialog;
+    if (control) out.push_back({w, impl, QRect(w->mapTo(root, QPoint(0, 0)), w->size())});
+    // Child pages hold controls of their own, also inside a tab strip or a
+    // frame; the parts a control is made of are not controls.
+    if (!control || impl->kind == Ctl::Tab || impl->kind == Ctl::GroupBox) PlacedUnder(root, w, out);
+  }
+}
+
+std::string Described(const Placed& p) {
+  static const char* const kKinds[] = {"static text", "group box", "push button", "check box",
+                                       "radio button", "edit",      "combo box",   "list",
+                                       "tree",         "tab strip", "slider",      "date-time picker",
+                                       "IP address",   "colour button"};
+  const size_t kind = static_cast<size_t>(p.impl->kind);
+  std::string out = kind < std::size(kKinds) ? kKinds[kind] : "control";
+  out += ' ';
+  out += std::to_string(p.impl->id);
+  QString text;
+  if (auto* l = qobject_cast<QLabel*>(p.w)) text = l->text();
+  else if (auto* b = qobject_cast<QAbstractButton*>(p.w)) text = b->text();
+  else if (auto* g = qobject_cast<QGroupBox*>(p.w)) text = g->title();
+  if (!text.isEmpty()) {
+    out += ' ';
+    out += Quoted(text);
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string StandardButtonText(int id) {
+  QDialogButtonBox::StandardButton which = QDialogButtonBox::NoButton;
+  switch (id) {
+    case IDOK: which = QDialogButtonBox::Ok; break;
+    case IDCANCEL: which = QDialogButtonBox::Cancel; break;
+    case IDYES: which = QDialogButtonBox::Yes; break;
+    case IDNO: which = QDialogButtonBox::No; break;
+    default: return {};
+  }
+  QDialogButtonBox box;
+  QPushButton* b = box.addButton(which);
+  return b ? ss(b->text()) : std::string();
+}
+
+std::vector<std::string> OverlappingControls(CWnd& dlg) {
+  std::vector<std::string> out;
+  detail::WndImpl* impl = dlg.impl().get();
+  if (!impl || !impl->widget) return out;
+  std::vector<Placed> placed;
+  PlacedUnder(impl->widget.data(), impl->widget.data(), placed);
+  auto frames = [](const Placed& outer, const Placed& inner) {
+    return (outer.impl->kind == Ctl::GroupBox || outer.impl->kind == Ctl::Tab) && outer.rect.contains(inner.rect);
+  };
+  for (size_t i = 0; i < placed.size(); ++i) {
+    for (size_t j = i + 1; j < placed.size(); ++j) {
+      const Placed &a = placed[i], &b = placed[j];
+      if (a.rect.isEmpty() || b.rect.isEmpty() || !a.rect.intersects(b.rect)) continue;
+      if (frames(a, b) || frames(b, a)) continue;
+      out.push_back(Described(a) + " overlaps " + Described(b));
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> ClippedTexts(CWnd& dlg) {
   std::vector<std::string> out;

@@ -151,4 +151,14 @@ ControlState State(CWnd& dlg, int id);
 // leaves them), and list headings and cells wider than their column.
 std::vector<std::string> ClippedTexts(CWnd& dlg);
 
+// The text the toolkit gives a standard button (IDOK, IDCANCEL, IDYES, IDNO)
+// in its own dialogs, in the toolkit language in use.
+std::string StandardButtonText(int id);
+
+// Every pair of a dialog's shown controls that lie over each other, its
+// child pages' controls included, one line each naming both. A group box or
+// tab strip around the whole of another control is its frame, not an
+// overlap.
+std::vector<std::string> OverlappingControls(CWnd& dlg);
+
 }  // namespace compat::ui::test

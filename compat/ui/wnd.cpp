@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include <QShortcut>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cerrno>
 #include <climits>
@@ -343,6 +345,27 @@ bool GuiReady() {
 bool IsGuiThread() {
   auto* app = QCoreApplication::instance();
   return app && QThread::currentThread() == app->thread();
+}
+
+bool UseToolkitLanguage(const std::string& locale) {
+  static QTranslator* installed = nullptr;
+  if (!IsGuiThread()) return false;
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed;
+    installed = nullptr;
+  }
+  if (locale.empty()) return true;
+  auto* t = new QTranslator;
+  const QString name = QStringLiteral("qtbase_") + qs(locale);
+  if (!t->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      !t->load(name, QStringLiteral("/usr/share/qt6/translations"))) {
+    delete t;
+    return false;
+  }
+  QCoreApplication::installTranslator(t);
+  installed = t;
+  return true;
 }
 
 void SetAppName(const std::string& name) { detail::g_app_name = name; }

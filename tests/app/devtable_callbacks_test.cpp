@@ -172,6 +172,9 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
       {"query closed", &closed, "KSSIM-1#v1", 0, 832, 0, false},
       {"query closed, time-out with no source", &closed, "", 0, 0, 0, false},
       {"refused", &query, "KSSIM-1#v1", 6, 832, 6, false},
+      // A refusal with a payload shorter than the record is still a refusal.
+      {"refused with a short payload", &query, "KSSIM-1#v1", 6, 828, 6, false},
+      {"refused without a payload", &query, "KSSIM-1#v1", 6, 0, 6, false},
       {"older 828-byte record", &query, "KSSIM-1#v1", 0, 828, 0, true},
   };
   for (const Case& c : cases) {
@@ -199,7 +202,7 @@ TEST_F(ChainCallbacks, OneDeviceManufAnswerFillsTheCacheForItsDeviceOnly) {
     }
   }
   EXPECT_EQ(LogCount("err     ", "J_MB_ManufCfg_Id param_size 828 <==> sizeof(J_ManufCfg_T) 832"), 1);
-  EXPECT_EQ(LogCount("err     ", "Get ManuCfg Err 6"), 1);
+  EXPECT_EQ(LogCount("err     ", "Get ManuCfg Err 6"), 3);
 
   // The same record answered on a search's number is checked but not cached.
   ManufQueryAnswered.store(0);

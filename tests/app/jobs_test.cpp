@@ -3,6 +3,7 @@
 // export's file, and the file names of a several-device export.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -41,7 +42,7 @@ TEST_F(JobCallbacks, EventsSetTheLogInFlagAndAnOfflineDeviceNegatesThePercent) {
 
   struct {
     int err, flag;
-  } errors[] = {{1, -1}, {9, -9}, {-7, -7}};
+  } errors[] = {{1, -1}, {9, -9}, {-7, -7}, {INT_MIN, INT_MIN}, {INT_MAX, -INT_MAX}};
   for (auto& e : errors) {
     vmx_event_t ev{VMX_EVENT_OPEN, e.err, 0, nullptr};
     EXPECT_EQ(event_callback(&block, &ev), e.err);

@@ -6,16 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
 #include "app/AppLog.h"
 #include "app/DataDirs.h"
+#include "app/DeviceTable.h"
 #include "app/LogTool.h"
+#include "app/ManuCfgDlg.h"
 #include "app/OptionObject.h"
 #include "app/Quorvane.h"
 #include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
+#include "app/UpgradeFileDlg.h"
 #include "compat/profile.h"
 #include "compat/ui/testing.h"
 #include "helpers.h"
@@ -150,6 +154,38 @@ TEST_F(Startup, StoredChoiceSkipsTheDialog) {
     EXPECT_EQ(pre, c.preselected);
     EXPECT_EQ(main_shown, 1);
     EXPECT_EQ(main_caption, c.caption);
+  }
+}
+
+// In Chinese the toolkit's own buttons and file dialogs speak Chinese too;
+// back in English they speak English again.
+TEST_F(Startup, ToolkitTextsFollowTheLanguage) {
+  struct {
+    const char* ini;
+    const char* ok;
+    const char* cancel;
+  } cases[] = {
+      {"[SystemSettings]\nLanguageID=0\n", "确定", "取消"},
+      {"[SystemSettings]\nLanguageID=1\n", "OK", "Cancel"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.ini);
+    Spit(pd.dir / "Options.ini", c.ini);
+    std::string ok, cancel;
+    Run([](CDialog& d) { d.EndDialog(IDCANCEL); },
+        [&](CDialog& d) {
+          // Standard buttons carry a mnemonic in some languages.
+          auto plain = [](std::string t) {
+            t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+            return t;
+          };
+          ok = plain(uit::StandardButtonText(IDOK));
+          cancel = plain(uit::StandardButtonText(IDCANCEL));
+          d.EndDialog(IDCANCEL);
+        });
+    EXPECT_EQ(main_shown, 1);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(cancel, c.cancel);
   }
 }
 
@@ -292,6 +328,89 @@ TEST_F(Startup, InstalledCopyRunByAnotherUserKeepsItsLogAndSaysWhyItEnds) {
   ASSERT_EQ(::stat((user.path + "/.config/kestrune/Options.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(Slurp(user.path + "/.config/kestrune/Options.ini"), Slurp(inst / "Options.ini"));
+}
+
+// The operator deletes "Options.ini" to be asked for the language again:
+// the new file holds only the language, and every other setting comes from
+// the shipped defaults beside the program. Both where the program folder
+// takes files and where the settings live in the user's folder.
+TEST_F(Startup, DeletedSettingsFileLosesOnlyTheLanguage) {
+  const std::string shipped = Slurp(std::string(KESTRUNE_APP_DIR) + "/Options.ini");
+  const std::string password =
+      compat::profile_get_string("SystemSettings", "DefaultDevicePassword", "", std::string(KESTRUNE_APP_DIR) + "/Options.ini");
+  ASSERT_FALSE(password.empty());
+  // The shipped file with a code of this test's own in place of the factory
+  // code.
+  const std::string code = "startup-code-7", salt = "5a5b5c5d";
+  std::string defaults;
+  for (const std::string& line : Lines(shipped))
+    if (line.rfind("FactoryAccess", 0) != 0) defaults += line + "\n";
+  defaults += "FactoryAccessSalt=" + salt + "\nFactoryAccessHash=" + SaltedSha256Hex(salt, code) + "\n";
+  for (bool per_user : {false, true}) {
+    SCOPED_TRACE(per_user ? "settings in the user's folder" : "settings in the program folder");
+    std::filesystem::remove(pd.dir / "Options.ini");
+    Spit(pd.dir / "Options.default.ini", defaults);
+    std::unique_ptr<ReadOnlyProgramFolder> ro;
+    if (per_user) ro = std::make_unique<ReadOnlyProgramFolder>();
+    Run(
+        [](CDialog& d) {
+          uit::SelectCombo(d, 1149, 1);
+          uit::Click(d, IDOK);
+        },
+        CloseMain);
+    EXPECT_EQ(language_shown, 1);
+    EXPECT_EQ(main_shown, 1);
+    // The file the program wrote holds the language and nothing else.
+    EXPECT_EQ(OptionsIniPath(), per_user ? ro->user.path + "/config/kestrune/Options.ini" : pd.dir / "Options.ini");
+    EXPECT_EQ(compat::profile_get_string("SystemSettings", "DefaultDevicePassword", "-", OptionsIniPath()), "-");
+    EXPECT_EQ(ReadLanguageId(), 1);
+
+    // The job dialog shows the shipped password.
+    std::string shown = "not shown";
+    uit::SetModalHook([&](CDialog& d) {
+      if (d.GetTemplateId() == CUpgradeFileDlg::IDD) shown = uit::State(d, CUpgradeFileDlg::IDC_EDIT_PASSWORD).text;
+      d.EndDialog(IDCANCEL);
+    });
+    CUpgradeFileDlg job;
+    job.DoModal();
+    EXPECT_EQ(shown, password);
+
+    // The shipped code opens the factory fields, another does not.
+    for (const std::string& typed : {code, std::string("startup-code-8")}) {
+      uint8_t record[kManufCfgSize] = {};
+      CManuCfgDlg manu(record, "198.51.100.9", typed, "1.0.16.0");
+      manu.ParseVersionText("2.8.5");
+      int serial_enabled = -1;
+      uit::SetModalHook([&](CDialog& d) {
+        if (&d == &manu) serial_enabled = uit::State(d, 1031).enabled ? 1 : 0;
+        d.EndDialog(IDCANCEL);
+      });
+      manu.DoModal();
+      EXPECT_EQ(serial_enabled, typed == code ? 1 : 0) << typed;
+    }
+    uit::SetModalHook(nullptr);
+    // A value the settings file holds wins over the shipped one.
+    ASSERT_TRUE(compat::profile_write_string("SystemSettings", "DefaultDevicePassword", "own-pass", OptionsIniPath()));
+    EXPECT_EQ(DefaultDevicePassword(), "own-pass");
+    ASSERT_TRUE(compat::profile_write_string("SystemSettings", "DefaultDevicePassword", "", OptionsIniPath()));
+    EXPECT_EQ(DefaultDevicePassword(), "");
+  }
+}
+
+// The build puts the shipped settings beside the program, read-only.
+TEST_F(Startup, ShippedDefaultsLieReadOnlyBesideTheProgram) {
+  char exe[4096];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  std::string bin = std::string(exe, size_t(n));
+  bin = bin.substr(0, bin.rfind('/'));
+  if (!std::filesystem::exists(bin + "/kestrune")) GTEST_SKIP() << "no program beside the tests: " << bin;
+  const std::string defaults = bin + "/" + kShippedSettingsName;
+  ASSERT_TRUE(std::filesystem::exists(defaults)) << defaults;
+  EXPECT_EQ(Slurp(defaults), Slurp(std::string(KESTRUNE_APP_DIR) + "/Options.ini"));
+  struct stat st;
+  ASSERT_EQ(::stat(defaults.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
 }
 
 TEST_F(Startup, WritableProgramFolderKeepsEverythingThere) {

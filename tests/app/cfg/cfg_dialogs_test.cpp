@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <string>
@@ -317,6 +319,124 @@ TEST_F(CfgDialogs, TimePageReadsTheCurrentDeviceAndSavesToEveryDevice) {
     ui::test::PressKey(d, CAttributeDlg::IDC_TREE, VK_ESCAPE);
     ui::test::PressKey(d, CAttributeDlg::IDC_RESULTS, VK_RETURN);
     EXPECT_FALSE(d.HasEnded());
+  });
+}
+
+// The manual-time pickers start at the PC's time: a save the operator did
+// not touch sends today's date, not the clock the current device answered.
+TEST_F(CfgDialogs, ManualTimeStartsAtThePcsTime) {
+  Devices devs;
+  ASSERT_TRUE(devs.Start({true, true}));
+  KeepParams(devs);
+  devs[0].set_param("NET_DEV_PARAM_TIME",
+                    "<Zone>8</Zone><Year>2001</Year><Month>3</Month><Date>9</Date><Hour>7</Hour><Minute>8</Minute>"
+                    "<Second>9</Second><Day>6</Day><MilliSec>0</MilliSec>");
+  auto today = [] {
+    const time_t now = time(nullptr);
+    struct tm t {};
+    localtime_r(&now, &t);
+    return std::vector<std::string>{std::to_string(t.tm_year + 1900), std::to_string(t.tm_mon + 1),
+                                    std::to_string(t.tm_mday)};
+  };
+  Configure(devs, [&](CAttributeDlg& d) {
+    CDeviceTime& t = d.m_timePage;
+    // The device's answer has landed (its NTP record is shown).
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return g_pubData.m_time.Year == 2001; }, 5000));
+    ui::test::Pump(100);
+    const auto before = today();
+    ui::test::Click(t, CDeviceTime::IDC_SET_TIME);
+    const auto after = today();
+    ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+    for (size_t i = 0; i < devs.servers.size(); ++i) {
+      auto sets = devs[i].frames_named("SET_NET_DEV_PARAM_TIME");
+      ASSERT_EQ(sets.size(), 1u) << i;
+      const std::vector<std::string> sent = {Field(sets[0], "Year"), Field(sets[0], "Month"), Field(sets[0], "Date")};
+      EXPECT_TRUE(sent == before || sent == after) << sent[0] << "-" << sent[1] << "-" << sent[2] << " at device " << i;
+    }
+  });
+}
+
+// A page switch starts a new result list: the late answer of a save made on
+// the page before shows nothing under the new page.
+TEST_F(CfgDialogs, APageSwitchStartsANewResultList) {
+  Devices devs;
+  ASSERT_TRUE(devs.Start({true, true}));
+  KeepParams(devs);
+  devs[1].script("SET_NET_DEV_PARAM_NTPCFG", Script(sim::CtlAction::Answer, 0, 800));
+  Configure(devs, [&](CAttributeDlg& d) {
+    ui::test::Click(d.m_timePage, CDeviceTime::IDC_SAVE);
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return cfg_test::Results(d).size() == 1; }, 5000));
+    ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "系统维护"));
+    EXPECT_TRUE(cfg_test::Results(d).empty());
+    // The late answer arrives under the maintenance page.
+    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_NTPCFG", 1, 3000));
+    ui::test::Pump(1500);
+    EXPECT_EQ(cfg_test::Results(d), std::vector<std::vector<std::string>>{});
+    // The page's own save lists its rows only.
+    ui::test::Click(d.m_controlPage, CControlDevice::IDC_REBOOT);
+    ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+    EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "成功"}));
+  });
+}
+
+// Whatever number a device sends, a value outside a list selects nothing
+// (and nothing overflows on the way: the test build stops on that).
+TEST_F(CfgDialogs, DeviceValuesOutsideAListSelectNothing) {
+  Devices devs;
+  ASSERT_TRUE(devs.Start({true}));
+  KeepParams(devs);
+  enum Field { kZone, kBitRateType, kFilterType };
+  struct Case {
+    Field field;
+    long long value;
+    int selected;  // combo index or radio button; -1 none
+  } cases[] = {
+      {kZone, 8, 20},          {kZone, INT_MIN, -1},          {kZone, 13, 25},         {kZone, 14, -1},
+      {kZone, -12, 0},         {kZone, INT_MAX, -1},          {kZone, 0, 12},          {kZone, -13, -1},
+      {kBitRateType, 3, 2},    {kBitRateType, INT_MIN, -1},   {kBitRateType, 1, 0},    {kBitRateType, 0, -1},
+      {kBitRateType, 2, 1},    {kBitRateType, INT_MAX, -1},   {kBitRateType, 3, 2},    {kBitRateType, 4, -1},
+      {kFilterType, 2, CIrCutDlg::IDC_TIMED}, {kFilterType, 3, -1}, {kFilterType, 0, CIrCutDlg::IDC_AUTO},
+      {kFilterType, 255, -1},
+  };
+  Configure(devs, [&](CAttributeDlg& d) {
+    CDeviceTime& t = d.m_timePage;
+    CEncodeDlg& e = d.m_encodePage;
+    CIrCutDlg& ir = d.m_irCutPage;
+    int n = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "field " << c.field << " value " << c.value);
+      const std::string v = std::to_string(c.value), mark = std::to_string(++n);
+      if (c.field == kZone) {
+        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "时间配置"));
+        devs[0].set_param("NET_DEV_PARAM_NTPCFG", "<NTPServer><Addr>ntp-" + mark + ".test</Addr></NTPServer><TimeZone>" +
+                                                      v + "</TimeZone>");
+        ui::test::Click(t, CDeviceTime::IDC_REFRESH);
+        ASSERT_TRUE(ui::test::PumpUntil(
+            [&] { return ui::test::State(t, CDeviceTime::IDC_SERVER).text == "ntp-" + mark + ".test"; }, 5000));
+        EXPECT_EQ(ui::test::State(t, CDeviceTime::IDC_ZONE).cur_sel, c.selected);
+      } else if (c.field == kBitRateType) {
+        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "编码参数"));
+        devs[0].set_param("NET_DEV_PARAM_ENCODECFG", "<Main><FrameRate>" + mark + "</FrameRate><ImageResolution>3" +
+                                                         "</ImageResolution><BitRateType>" + v + "</BitRateType></Main>");
+        ui::test::Click(e, CEncodeDlg::IDC_REFRESH);
+        CMainStream& m = e.m_mainStream;
+        ASSERT_TRUE(ui::test::PumpUntil(
+            [&] { return ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text == mark; }, 5000));
+        EXPECT_EQ(ui::test::State(m, CStreamPage::IDC_BITRATE_TYPE).cur_sel, c.selected);
+      } else {
+        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "红外配置"));
+        const size_t gets = devs[0].count("GET_NET_DEV_PARAM_DAYNIGHT");
+        devs[0].set_param("NET_DEV_PARAM_DAYNIGHT", "<DayNightFilterType>" + v + "</DayNightFilterType>");
+        ui::test::Click(ir, CIrCutDlg::IDC_REFRESH);
+        ASSERT_TRUE(devs[0].wait_count("GET_NET_DEV_PARAM_DAYNIGHT", gets + 1, 3000));
+        ASSERT_TRUE(ui::test::PumpUntil([&] { return g_pubData.m_dayNight.DayNightFilterType == c.value; }, 5000));
+        ui::test::Pump(100);
+        int checked = -1;
+        for (int id = CIrCutDlg::IDC_AUTO; id <= CIrCutDlg::IDC_TIMED; ++id)
+          if (ui::test::State(ir, id).checked == 1) checked = id;
+        EXPECT_EQ(checked, c.selected);
+      }
+    }
   });
 }
 

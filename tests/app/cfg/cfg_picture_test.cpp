@@ -57,6 +57,8 @@ TEST(MainWndPicture, ConfigurationDialogTimeAndEncodingPages) {
           ui::test::Pump(100);
           EXPECT_TRUE(mainwnd_test::SavePicture(d, login));
           EXPECT_EQ(ui::test::ClippedTexts(d), std::vector<std::string>{}) << Joined(ui::test::ClippedTexts(d));
+          EXPECT_EQ(ui::test::OverlappingControls(d), std::vector<std::string>{})
+              << Joined(ui::test::OverlappingControls(d));
           ui::test::Click(d, CLoginAttribute::IDC_CONFIG);
         },
         [&](CAttributeDlg& d) {
@@ -69,6 +71,9 @@ TEST(MainWndPicture, ConfigurationDialogTimeAndEncodingPages) {
           EXPECT_TRUE(mainwnd_test::SavePicture(d, time));
           EXPECT_EQ(ui::test::ClippedTexts(d.m_timePage), std::vector<std::string>{})
               << Joined(ui::test::ClippedTexts(d.m_timePage));
+          // The dialog with the page it shows: nothing lies over anything.
+          EXPECT_EQ(ui::test::OverlappingControls(d), std::vector<std::string>{})
+              << Joined(ui::test::OverlappingControls(d));
           ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "编码参数"));
           ASSERT_TRUE(ui::test::PumpUntil(
               [&] {
@@ -79,6 +84,8 @@ TEST(MainWndPicture, ConfigurationDialogTimeAndEncodingPages) {
           EXPECT_TRUE(mainwnd_test::SavePicture(d, encode));
           for (CWnd* w : {static_cast<CWnd*>(&d.m_encodePage), static_cast<CWnd*>(&d.m_encodePage.m_mainStream)})
             EXPECT_EQ(ui::test::ClippedTexts(*w), std::vector<std::string>{}) << Joined(ui::test::ClippedTexts(*w));
+          EXPECT_EQ(ui::test::OverlappingControls(d), std::vector<std::string>{})
+              << Joined(ui::test::OverlappingControls(d));
           // The other pages: every text whole, and a picture each.
           const struct {
             const char* item;
@@ -95,6 +102,8 @@ TEST(MainWndPicture, ConfigurationDialogTimeAndEncodingPages) {
             EXPECT_TRUE(mainwnd_test::SavePicture(d, std::string(PICTURE_DIR) + pg.name + suffix));
             EXPECT_EQ(ui::test::ClippedTexts(*pg.page), std::vector<std::string>{})
                 << pg.item << Joined(ui::test::ClippedTexts(*pg.page));
+            EXPECT_EQ(ui::test::OverlappingControls(d), std::vector<std::string>{})
+                << pg.item << Joined(ui::test::OverlappingControls(d));
           }
         });
     vmx_net_uninit();

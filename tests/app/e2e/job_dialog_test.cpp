@@ -94,7 +94,10 @@ TEST_F(JobDialog, CaptionsAndControlsFollowTheMode) {
       EXPECT_EQ(st(D::IDC_EDIT_FILE).visible, file);
       EXPECT_EQ(st(D::IDC_BTN_BROWSE).visible, file);
       EXPECT_EQ(st(D::IDC_LBL_FILE).visible, file);
-      EXPECT_EQ(st(D::IDC_RADIO_FILE_B).visible, c.mode == D::kUpgrade || c.mode == D::kBatchIPv4);
+      // The batch IPv4 change shows no file type: its network page lies there.
+      EXPECT_EQ(st(D::IDC_RADIO_FILE_B).visible, c.mode == D::kUpgrade);
+      EXPECT_EQ(st(D::IDC_RADIO_FILE_A).visible, file);
+      EXPECT_EQ(st(D::IDC_GRP_FILE_TYPE).visible, file);
       if (file) {
         const bool upgrade = c.mode == D::kUpgrade;
         EXPECT_EQ(st(D::IDC_GRP_FILE_TYPE).text, L(c.section, "FileType"));

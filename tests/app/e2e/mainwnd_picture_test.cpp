@@ -13,6 +13,7 @@
 #include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
 #include "app/Settings.h"
+#include "app/UpgradeFileDlg.h"
 #include "compat/profile.h"
 #include "compat/ui/testing.h"
 #include "search/vuri_zer_test.h"
@@ -90,6 +91,8 @@ TEST(MainWndPicture, AfterASearchOfThreeDevices) {
           ui::test::Pump(100);
           EXPECT_TRUE(mainwnd_test::SavePicture(d, path));
           EXPECT_EQ(ui::test::ClippedTexts(d), std::vector<std::string>{}) << Joined(ui::test::ClippedTexts(d));
+          EXPECT_EQ(ui::test::OverlappingControls(d), std::vector<std::string>{})
+              << Joined(ui::test::OverlappingControls(d));
           ui::test::SysCommand(d, IDM_ABOUTBOX);
         },
         [&](CDialog& box) {
@@ -99,6 +102,8 @@ TEST(MainWndPicture, AfterASearchOfThreeDevices) {
             EXPECT_TRUE(mainwnd_test::SavePicture(box, about));
             EXPECT_EQ(ui::test::ClippedTexts(box), std::vector<std::string>{})
                 << Joined(ui::test::ClippedTexts(box));
+            EXPECT_EQ(ui::test::OverlappingControls(box), std::vector<std::string>{})
+                << Joined(ui::test::OverlappingControls(box));
           }
           box.EndDialog(IDOK);
         });
@@ -166,12 +171,64 @@ TEST(MainWndPicture, ManufacturingDialog) {
           EXPECT_TRUE(ui::test::State(m, 1031).enabled);  // the code opened the factory fields
           ui::test::Pump(100);
           EXPECT_TRUE(mainwnd_test::SavePicture(m, path));
+          EXPECT_EQ(ui::test::OverlappingControls(m), std::vector<std::string>{})
+              << Joined(ui::test::OverlappingControls(m));
           m.EndDialog(IDCANCEL);
         });
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     std::printf("[ picture ] %s\n", path.c_str());
   }
   vuri_zer_test::set_time_scale(1);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the job dialog in each of its modes, in Chinese and in English:
+// <build>/pictures/jobdlg_<mode>_{chs,enu}.png. No control may lie over
+// another (the batch IPv4 change puts its network page where the file type
+// sits in the other modes) and every text shows whole.
+TEST(MainWndPicture, JobDialogInEveryMode) {
+  mainwnd_test::InitOffscreenGui();
+  std::filesystem::create_directories(PICTURE_DIR);
+  const struct {
+    int mode;
+    const char* name;
+  } modes[] = {{CUpgradeFileDlg::kUpgrade, "upgrade"},
+               {CUpgradeFileDlg::kBatchIPv4, "ipv4"},
+               {CUpgradeFileDlg::kExport, "export"},
+               {CUpgradeFileDlg::kImport, "import"}};
+  for (int lang : {0, 1}) {
+    mainwnd_test::ProgramFiles files;
+    files.Prepare(lang);
+    for (const auto& m : modes) {
+      SCOPED_TRACE(std::string(m.name) + (lang == 0 ? " in Chinese" : " in English"));
+      ui::test::Reset();
+      const std::string path =
+          std::string(PICTURE_DIR) + "/jobdlg_" + m.name + (lang == 0 ? "_chs.png" : "_enu.png");
+      std::filesystem::remove(path);
+      CUpgradeFileDlg dlg;
+      dlg.m_nMode = m.mode;
+      dlg.m_nCount = 3;
+      bool shown = false;
+      ui::test::SetModalHook([&](CDialog& d) {
+        if (&d != &dlg) return;
+        shown = true;
+        ui::test::Pump(50);
+        EXPECT_TRUE(mainwnd_test::SavePicture(d, path));
+        EXPECT_EQ(ui::test::OverlappingControls(d), std::vector<std::string>{})
+            << Joined(ui::test::OverlappingControls(d));
+        EXPECT_EQ(ui::test::ClippedTexts(d), std::vector<std::string>{}) << Joined(ui::test::ClippedTexts(d));
+        d.EndDialog(IDCANCEL);
+      });
+      dlg.DoModal();
+      ui::test::SetModalHook(nullptr);
+      EXPECT_TRUE(shown);
+      EXPECT_TRUE(std::filesystem::exists(path)) << path;
+      std::printf("[ picture ] %s\n", path.c_str());
+    }
+  }
 }
 
 }  // namespace

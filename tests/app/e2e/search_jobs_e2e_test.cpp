@@ -462,6 +462,50 @@ TEST_F(SearchJobsE2E, ASilentDeviceOpensTheDialogOnItsSearchData) {
   EXPECT_NE(log.find("Get_ManuCfg Fail: dev_type 1, mac [], product_name [KS-IPC]"), std::string::npos);
 }
 
+// A device that refuses the manufacturing query (a non-zero status, its
+// payload shorter than the record) is a device that did not answer: the
+// time-out box, then the dialog on the minimal record from its search data.
+TEST_F(SearchJobsE2E, ARefusingDeviceIsADeviceThatDidNotAnswer) {
+  quorvane_test::SetManufQueryBudgetMs(300);
+  int shown = 0;
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        ASSERT_TRUE(FullCycle(d));
+        ss::Scenario refusing;
+        refusing.status = 4;
+        refusing.manuf_828 = true;
+        sim_->set_scenario(0, refusing);
+        ForgetKeptRecord(1);
+        sim_->clear_seen();
+        ui::test::DoubleClickRow(d, IDC_LIST_DEVICES, Row(d, 1));
+        EXPECT_EQ(shown, 1);
+        bool asked = false;
+        for (auto& s : sim_->seen())
+          if (s.wire.msg_id == J_MB_ManufCfg_Id && s.wire.dst_id == SADP_DST_ALL_DEVICE) asked = true;
+        EXPECT_TRUE(asked);
+        auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L("PromptMsg", "WaitOutTime"));
+      },
+      [&](CDialog& m) {
+        ++shown;
+        EXPECT_EQ(m.GetDlgItemText(1031), "KS00000001");
+        EXPECT_EQ(m.GetDlgItemText(1033), "");  // no company: not the device's record
+        EXPECT_EQ(ui::test::State(m, 1048).checked, 0);
+        m.EndDialog(IDCANCEL);
+      });
+  // A refusal is never kept as the device's record.
+  {
+    std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
+    int i = TheDeviceTable().FindDeviceIndex("KSSIM-0001#v1");
+    ASSERT_GE(i, 0);
+    EXPECT_FALSE(ManufRecordUsable(TheDeviceTable().entry(i).manuf));
+  }
+  const std::string log = ReadFile(fixture_.dir() + "/ZK.log");
+  EXPECT_NE(log.find("Get ManuCfg Err 4"), std::string::npos);
+  EXPECT_NE(log.find("Get_ManuCfg Failure timeout"), std::string::npos);
+}
+
 TEST_F(SearchJobsE2E, AnAcceptedDialogWritesTheRecordBackAndReportsTheOutcome) {
   // The dialog never ends with OK by itself; the script ends it so.
   std::vector<std::string> status;

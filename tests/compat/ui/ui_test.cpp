@@ -1,6 +1,12 @@
 // Window layer, run offscreen through its test hooks.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -965,6 +971,84 @@ TEST_F(UiTest, ClippedTextsNamesWhatIsCutOff) {
     d.EndDialog(IDOK);
   });
   dlg.DoModal();
+}
+
+// Controls placed over each other, in the dialog and from a child page.
+class OverlapDlg : public CDialog {
+ public:
+  OverlapDlg() : CDialog(138) {
+    DefineDialog("Overlap", 500, 260);
+    DefineControl(Ctl::GroupBox, 1136, "Type", 10, 10, 200, 70);
+    DefineControl(Ctl::RadioButton, 1110, "A", 20, 34, 80, 22, kGroup);
+    DefineControl(Ctl::RadioButton, 1111, "B", 110, 34, 80, 22);
+    DefineControl(Ctl::Edit, 1013, "", 10, 100, 120, 24);
+    DefineControl(Ctl::Static, 1139, "Mask", 100, 104, 80, 22);
+    DefineControl(Ctl::GroupBox, 1137, "Frame", 10, 140, 200, 60);
+    DefineControl(Ctl::CheckBox, 1057, "DHCP", 150, 180, 120, 22);
+    DefineControl(Ctl::Edit, 1014, "", 20, 34, 160, 24, kHidden);
+    DefineControl(Ctl::PushButton, 1009, "Start", 300, 165, 80, 26);
+    DefineControl(Ctl::Static, 1140, "Beside", 220, 100, 80, 22);
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    page.Create(145, this);
+    page.MoveWindow(290, 120, 200, 100);  // its button lies on "Start"
+    page.ShowWindow(SW_SHOW);
+    return TRUE;
+  }
+  PageDlg page;
+};
+
+TEST_F(UiTest, OverlappingControlsNamesEveryPairThatIsShownOverAnother) {
+  uit::SetLayoutScale(1.0, 1.0);
+  OverlapDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    auto has = [](const std::vector<std::string>& lines, const std::string& a, const std::string& b) {
+      for (auto& l : lines)
+        if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+      return false;
+    };
+    auto over = uit::OverlappingControls(d);
+    EXPECT_EQ(over.size(), 3u) << ::testing::PrintToString(over);
+    EXPECT_TRUE(has(over, "edit 1013", "static text 1139 \"Mask\"")) << ::testing::PrintToString(over);
+    EXPECT_TRUE(has(over, "group box 1137 \"Frame\"", "check box 1057 \"DHCP\"")) << ::testing::PrintToString(over);
+    EXPECT_TRUE(has(over, "push button 1009 \"Start\"", "push button 1068 \"Save\"")) << ::testing::PrintToString(over);
+    // Hidden controls are not shown over anything.
+    dlg.GetDlgItem(1139)->ShowWindow(SW_HIDE);
+    dlg.GetDlgItem(1057)->ShowWindow(SW_HIDE);
+    dlg.page.ShowWindow(SW_HIDE);
+    EXPECT_EQ(uit::OverlappingControls(d), std::vector<std::string>{});
+    // A control shown over a group box's members is not one of them.
+    dlg.GetDlgItem(1014)->ShowWindow(SW_SHOW);
+    over = uit::OverlappingControls(d);
+    EXPECT_EQ(over.size(), 2u) << ::testing::PrintToString(over);
+    EXPECT_TRUE(has(over, "radio button 1110 \"A\"", "edit 1014")) << ::testing::PrintToString(over);
+    EXPECT_TRUE(has(over, "radio button 1111 \"B\"", "edit 1014")) << ::testing::PrintToString(over);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
+}
+
+// A box on the screen is wide enough for its caption beside the title bar's
+// buttons, however short its text.
+TEST_F(UiTest, MessageBoxIsWideEnoughForItsCaption) {
+  uit::SetScripting(false);
+  const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+  for (const std::string caption : {"Kestrune", "Kestrune Network Device Batch Tool"}) {
+    int width = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible()) return;
+      poll.stop();
+      width = box->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    EXPECT_EQ(::MessageBox(nullptr, "OK?", caption, MB_OK), IDOK);
+    const int need = title.horizontalAdvance(QString::fromStdString(caption)) + 120;
+    EXPECT_GE(width, need) << caption;
+  }
 }
 
 TEST_F(UiTest, DraggedColumnWidthOutlivesNewRows) {
