@@ -41,15 +41,20 @@ case "$mode" in
     install_packages
     cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE=Release
     cmake --build "$here/build" -j "$jobs"
-    if [ -x "$here/build/bin/kestrune" ]; then
-      exec "$here/build/bin/kestrune"
-    else
-      echo "built the libraries in $here/build; the program kestrune is not part of this tree yet"
+    if [ ! -x "$here/build/bin/kestrune" ]; then
+      echo "the build left no program at $here/build/bin/kestrune" >&2
+      exit 1
     fi
+    exec "$here/build/bin/kestrune"
     ;;
   test)
     packages+=("${test_packages[@]}")
     install_packages
+    # GStreamer builds its plugin registry at its first use, which takes long
+    # on a busy machine: build it once here rather than inside a test's wait.
+    # A failure is only reported; the media tests then say what is wrong.
+    /usr/bin/python3 "$here/tests/media/gst_rtsp_server.py" warm ||
+      echo "GStreamer's RTSP server is not ready here; the media client's tests against it will say why" >&2
     cmake -S "$here" -B "$here/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DKESTRUNE_TESTS=ON -DKESTRUNE_SANITIZE=ON -DKESTRUNE_BENCH=ON
     cmake --build "$here/build-test" -j "$jobs"

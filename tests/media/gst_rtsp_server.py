@@ -12,18 +12,30 @@
   record --out FILE [--frames N]
       Writes an H.264 RTP stream (1280x720) to FILE, each packet behind a
       two-byte length (RFC 4571).
+  warm
+      Builds GStreamer's plugin registry (its first use on a machine does)
+      and checks that every element the server needs is there.
+
+Where the GStreamer RTSP server or an element of it is not installed, every
+command prints "MISSING <what>" and exits with 3.
 """
 import argparse
 import os
 import sys
 import threading
 
-import gi
+MISSING = 3
 
-gi.require_version("Gst", "1.0")
-gi.require_version("GstRtspServer", "1.0")
-gi.require_version("GstRtsp", "1.0")
-from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+try:
+    import gi
+
+    gi.require_version("Gst", "1.0")
+    gi.require_version("GstRtspServer", "1.0")
+    gi.require_version("GstRtsp", "1.0")
+    from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
+except (ImportError, ValueError) as e:
+    print("MISSING %s (python3-gi, python3-gst-1.0, gir1.2-gst-rtsp-server-1.0)" % e, flush=True)
+    sys.exit(MISSING)
 
 LAUNCH = (
     "( videotestsrc is-live=true pattern=ball ! video/x-raw,width=640,height=480,framerate=25/1 "
@@ -34,7 +46,36 @@ LAUNCH = (
 )
 
 
+# The elements of LAUNCH and the package each comes from.
+ELEMENTS = (
+    ("videotestsrc", "gstreamer1.0-plugins-base"),
+    ("audiotestsrc", "gstreamer1.0-plugins-base"),
+    ("alawenc", "gstreamer1.0-plugins-good"),
+    ("rtph264pay", "gstreamer1.0-plugins-good"),
+    ("rtppcmapay", "gstreamer1.0-plugins-good"),
+    ("x264enc", "gstreamer1.0-plugins-ugly"),
+)
+
+
+def missing_elements():
+    return ["%s (%s)" % (name, package) for name, package in ELEMENTS if Gst.ElementFactory.find(name) is None]
+
+
+def warm(_args):
+    # Gst.init in main() has built the registry by now.
+    missing = missing_elements()
+    if missing:
+        print("MISSING elements: %s" % ", ".join(missing), flush=True)
+        return MISSING
+    print("WARM %d plugins" % len(Gst.Registry.get().get_plugin_list()), flush=True)
+    return 0
+
+
 def serve(args):
+    missing = missing_elements()
+    if missing:
+        print("MISSING elements: %s" % ", ".join(missing), flush=True)
+        return MISSING
     server = GstRtspServer.RTSPServer()
     server.set_address(args.bind)
     server.set_service(str(args.port))
@@ -129,8 +170,9 @@ def main():
     r = sub.add_parser("record")
     r.add_argument("--out", required=True)
     r.add_argument("--frames", type=int, default=250)
+    sub.add_parser("warm")
     args = ap.parse_args()
-    return {"serve": serve, "record": record}[args.cmd](args)
+    return {"serve": serve, "record": record, "warm": warm}[args.cmd](args)
 
 
 if __name__ == "__main__":

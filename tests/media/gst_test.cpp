@@ -15,6 +15,11 @@
 
 namespace {
 
+// The server builds its pipelines (an H.264 encoder among them) at the
+// first request: a loaded machine takes long over that. The waits only
+// catch a peer that never delivers.
+constexpr int kPeerWaitMs = 120000;
+
 struct Outcome {
   int frames = 0, key_frames = 0, audio = 0;
   int width = 0, height = 0;
@@ -55,13 +60,19 @@ struct GstCase {
   bool plays;
 };
 
-void run_case(const GstCase& c, const std::vector<std::string>& extra = {}) {
+// `peer_up` (when given) tells whether the server came up.
+void run_case(const GstCase& c, const std::vector<std::string>& extra = {}, bool* peer_up = nullptr) {
   SCOPED_TRACE(c.name);
   GstPeer peer;
   std::string why;
   std::vector<std::string> args = {"--auth", c.auth};
   args.insert(args.end(), extra.begin(), extra.end());
-  if (!peer.start(args, &why)) GTEST_SKIP() << why;
+  const bool up = peer.start(args, &why);
+  if (peer_up) *peer_up = up;
+  if (!up) {
+    if (!testing::Test::HasFailure()) GTEST_SKIP() << why;
+    return;
+  }
   rtsp_watch_init(1, 0.1, 0.008);
   auto& rec = make_recorder();
   rtsp_s* s = new_session(&rec);
@@ -84,9 +95,9 @@ void run_case(const GstCase& c, const std::vector<std::string>& extra = {}) {
           }
           return pictures.size() >= 40 && a >= 10;
         },
-        30000));
+        kPeerWaitMs));
   } else {
-    EXPECT_TRUE(rec.wait([](MediaRecorder& r) { return !r.reasons.empty(); }, 15000));
+    EXPECT_TRUE(rec.wait([](MediaRecorder& r) { return !r.reasons.empty(); }, kPeerWaitMs));
   }
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("s3cret"), std::string::npos);
@@ -119,8 +130,9 @@ TEST(SlowGst, HandshakeAuthAndTransports) {
       {"basic, wrong password", 1, "basic", "wrong", false},
   };
   for (const auto& c : cases) {
-    run_case(c);
-    if (testing::Test::IsSkipped()) return;
+    bool up = false;
+    run_case(c, {}, &up);
+    if (!up) return;
   }
 }
 
@@ -179,7 +191,10 @@ TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
 TEST(SlowGst, SdkStreamHandsOutFrames) {
   GstPeer peer;
   std::string why;
-  if (!peer.start({"--auth", "digest"}, &why)) GTEST_SKIP() << why;
+  if (!peer.start({"--auth", "digest"}, &why)) {
+    if (!HasFailure()) GTEST_SKIP() << why;
+    return;
+  }
   ASSERT_EQ(vmx_net_init(), 0);
   struct Seen {
     std::mutex mu;
@@ -209,7 +224,8 @@ TEST(SlowGst, SdkStreamHandsOutFrames) {
   ASSERT_EQ(vmx_stream_open(s, 1), 0);
   {
     std::unique_lock<std::mutex> g(seen.mu);
-    EXPECT_TRUE(seen.cv.wait_for(g, std::chrono::seconds(30), [&] { return seen.video >= 30 && seen.audio >= 5; }));
+    EXPECT_TRUE(seen.cv.wait_for(g, std::chrono::milliseconds(kPeerWaitMs),
+                                 [&] { return seen.video >= 30 && seen.audio >= 5; }));
     EXPECT_EQ(seen.opens, 1);
     EXPECT_EQ(seen.w, 640);
     EXPECT_EQ(seen.h, 480);

@@ -2,6 +2,7 @@
 // supervised list, its session plays, and whole frames reach the stream's
 // callback; silence closes and re-opens it.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -9,7 +10,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -141,24 +145,72 @@ TEST(NetStream, SdkStreamDeliversFramesAndReopensAfterSilence) {
   rtsp_watch_init(1, 0.1, 0.008);
 }
 
+// Standard error into a file that the test reads while the library goes on
+// writing to it.
+class StderrTap {
+ public:
+  StderrTap() {
+    fflush(stderr);
+    char path[] = "/tmp/kestrune-stderr-XXXXXX";
+    fd_ = mkostemp(path, O_CLOEXEC);
+    if (fd_ >= 0) unlink(path);
+    saved_ = dup(2);
+    if (fd_ >= 0 && saved_ >= 0) dup2(fd_, 2);
+  }
+  ~StderrTap() {
+    fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, 2);
+      close(saved_);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  std::string text() const {
+    std::string t;
+    char buf[4096];
+    ssize_t n;
+    for (off_t at = 0; fd_ >= 0 && (n = pread(fd_, buf, sizeof buf, at)) > 0; at += n) t.append(buf, size_t(n));
+    return t;
+  }
+  bool wait_for(const std::string& needle, int ms) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (text().find(needle) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ private:
+  int fd_ = -1, saved_ = -1;
+};
+
 // A device that refuses the connection: the failure is reported without a
 // final report, and closing the stream still frees everything (the leak
 // checker of the test build watches).
 TEST(NetStream, RefusedDeviceLeavesNothingBehind) {
-  rtsp_test_set_timers(20, 400);
+  // Only the refusal may end the connect: a loaded machine can let a short
+  // connect wait run out before the loop looks at the socket, and that
+  // failure is another one.
+  constexpr int kHangMs = 60000;
+  rtsp_test_set_timers(20, kHangMs);
   ASSERT_EQ(vmx_net_init(), 0);
   Events ev;
   vmx_stream_cb_t block{&ev, Events::cb};
   std::string url = "rtsp://127.0.0.1:" + std::to_string(unused_loopback_port()) + "/x";
   vmx_stream_t* s = vmx_stream_new(url.c_str(), &block);
-  testing::internal::CaptureStderr();
-  ASSERT_EQ(vmx_stream_open(s, 1), 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  vmx_stream_close(s);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("[FC] rtsp_conn_writable()->err:111"), std::string::npos);
+  {
+    StderrTap tap;
+    ASSERT_EQ(vmx_stream_open(s, 1), 0);
+    // The supervision opens the session at its next tick and the loop then
+    // sees the refusal; the wait only catches one that never comes.
+    bool refused = tap.wait_for("[FC] rtsp_conn_writable()->err:111", kHangMs);
+    vmx_stream_close(s);
+    EXPECT_TRUE(refused) << tap.text();
+  }
   EXPECT_EQ(ev.count(VMX_STREAM_OPEN), 0u);
   EXPECT_EQ(vmx_net_uninit(), 0);
+  rtsp_test_set_timers(20, 400);
   rtsp_watch_init(1, 0.1, 0.008);
 }
 

@@ -100,6 +100,7 @@ TEST(ExportReassembly, AnnouncedItemWithoutItsDataReservesNothing) {
 // ---- the engine's queue -------------------------------------------------------
 
 constexpr int kTimeSetId = 3;  // SET_NET_DEV_PARAM_TIME, delivered as an event
+constexpr int kHangMs = 60000;  // what only a hang takes
 
 std::mutex g_log_mu;
 std::vector<std::string> g_log_lines;
@@ -134,7 +135,7 @@ struct Holder {
   }
   bool wait_held(int n) {
     std::unique_lock<std::mutex> g(mu);
-    return cv.wait_for(g, std::chrono::seconds(3), [&] { return held >= n; });
+    return cv.wait_for(g, std::chrono::milliseconds(kHangMs), [&] { return held >= n; });
   }
   void release() {
     std::lock_guard<std::mutex> g(mu);
@@ -184,7 +185,7 @@ TEST_F(NetEngineQueue, DeviceSendingFasterThanTheWorkersLosesItsConnection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ++round;
-    ASSERT_TRUE(holder.events.wait(VMX_EVENT_OPEN, 8000, nullptr, round));
+    ASSERT_TRUE(holder.events.wait(VMX_EVENT_OPEN, kHangMs, nullptr, round));
     {
       std::lock_guard<std::mutex> g(holder.mu);
       holder.hold = true;
@@ -199,12 +200,15 @@ TEST_F(NetEngineQueue, DeviceSendingFasterThanTheWorkersLosesItsConnection) {
     for (int i = 0; i < c.count; ++i) flood += c.frame;
     size_t dropped = log_lines_with("connection dropped");
     dev.send_raw_all(flood);
-    EXPECT_TRUE(holder.events.wait(VMX_EVENT_CLOSE, 3000, nullptr, round));
+    // The close comes once the reader has decoded enough of the flood to
+    // pass the bound, which takes a loaded machine long: the wait only
+    // catches a connection that is never dropped.
+    EXPECT_TRUE(holder.events.wait(VMX_EVENT_CLOSE, kHangMs, nullptr, round));
     EXPECT_EQ(log_lines_with("connection dropped"), dropped + 1);
     holder.release();
   }
   // The connection comes back once the device is heard again.
-  EXPECT_TRUE(holder.events.wait(VMX_EVENT_OPEN, 8000, nullptr, round + 1));
+  EXPECT_TRUE(holder.events.wait(VMX_EVENT_OPEN, kHangMs, nullptr, round + 1));
 }
 
 }  // namespace

@@ -38,6 +38,10 @@ TEST(SlowScale, ThreeHundredDevicesLogInKeepAliveAndUpload) {
   std::string file(kFile, '\0');
   std::mt19937 rng(42);
   for (auto& ch : file) ch = char(rng());
+  // The device compares what arrives with the file as it comes in.
+  sim::DataScript script;
+  script.expect = &file;
+  data.set_script(script);
   UploadFleet fleet;
   char url[256];
   vmx_net_url_make(nullptr, url, sizeof url, "127.0.0.1", data.port(), 0, 0, 0, 0, 0);
@@ -59,7 +63,8 @@ TEST(SlowScale, ThreeHundredDevicesLogInKeepAliveAndUpload) {
   ASSERT_EQ(size_t(kDevices), sessions.size());
   uint64_t last_chunk = 0;
   for (auto& s : sessions) {
-    EXPECT_TRUE(s.file == file);
+    EXPECT_EQ(file.size(), s.received);
+    EXPECT_TRUE(s.as_expected);
     EXPECT_EQ(128u, s.chunk_sizes.size());
     if (!s.chunk_times.empty()) last_chunk = std::max(last_chunk, s.chunk_times.back());
   }

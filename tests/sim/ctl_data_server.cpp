@@ -6,13 +6,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace sim {
 
 namespace {
 constexpr size_t kMaxLen = 61440;  // header + body
+constexpr size_t kMaxReserve = 64u << 20;  // what an announced size may reserve
 
 std::string be32s(uint32_t v) {
   std::string s;
@@ -59,7 +62,7 @@ bool DataServer::wait_complete(size_t n, int timeout_ms) {
   return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] {
     size_t k = 0;
     for (auto& s : sessions_)
-      if (s.open_id && s.file.size() >= s.announced) ++k;
+      if (s.open_id && s.received >= s.announced) ++k;
     return k >= n;
   });
 }
@@ -105,40 +108,56 @@ void DataServer::on_closed(int cid) {
 }
 
 void DataServer::on_data(int cid, std::string& buf) {
-  while (buf.size() >= 4) {
-    size_t len = get_be16(buf.data() + 2);
+  // Messages are taken from `at` on and the buffer is cut once at the end:
+  // cutting it after every chunk moves what follows again and again.
+  size_t at = 0;
+  struct Consume {
+    std::string& buf;
+    size_t& at;
+    ~Consume() { buf.erase(0, std::min(at, buf.size())); }
+  } consume{buf, at};
+  while (buf.size() - at >= 4) {
+    const char* p = buf.data() + at;
+    size_t len = get_be16(p + 2);
     if (len < 12 || len > kMaxLen) {
-      buf.clear();
+      at = buf.size();
       close_locked(cid);
       return;
     }
-    if (buf.size() < 4 + len) return;
+    if (buf.size() - at < 4 + len) return;
     DataMsgRecord m;
     m.conn = cid;
-    m.head = buf.substr(0, 16);
-    m.id = get_be16(buf.data() + 4);
-    m.flag = uint8_t(buf[6]);
-    m.reserved = uint8_t(buf[7]);
-    m.seq = get_be32(buf.data() + 8);
-    m.body_len = get_be32(buf.data() + 12);
+    m.head.assign(p, 16);
+    m.id = get_be16(p + 4);
+    m.flag = uint8_t(p[6]);
+    m.reserved = uint8_t(p[7]);
+    m.seq = get_be32(p + 8);
+    m.body_len = get_be32(p + 12);
     m.t_ms = sim_now_ms();
     size_t body = len - 12;
     if (m.body_len != body) {
-      buf.clear();
+      at = buf.size();
       close_locked(cid);
       return;
     }
     bool chunk = m.id == 0x0103 || m.id == 0x0803;
     if (chunk) {
       if (DataSession* s = find(cid)) {
-        s->file.append(buf.data() + 16, body);
+        if (const std::string* want = script_.expect) {
+          if (s->received > want->size() || body > want->size() - s->received ||
+              memcmp(want->data() + s->received, p + 16, body) != 0)
+            s->as_expected = false;
+        } else {
+          s->file.append(p + 16, body);
+        }
+        s->received += body;
         s->chunk_sizes.push_back(uint32_t(body));
         s->chunk_times.push_back(m.t_ms);
       }
     } else {
-      m.body = buf.substr(16, body);
+      m.body.assign(p + 16, body);
     }
-    buf.erase(0, 4 + len);
+    at += 4 + len;
     msgs_.push_back(m);
     handle(cid, m);
   }
@@ -160,6 +179,9 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
       s->open_body = m.body;
       if (m.id == 0x0100 && m.body.size() >= 1284) s->announced = get_be32(m.body.data() + 1280);
       if (m.id == 0x0800 && m.body.size() >= 1032) s->announced = get_be32(m.body.data() + 1028);
+      // Room for the announced file at once: growing a string of a megabyte
+      // step by step costs hundreds of sessions a great deal.
+      if (!script_.expect) s->file.reserve(std::min<size_t>(s->announced, kMaxReserve));
       using O = DataScript::Open;
       if (script_.open == O::Silence) return;
       if (script_.open == O::Close) {
@@ -184,10 +206,10 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
     }
     case 0x0103:
     case 0x0803:
-      if (script_.close_after_bytes > 0 && int64_t(s->file.size()) >= script_.close_after_bytes)
+      if (script_.close_after_bytes > 0 && int64_t(s->received) >= script_.close_after_bytes)
         close_locked(cid);
       if (script_.report_on_complete && !s->completion_reported && s->announced &&
-          s->file.size() >= s->announced) {
+          s->received >= s->announced) {
         s->completion_reported = true;
         send_locked(cid, data_msg(uint16_t(m.id - 1), 1, 0, ++out_seq_, be32s(100)));
       }
@@ -196,7 +218,7 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
     case 0x0802: {
       ++s->status_requests;
       if (!script_.answer_status || silent) return;
-      uint32_t pct = s->announced ? uint32_t(uint64_t(s->file.size()) * 100 / s->announced) : 0;
+      uint32_t pct = s->announced ? uint32_t(uint64_t(s->received) * 100 / s->announced) : 0;
       if (script_.status_value >= 0) pct = uint32_t(script_.status_value);
       send_locked(cid, data_msg(m.id, 1, 0, ++out_seq_, be32s(pct)));
       return;

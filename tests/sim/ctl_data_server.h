@@ -31,7 +31,9 @@ struct DataSession {
   uint16_t open_id = 0;          // 0x0100, 0x0800 or 0x0300; 0 before it
   std::string open_body;
   uint32_t announced = 0;        // file size from the opening request
-  std::string file;              // chunk bytes in arrival order
+  std::string file;              // chunk bytes in arrival order (not kept with DataScript::expect)
+  size_t received = 0;           // chunk bytes that arrived
+  bool as_expected = true;       // with DataScript::expect: every byte matched so far
   std::vector<uint32_t> chunk_sizes;
   std::vector<uint64_t> chunk_times;
   int status_requests = 0;
@@ -62,6 +64,11 @@ struct DataScript {
   int repeat_accept_after_ms = -1;   // uploads: accept a second time that long after the first
   int64_t status_value = -1;         // uploads: every status answer carries this (-1: the percent received)
   bool report_on_complete = false;   // uploads: send a status of 100 as soon as the whole file is in
+  // Uploads: the file every session should receive. Each chunk is compared
+  // with it where it lands instead of being kept (hundreds of sessions of a
+  // megabyte each cost a loaded machine dearly), and DataSession::as_expected
+  // tells the outcome. Null: the bytes are kept in DataSession::file.
+  const std::string* expect = nullptr;
 };
 
 class DataServer : public CtlTcpServer {
