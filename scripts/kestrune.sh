@@ -16,10 +16,12 @@ packages=(
   qt6-base-dev qt6-translations-l10n fonts-wqy-microhei
 )
 # The media client's tests run against GStreamer's RTSP server as an
-# independent peer (Debian's own Python sees its gi module).
+# independent peer (Debian's own Python sees its gi module); the media
+# benchmark times GStreamer's depayloader through its check harness.
 test_packages=(
   util-linux python3-gi gir1.2-gst-rtsp-server-1.0 python3-gst-1.0
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly libgstreamer1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly
+  libgstreamer1.0-dev
 )
 
 install_packages() {
