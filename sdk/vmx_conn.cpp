@@ -612,7 +612,8 @@ int on_nlogin_timer(void* data) {
 
 vmx_conn_t* __nlogin_new(const char* host, uint16_t port, int timeout_s, int msg_id, const void* content, int size,
                          const vmx_cb_t* block) {
-  if (g_vmx.starts.load() < 1 || !g_vmx.nlogins) return nullptr;
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   int need = nlogin_request_size(msg_id);
   if (need > 0 && (!content || size < need)) return nullptr;
   auto* nl = static_cast<vmx_nlogin_t*>(calloc(1, sizeof(vmx_nlogin_t)));
@@ -651,11 +652,15 @@ int __nlogin_result(vmx_conn_t* c, int wait_ms, int* err, void* out, int cap, in
   return r;
 }
 
-void __nlogin_close(vmx_conn_t* c) { __conn_close(g_vmx.nlogins, c); }
+void __nlogin_close(vmx_conn_t* c) {
+  vmx_api_gate gate;
+  if (gate) __conn_close(g_vmx.nlogins, c);
+}
 
 vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
                            uint16_t port, int timeout_s, uint32_t type, uint32_t version) {
-  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
   c->kind = VMX_KIND_PLATFORM;
   c->pf_type = type;
@@ -665,13 +670,16 @@ vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const c
 
 vmx_conn_t* jcu_net_login(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
                           uint16_t port, int timeout_s) {
-  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
   c->kind = VMX_KIND_DEVICE;
   return __conn_list_put(g_vmx.conns, c);
 }
 
 int vmx_net_dev_close(vmx_conn_t* conn) {
+  vmx_api_gate gate;
+  if (!gate) return -1;
   if (!conn) return 0;
   if (conn->kind == VMX_KIND_SUB) {
     __conn_purge_reqs(conn);
