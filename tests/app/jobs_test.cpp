@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/AppLog.h"
 #include "app/JobWorker.h"
 #include "app/TaskSlot.h"
 #include "helpers.h"
@@ -115,6 +117,20 @@ TEST_F(JobCallbacks, UploadReadsAreCutTo32KiBAndFollowTheOffset) {
   EXPECT_EQ(slot_->percent.load(), 42);
   vmx_progress_cb_t none{nullptr, nullptr};
   EXPECT_EQ(__progress_cb(&none, 42), -1);
+}
+
+TEST_F(JobCallbacks, TheFileSizeLogNamesTheSlotAndItsFile) {
+  log_uninit();
+  ASSERT_EQ(log_set_default(), 0);
+  ASSERT_EQ(log_set_path(dir_ / "ZK.log"), 0);
+  ASSERT_EQ(log_init(), 0);
+  vmx_file_cb_t block{slot_, nullptr, nullptr};
+  EXPECT_EQ(__file_size_cb(&block), -1);  // the slot has no file
+  log_uninit();
+  char want[96];
+  std::snprintf(want, sizeof want, "__file_size_cb param invalid upg %p, upgFp %p", static_cast<void*>(slot_),
+                static_cast<void*>(nullptr));
+  EXPECT_NE(Slurp(dir_ / "ZK.log").find(want), std::string::npos) << Slurp(dir_ / "ZK.log");
 }
 
 TEST_F(JobCallbacks, ExportWritesTheDataEventAndEndsOnAnError) {
