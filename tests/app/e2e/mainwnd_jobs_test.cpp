@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/OptionObject.h"
@@ -408,6 +409,39 @@ TEST_F(MainWndJobs, AFailedExportKeepsTheEarlierFile) {
       ClearRows(d, c.replaced);
     }
   });
+}
+
+TEST_F(MainWndJobs, ClosingTheWindowDuringAJobLeavesItsCleanUpSafe) {
+  const std::string fw = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(30000, 11));
+  dialog_ = ChooseFileAndStart(fw);
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        ASSERT_TRUE(FullCycle(d, kDevices));
+        ui::test::SetTimeScale(kJobScale);
+        SelectRows(d, {kIp[7]});  // stays at 50 %
+        d.OnCommand(ID_MENU_UPGRADE, 0);
+        ASSERT_TRUE(ui::test::PumpUntil(
+            [&] { return JobRow(d, kIp[7]).size() == 4 && JobRow(d, kIp[7])[2] == "50"; }, 30000));
+        ui::test::QueueMessageBoxAnswer(IDOK);  // close with a job running
+      },
+      [&](CDialog& other) {
+        if (other.GetTemplateId() == CUpgradeFileDlg::IDD) dialog_(other);
+        else other.EndDialog(IDCANCEL);
+      });
+  auto boxes = ui::test::MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, P("AskQuit"));
+  // The window and the client library are gone; the job stalls, then its
+  // clean-up closes its session and connection.
+  ui::test::SetTimeScale(0.01);
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {
+    ended = !AnySlotTaken();
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(TaskSlots()[0].loginFlag.load(), -1);
+  EXPECT_EQ(TaskSlots()[0].pUsrHdl, nullptr);
 }
 
 TEST_F(MainWndJobs, ImportSendsTheFileAndAMissingFileEndsAfterLogIn) {
