@@ -244,6 +244,9 @@ struct vmx_conn {
   struct vmx_conn* parent;  // sub-handle kind only
   char sub_name[32];
   vmx_nlogin_t* nlogin;     // no-login kind only
+  // The list the connection was put on (referenced), so that it can be
+  // taken off again after the library that made it has stopped.
+  vmx_list_t* list;
   // Messages of this connection waiting for the engine, and their bytes.
   std::atomic<int32_t> queued_msgs;
   std::atomic<size_t> queued_bytes;

@@ -569,10 +569,13 @@ TEST_F(NetConn, EveryCallAfterTheShutdownFails) {
   ASSERT_EQ(0, vmx_net_uninit());  // the suite's own start
   vmx_cb_t block{0, &late_events(), EventLog::req_cb};
   vmx_conn_cb_t conn_block{&late_events(), EventLog::conn_cb};
-  EXPECT_EQ(-1, vmx_net_dev_close(conn));
   EXPECT_EQ(-1, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
   EXPECT_EQ(-1, vmx_net_dev_cfg_set(conn, 3, nullptr, 0, &block));
   EXPECT_EQ(-1, msg_eng_send2(conn, 3, 1, nullptr, 0, &block));
+  // The connection's close says the library is stopped, and still lets the
+  // device go.
+  EXPECT_EQ(-1, vmx_net_dev_close(conn));
+  EXPECT_TRUE(wait_until([&] { return dev.open_connections() == 0; }, 3000));
   EXPECT_EQ(nullptr, jcu_net_login(&conn_block, "admin", "secret", "127.0.0.1", dev.port(), kTimeout));
   EXPECT_EQ(nullptr, tarn_cu_net_upg_open(url, &file, &progress));
   EXPECT_EQ(nullptr, tarn_cu_net_import_param_open(url, &file, &progress));
@@ -580,7 +583,7 @@ TEST_F(NetConn, EveryCallAfterTheShutdownFails) {
   EXPECT_EQ(-1, tarn_cu_net_export_param_open(st, url));
   EXPECT_EQ(-1, vmx_stream_open(st, 0));
   EXPECT_EQ(nullptr, vmx_test_nlogin_new("127.0.0.1", dev.port(), kTimeout, 1014, nullptr, 0, &block));
-  // The closes of uploads and exports still release what they hold.
+  // So do the closes of uploads and exports.
   tarn_cu_net_upg_close(up);
   tarn_cu_net_export_param_close(st);
   ASSERT_EQ(0, vmx_net_init());
