@@ -1,9 +1,14 @@
 #include "app/JobWorker.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <thread>
 
@@ -65,6 +70,70 @@ void DataUrl(const TaskSlot& s, const std::string& addr, char (&url)[256]) {
   vmx_net_url_make(nullptr, url, sizeof url, addr.c_str(), s.dev.rtsp_port, 0, 0, 0, 0, 0);
 }
 
+// Removes the export's temporary file, if any (slot lock held).
+void DropExportTemp(TaskSlot* slot) {
+  if (slot->tempPath.empty()) return;
+  if (unlink(slot->tempPath.c_str()) != 0 && errno != ENOENT)
+    ZK_LOG(LOG_ERR, "unlink export temp file %s err %m\n", slot->tempPath.c_str());
+  slot->tempPath.clear();
+}
+
+// Writes the exported file: all of it into the slot's file, flushed to the
+// disk, then the temporary file renamed over the target, so that the target
+// is either the earlier file or the whole new one. False after any failure
+// (the temporary file is then gone). Slot lock held.
+bool FinishExportFile(TaskSlot* slot, const void* data, int size) {
+  bool ok = slot->file != nullptr && size >= 0 && (size == 0 || data != nullptr);
+  if (ok && size > 0) ok = fwrite(data, static_cast<size_t>(size), 1, slot->file) == 1;
+  if (ok) ok = fflush(slot->file) == 0 && fsync(fileno(slot->file)) == 0;
+  if (ok && !slot->tempPath.empty()) {
+    ok = rename(slot->tempPath.c_str(), slot->filePath.c_str()) == 0;
+    if (ok) slot->tempPath.clear();
+    else ZK_LOG(LOG_ERR, "rename %s to %s err %m\n", slot->tempPath.c_str(), slot->filePath.c_str());
+  }
+  if (!ok) DropExportTemp(slot);
+  return ok;
+}
+
+// Creates the export's temporary file beside the target (a new name, never
+// an existing file) and keeps it open in the slot (slot lock held). It takes
+// the mode of the file it will replace, or the one a new file gets.
+bool OpenExportTemp(TaskSlot* slot) {
+  const std::string& target = slot->filePath;
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  // A short base keeps the name within the file system's name length.
+  std::string base = target.substr(dir.size()).substr(0, 200);
+  static std::atomic<unsigned> counter{0};
+  static const unsigned seed = std::random_device{}();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char tag[32];
+    std::snprintf(tag, sizeof tag, ".%08x%04x.tmp", seed ^ static_cast<unsigned>(getpid()),
+                  counter.fetch_add(1) & 0xFFFFu);
+    const std::string temp = dir + "." + base + tag;
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    struct stat st;
+    if (stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(fd, st.st_mode & 07777);
+    FILE* f = fdopen(fd, "wb");
+    if (f == nullptr) {
+      const int e = errno;
+      close(fd);
+      unlink(temp.c_str());
+      errno = e;
+      return false;
+    }
+    slot->file = f;
+    slot->tempPath = temp;
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
 }  // namespace
 
 void SetJobWindow(CWnd* wnd) {
@@ -77,6 +146,7 @@ void PostJobRow(unsigned msg, int index, int polls, const std::string& text) {
   auto* t = new JobRowNote{text, 0, 0};
   if (index >= 0 && index < kMaxTaskSlots) {
     t->job = TaskSlots()[index].job.load();
+    t->refused = TaskSlots()[index].refused.load();
     t->percent = TaskSlots()[index].percent.load();
   }
   const WPARAM w = (static_cast<WPARAM>(polls & 0xFFFF) << 16) | static_cast<WPARAM>(index & 0xFFFF);
@@ -117,7 +187,8 @@ int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev) {
              SlotAddress(*slot).c_str(), ev->id);
       std::lock_guard<std::recursive_mutex> g(slot->lock);
       const int p = slot->percent.load();
-      if (slot->pUsrHdl != nullptr && p >= 0 && p < 100) slot->percent = -p;
+      // A refusal keeps the device's code.
+      if (slot->pUsrHdl != nullptr && p >= 0 && p < 100 && !slot->refused.load()) slot->percent = -p;
       return 0;
     }
     case 1012:  // the device's alarm submission
@@ -145,12 +216,13 @@ int notify_callback(void* block, vmx_event_t* ev) {
 int64_t __file_size_cb(vmx_file_cb_t* block) {
   TaskSlot* slot = block != nullptr ? SlotOf(block->user) : nullptr;
   if (slot == nullptr) {
-    ZK_LOG(LOG_ERR, "__file_size_cb param invalid upg %0#x, upgFp %0#x\n", 0u, 0u);
+    ZK_LOG(LOG_ERR, "__file_size_cb param invalid upg %p, upgFp %p\n", static_cast<void*>(slot), nullptr);
     return -1;
   }
   std::lock_guard<std::recursive_mutex> g(slot->lock);
   if (slot->file == nullptr || fseeko(slot->file, 0, SEEK_END) != 0) {
-    ZK_LOG(LOG_ERR, "__file_size_cb param invalid upg %0#x, upgFp %0#x\n", 1u, 0u);
+    ZK_LOG(LOG_ERR, "__file_size_cb param invalid upg %p, upgFp %p\n", static_cast<void*>(slot),
+           static_cast<void*>(slot->file));
     return -1;
   }
   return static_cast<int64_t>(ftello(slot->file));
@@ -185,6 +257,22 @@ int __progress_cb(vmx_progress_cb_t* block, int percent) {
     return -1;
   }
   std::lock_guard<std::recursive_mutex> g(slot->lock);
+  if (slot->finished.load() || slot->refused.load()) {
+    // The job has its outcome. After 100 the device has the whole file: a
+    // device that restarts into its new firmware closes the channel, which
+    // is no failure of the job.
+    ZK_LOG(LOG_DEBUG, "__progress_cb dev %s progress %d after %d, kept\n", SlotAddress(*slot).c_str(), percent,
+           slot->percent.load());
+    return 0;
+  }
+  if (!slot->accepted.load()) {
+    // The first value answers the opening request: 1 the device accepted,
+    // a negative one the channel failed, any other the device's refusal code.
+    if (percent == 1) slot->accepted = true;
+    else if (percent > 0) slot->refused = true;
+  } else if (percent == 100) {
+    slot->finished = true;
+  }
   slot->percent = percent;
   ZK_LOG(LOG_DEBUG, "__progress_cb dev %s progress %d\n", SlotAddress(*slot).c_str(), percent);
   return 0;
@@ -208,13 +296,10 @@ int export_stream_callback(vmx_stream_cb_t* block, vmx_event_t* ev) {
       return 0;
     case VMX_STREAM_DATA: {
       std::lock_guard<std::recursive_mutex> g(slot->lock);
-      slot->percent = 100;
-      if (slot->file != nullptr) {
-        const size_t n = ev->size > 0 ? static_cast<size_t>(ev->size) : 0;
-        // A file that does not take the data is a failed export.
-        if ((n > 0 && (ev->data == nullptr || fwrite(ev->data, n, 1, slot->file) != 1)) || fflush(slot->file) != 0)
-          slot->percent = -1;
-      }
+      // The first item is the whole file; once the export has ended either
+      // way, nothing more is written.
+      if (slot->percent.load() != 0) return 0;
+      slot->percent = FinishExportFile(slot, ev->data, ev->size) ? 100 : -1;
       return 0;
     }
     case VMX_STREAM_CLOSE:
@@ -293,6 +378,9 @@ int OpenUpload(TaskSlot* slot, const std::string& addr,
   DataUrl(*slot, addr, url);
   const vmx_file_cb_t file_cb{slot, SizeThunk, ReadThunk};
   const vmx_progress_cb_t progress_cb{slot, ProgressThunk};
+  slot->accepted = false;
+  slot->refused = false;
+  slot->finished = false;
   vmx_upload_handle_t* h = open(url, &file_cb, &progress_cb);
   slot->session = h;
   if (h == nullptr) {
@@ -317,7 +405,12 @@ int OpenDevImport(TaskSlot* slot, const std::string& addr) {
 int OpenDevExport(TaskSlot* slot, const std::string& addr) {
   if (slot == nullptr) return -1;
   std::lock_guard<std::recursive_mutex> g(slot->lock);
-  if (!OpenJobFile(slot, addr, "wb", "fopen export param file %s err %m, dev %s\n")) return -1;
+  // The target itself is written only once the whole export is in.
+  if (!OpenExportTemp(slot)) {
+    ZK_LOG(LOG_ERR, "fopen export param file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
+    return -1;
+  }
+  ZK_LOG(LOG_INFO, "dev %s open file %s succ\n", addr.c_str(), slot->filePath.c_str());
   char url[256];
   DataUrl(*slot, addr, url);
   const vmx_stream_cb_t stream_cb{slot, StreamThunk};
@@ -331,10 +424,26 @@ int OpenDevExport(TaskSlot* slot, const std::string& addr) {
     ZK_LOG(LOG_ERR, "tarn_cu_net_import_param_open %s \n", addr.c_str());
     return -2;
   }
-  tarn_cu_net_export_param_open(st, url);
+  if (tarn_cu_net_export_param_open(st, url) != 0) {
+    // The library is shutting down.
+    tarn_cu_net_export_param_close(st);
+    ZK_LOG(LOG_ERR, "tarn_cu_net_import_param_open %s \n", addr.c_str());
+    return -2;
+  }
   slot->session = st;
   ZK_LOG(LOG_INFO, "index[%d] dev %s port %d param importing...\n", slot->index, addr.c_str(), slot->dev.rtsp_port);
   return 0;
+}
+
+void CloseJobFile(TaskSlot* slot) {
+  if (slot == nullptr) return;
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  if (slot->file != nullptr) {
+    fclose(slot->file);
+    slot->file = nullptr;
+  }
+  // An export that did not finish leaves the earlier file as it was.
+  DropExportTemp(slot);
 }
 
 // ---- the worker -----------------------------------------------------------------------
@@ -377,8 +486,8 @@ int RunJobWorker(TaskSlot* slot, JobKind kind) {
       ZK_LOG(LOG_ERR, "OpenDevUpg %s err %d\n", addr.c_str(), ret);
     } else {
       int last = 0, unchanged = 0;
-      if (slot->percent.load() < 100) {
-        while (slot->percent.load() >= 0 && unchanged < kStallPolls && slot->stop.load() != 2) {
+      if (!JobOver(*slot)) {
+        while (!JobOver(*slot) && unchanged < kStallPolls && slot->stop.load() != 2) {
           Sleep(kPollMs);
           const int p = slot->percent.load();
           if (p == last) {
@@ -389,12 +498,12 @@ int RunJobWorker(TaskSlot* slot, JobKind kind) {
             last = p;
             unchanged = 0;
           }
-          if (slot->percent.load() >= 100) break;
+          if (JobOver(*slot)) break;
         }
       }
       PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
       const int p = slot->percent.load();
-      if (p < 0 || p > 100) {
+      if (p < 0 || p > 100 || slot->refused.load()) {
         ZK_LOG(LOG_ERR, "upgrade %s failure, errno %d\n", addr.c_str(), p);
       } else if (unchanged >= kStallPolls) {
         ZK_LOG(LOG_ERR, "upgrade %s timeout %d\n", addr.c_str(), unchanged);
@@ -414,10 +523,7 @@ int RunJobWorker(TaskSlot* slot, JobKind kind) {
       t.close(slot->session);
       slot->session = nullptr;
     }
-    if (slot->file != nullptr) {
-      fclose(slot->file);
-      slot->file = nullptr;
-    }
+    CloseJobFile(slot);
     LogoutDev(index);
   }
   ZK_LOG(LOG_INFO, "\nsuccess %d dev %s to close upg and logout....\n", index, addr.c_str());

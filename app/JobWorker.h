@@ -49,7 +49,12 @@ int LoginDev(TaskSlot* slot, int port);
 // 0 session open; -1 file not opened; -2 no session.
 int OpenDevUpg(TaskSlot* slot, const std::string& addr);
 int OpenDevImport(TaskSlot* slot, const std::string& addr);
+// The export writes a temporary file beside the target and renames it over
+// the target only once the whole file is written and flushed.
 int OpenDevExport(TaskSlot* slot, const std::string& addr);
+// Closes the job's file; an export's temporary file that was not renamed
+// over its target is removed.
+void CloseJobFile(TaskSlot* slot);
 
 // The workers (thread functions); each returns 0.
 int UpgradeThreadProc(TaskSlot* slot);

@@ -697,7 +697,8 @@ void CQuorvaneDlg::UpdateStatusRow(int index, const JobRowNote& note, int insert
   const int row = s.nStatusIndex;
   if (row < 0 || row >= m_TaskList.GetItemCount()) return;  // cleared meanwhile
   const int p = same_job ? s.percent.load() : note.percent;
-  m_TaskList.SetItemText(row, 3, JobStateText(p));
+  const bool refused = same_job ? s.refused.load() : note.refused;
+  m_TaskList.SetItemText(row, 3, JobStateText(p, refused));
   m_TaskList.SetItemText(row, 2, std::to_string(p));
   if (polls >= kStallPolls) {
     std::string stalled = "-";

@@ -8,7 +8,7 @@
 #include "app/OptionObject.h"
 #include "compat/ui/afx.h"
 
-char JobFilePath[256];
+char JobFilePath[kJobFilePathSize];
 
 namespace {
 TaskSlot g_slots[kMaxTaskSlots];
@@ -37,6 +37,9 @@ void ResetTaskSlots() {
     s.upgFlag = 0;
     s.stop = 0;
     s.percent = 0;
+    s.accepted = false;
+    s.refused = false;
+    s.finished = false;
     s.pUsrHdl = nullptr;
     s.session = nullptr;
     s.notify.user = &s;
@@ -45,6 +48,7 @@ void ResetTaskSlots() {
     std::memset(&s.dev, 0, sizeof s.dev);
     s.thread = false;
     s.file = nullptr;
+    s.tempPath.clear();
     std::memset(s.user, 0, sizeof s.user);
     std::memset(s.password, 0, sizeof s.password);
     s.filePath.clear();
@@ -90,6 +94,9 @@ int LogoutDev(int index) {
   s.pUsrHdl = nullptr;
   s.loginFlag = -1;
   s.percent = 0;
+  s.accepted = false;
+  s.refused = false;
+  s.finished = false;
   s.upgFlag = 0;
   s.thread = false;
   s.nUsing = 0;  // last: a concurrent allocation never sees a half-released slot
@@ -121,9 +128,10 @@ std::string LoginErrorText(int code) {
   return Prompt("LoginError");
 }
 
-std::string JobStateText(int p) {
+std::string JobStateText(int p, bool refused) {
   const char* key;
-  if (p == 0) key = "NoUpgrade";
+  if (refused) key = "UpgradeFailed";
+  else if (p == 0) key = "NoUpgrade";
   else if (p >= 1 && p <= 99) key = "Upgrading";
   else if (p == 100) key = "UpgradeFinish";
   else {
@@ -140,6 +148,11 @@ std::string JobStateText(int p) {
     }
   }
   return Prompt(key);
+}
+
+bool JobOver(const TaskSlot& s) {
+  const int p = s.percent.load();
+  return p < 0 || p >= 100 || s.refused.load();
 }
 
 std::string SlotAddress(const TaskSlot& s) {

@@ -44,6 +44,7 @@ struct JobRowNote {
   std::string text;
   int percent = 0;
   unsigned job = 0;
+  bool refused = false;
 };
 
 struct TaskSlot {
@@ -54,6 +55,12 @@ struct TaskSlot {
   std::atomic<int> upgFlag{0};       // 1 while a worker runs the job
   std::atomic<int> stop{0};          // 1 running, 2 asked to stop
   std::atomic<int> percent{0};       // 0..100, negative: error code
+  // Upload sessions: the device accepted the opening request; the device
+  // refused it (percent then holds its refusal code); the job saw 100 (the
+  // device has the whole file, whatever its channel does afterwards).
+  std::atomic<bool> accepted{false};
+  std::atomic<bool> refused{false};
+  std::atomic<bool> finished{false};
   std::atomic<unsigned> job{0};      // counts the jobs that took the slot
   vmx_conn_t* pUsrHdl = nullptr;
   void* session = nullptr;           // upload handle or export stream
@@ -65,6 +72,9 @@ struct TaskSlot {
   NET_DEV_SADPINFO dev{};
   bool thread = false;               // a worker thread was started
   FILE* file = nullptr;
+  // Export: the temporary file in the target's folder that `file` writes,
+  // until it is renamed over the target (then empty).
+  std::string tempPath;
   std::recursive_mutex lock;
 
   // What the job command handed this job when it took the slot: later
@@ -74,8 +84,10 @@ struct TaskSlot {
   std::string filePath;
 };
 
-// The file of the current upgrade, import or export command.
-extern char JobFilePath[256];
+// The file of the current upgrade, import or export command; the job
+// dialog refuses a path that does not fit (with its terminator).
+constexpr size_t kJobFilePathSize = 256;
+extern char JobFilePath[kJobFilePathSize];
 
 // The 300 slots (process-wide).
 TaskSlot* TaskSlots();
@@ -100,8 +112,11 @@ int FindSlotByDstId(const char* dst_id);
 void ShowUpgradeFailed(const std::string& text);
 // Language text of a log-in error code.
 std::string LoginErrorText(int code);
-// Language text of a job's state for its percent.
-std::string JobStateText(int percent);
+// Language text of a job's state for its percent; a refused job (percent
+// = the device's refusal code) has failed whatever its code.
+std::string JobStateText(int percent, bool refused = false);
+// True once the job's percent or refusal ends its polling.
+bool JobOver(const TaskSlot& s);
 
 // Address of the slot's device: the IPv4 text of its network block in use.
 std::string SlotAddress(const TaskSlot& s);

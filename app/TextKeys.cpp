@@ -118,6 +118,7 @@ const TextKey kTextKeys[] = {
     {"UpgradeFileDlg", "BadInputParam"},
     {"UpgradeFileDlg", "BadStepLen"},
     {"UpgradeFileDlg", "NoUpgradeFile"},
+    {"UpgradeFileDlg", "PathTooLong"},
     {"ExportParamDlg", "Caption"},
     {"ExportParamDlg", "FileType"},
     {"ExportParamDlg", "BinaryFile"},

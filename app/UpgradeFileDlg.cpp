@@ -5,6 +5,7 @@
 
 #include "app/OptionObject.h"
 #include "app/Settings.h"
+#include "app/TaskSlot.h"
 
 namespace {
 
@@ -244,6 +245,12 @@ void CUpgradeFileDlg::OnBnClickedBrowse() {
 void CUpgradeFileDlg::ShowError(const char* key) { MessageBox(Lang("UpgradeFileDlg", key), "", MB_OK); }
 
 void CUpgradeFileDlg::OnBnClickedStart() {
+  if (m_nMode != kBatchIPv4 && m_strFile.size() >= kJobFilePathSize) {
+    // The jobs keep the path in a buffer of that size: a longer one would be
+    // cut to another name.
+    ShowError("PathTooLong");
+    return;
+  }
   if (m_strFile.empty()) {
     if (m_nMode != kBatchIPv4) {
       ShowError("NoUpgradeFile");

@@ -47,6 +47,7 @@ void __conn_fin(void* obj) {
   if (c->reqs) vmx_list_unref(c->reqs);
   if (c->handle) j_refobj_unref(c->handle);
   if (c->parent) vmx_conn_unref(c->parent);
+  if (c->list) vmx_list_unref(c->list);
   proto_ops_free(c->proto);
   j_mutex_free(c->mutex);
   if (c->nlogin) {
@@ -489,6 +490,8 @@ int on_conn_timer(void* data) {
 
 // Puts a new connection on `list` and starts connecting it.
 static vmx_conn_t* __conn_list_put(vmx_list_t* list, vmx_conn_t* c) {
+  vmx_list_ref(list);
+  c->list = list;
   j_mutex_lock(list->mutex);
   vmx_conn_connect(c->port, c, c->host);
   j_list_add(&c->link, &list->head);
@@ -612,7 +615,8 @@ int on_nlogin_timer(void* data) {
 
 vmx_conn_t* __nlogin_new(const char* host, uint16_t port, int timeout_s, int msg_id, const void* content, int size,
                          const vmx_cb_t* block) {
-  if (g_vmx.starts.load() < 1 || !g_vmx.nlogins) return nullptr;
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   int need = nlogin_request_size(msg_id);
   if (need > 0 && (!content || size < need)) return nullptr;
   auto* nl = static_cast<vmx_nlogin_t*>(calloc(1, sizeof(vmx_nlogin_t)));
@@ -651,11 +655,14 @@ int __nlogin_result(vmx_conn_t* c, int wait_ms, int* err, void* out, int cap, in
   return r;
 }
 
-void __nlogin_close(vmx_conn_t* c) { __conn_close(g_vmx.nlogins, c); }
+void __nlogin_close(vmx_conn_t* c) {
+  if (c && c->list) __conn_close(c->list, c);
+}
 
 vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
                            uint16_t port, int timeout_s, uint32_t type, uint32_t version) {
-  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
   c->kind = VMX_KIND_PLATFORM;
   c->pf_type = type;
@@ -665,22 +672,28 @@ vmx_conn_t* __cms_conn_new(const vmx_conn_cb_t* block, const char* user, const c
 
 vmx_conn_t* jcu_net_login(const vmx_conn_cb_t* block, const char* user, const char* password, const char* host,
                           uint16_t port, int timeout_s) {
-  if (g_vmx.starts.load() < 1 || !g_vmx.conns) return nullptr;
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   vmx_conn_t* c = __vmx_conn_new(block, user, password, host, port, timeout_s);
   c->kind = VMX_KIND_DEVICE;
   return __conn_list_put(g_vmx.conns, c);
 }
 
 int vmx_net_dev_close(vmx_conn_t* conn) {
-  if (!conn) return 0;
+  // The connection holds everything its close needs, so it is released also
+  // when the library has stopped meanwhile (a job's clean-up at the end of
+  // the program); the result then tells that the library is stopped.
+  vmx_api_gate gate;
+  const int result = gate ? 0 : -1;
+  if (!conn) return result;
   if (conn->kind == VMX_KIND_SUB) {
     __conn_purge_reqs(conn);
     if (conn->p2p_port[0]) vmx_p2p_umap(conn->p2p_port[0], conn);
     vmx_conn_unref(conn);
-    return 0;
+    return result;
   }
   if (conn->p2p_port[0]) vmx_p2p_umap(conn->p2p_port[0], conn);
   if (conn->p2p_port[1]) vmx_p2p_umap(conn->p2p_port[1], conn);
-  __conn_close(g_vmx.conns, conn);
-  return 0;
+  if (conn->list) __conn_close(conn->list, conn);
+  return result;
 }

@@ -510,6 +510,8 @@ std::vector<uint8_t> upload_request_body(vmx_upload* up, const char* url, bool f
 
 vmx_upload_handle_t* upload_open(const char* url, const vmx_file_cb_t* file, const vmx_progress_cb_t* prog,
                                  bool firmware) {
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   char host[64] = {0};
   int port = -1;
   vmx_net_url_parse(&port, nullptr, url, host, nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -798,6 +800,8 @@ void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
 }
 
 int tarn_cu_net_export_param_open(vmx_stream_t* s, const char* url) {
+  vmx_api_gate gate;
+  if (!gate || !s) return -1;
   char host[64] = {0}, prop[128] = {0};
   int port = -1, p1 = -1, p2 = -1, p3 = -1, start = -1, end = -1;
   vmx_net_url_parse(&port, &p1, url, host, &p2, &p3, &start, &end, prop);

@@ -244,6 +244,9 @@ struct vmx_conn {
   struct vmx_conn* parent;  // sub-handle kind only
   char sub_name[32];
   vmx_nlogin_t* nlogin;     // no-login kind only
+  // The list the connection was put on (referenced), so that it can be
+  // taken off again after the library that made it has stopped.
+  vmx_list_t* list;
   // Messages of this connection waiting for the engine, and their bytes.
   std::atomic<int32_t> queued_msgs;
   std::atomic<size_t> queued_bytes;
@@ -307,8 +310,30 @@ struct vmx_global {
   j_event_t* stream_timer = nullptr;
   j_event_t* nlogin_timer = nullptr;
   std::atomic<int32_t> dns_run{0};
+  // True from the end of the start-up to the beginning of the shutdown.
+  std::atomic<bool> running{false};
+  // Interface calls under way (see vmx_api_gate).
+  std::atomic<int32_t> inside{0};
 };
 extern vmx_global g_vmx;
+
+// Entry of an interface call that uses the library's process-wide objects.
+// It enters only while the library runs; vmx_net_uninit stops new entries
+// and waits until the calls already inside have left before it tears the
+// objects down, so a call made during or after the shutdown fails instead
+// of reaching an object that is gone. Calls may nest (a callback inside a
+// call may call again).
+class vmx_api_gate {
+ public:
+  vmx_api_gate();
+  ~vmx_api_gate();
+  vmx_api_gate(const vmx_api_gate&) = delete;
+  vmx_api_gate& operator=(const vmx_api_gate&) = delete;
+  explicit operator bool() const { return entered_; }
+
+ private:
+  bool entered_ = false;
+};
 
 // ---------------------------------------------------------------------------
 // Data channel.

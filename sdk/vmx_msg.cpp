@@ -116,6 +116,8 @@ j_net_io_t* conn_session_io(vmx_conn_t* c, char session[32]) {
 }
 
 int msg_eng_send2(vmx_conn_t* conn, int msg_id, int gset, const void* payload, int size, const vmx_cb_t* block) {
+  vmx_api_gate gate;
+  if (!gate) return -1;
   return msg_eng_send_seq(conn, msg_id, gset, payload, size, block, nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "compat/sys.h"
 #include "media/media.h"
@@ -24,6 +25,9 @@ void list_fin(void* obj) {
 
 bool g_registry_filled = false;
 
+// Gates this thread is inside.
+thread_local int t_gate_depth = 0;
+
 int __vmx_internal_init() {
   // The socket layer asks for no version on Linux; the counted start-up is
   // all there is to it.
@@ -37,6 +41,24 @@ int __vmx_internal_init() {
 }  // namespace
 
 uint64_t vmx_now_ms(void) { return compat::monotonic_ms(); }
+
+vmx_api_gate::vmx_api_gate() {
+  // Counted before the look at the flag: the shutdown clears the flag before
+  // it looks at the count, so one of the two sees the other.
+  g_vmx.inside.fetch_add(1);
+  if (!g_vmx.running.load()) {
+    g_vmx.inside.fetch_sub(1);
+    return;
+  }
+  entered_ = true;
+  ++t_gate_depth;
+}
+
+vmx_api_gate::~vmx_api_gate() {
+  if (!entered_) return;
+  --t_gate_depth;
+  g_vmx.inside.fetch_sub(1);
+}
 
 void vmx_log_set_output(void (*hook)(const char* text)) {
   std::lock_guard<std::mutex> g(g_log_mu);
@@ -116,12 +138,18 @@ int vmx_net_init(void) {
   data_io_init_all();
   vmx_dns_init();
   vmx_p2p_init();
+  g_vmx.running.store(true);
   VMX_LOG_I("init ok!");
   return 0;
 }
 
 int vmx_net_uninit(void) {
   if (g_vmx.starts.fetch_sub(1) - 1 != 0) return 0;
+  // No interface call enters from now on; those under way (a synchronous
+  // request until its answer or time-out) end before anything is torn down.
+  // A shutdown from inside a call's callback does not wait for that call.
+  g_vmx.running.store(false);
+  while (g_vmx.inside.load() > t_gate_depth) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   vmx_p2p_uninit();
   vmx_dns_uninit();
   data_io_forget_all();
@@ -153,7 +181,8 @@ int vmx_net_uninit(void) {
 // ---------------------------------------------------------------------------
 static int cfg_call(vmx_conn_t* conn, int msg_id, int gset, const void* payload, int size,
                     const vmx_cb_t* block) {
-  if (!conn) return -1;
+  vmx_api_gate gate;
+  if (!gate || !conn) return -1;
   vmx_conn_t* c = conn->kind == VMX_KIND_SUB && conn->parent ? conn->parent : conn;
   int st = c->state.load();
   if (st != USERlOGIN) {

@@ -77,6 +77,10 @@ typedef struct vmx_upload_handle vmx_upload_handle_t;
 typedef struct vmx_stream vmx_stream_t;
 
 // Counted start-up and shutdown: only the first start and the last stop act.
+// The last stop waits for the calls under way; from its start on, every call
+// that needs the running library fails (null handle or -1). The closes of
+// connections, uploads and exports still release what they were given (a
+// connection's close then returns -1).
 int vmx_net_init(void);
 int vmx_net_uninit(void);
 

@@ -29,6 +29,8 @@ void vmx_stream_set_credentials(const char* user, const char* password) {
 }
 
 vmx_stream_t* vmx_stream_new(const char* url, const vmx_stream_cb_t* block) {
+  vmx_api_gate gate;
+  if (!gate) return nullptr;
   auto* s = static_cast<vmx_stream_t*>(calloc(1, sizeof(vmx_stream_t)));
   if (!s) BUG();
   new (&s->state) std::atomic<int>(0);
@@ -49,7 +51,8 @@ vmx_stream_t* vmx_stream_new(const char* url, const vmx_stream_cb_t* block) {
 }
 
 int vmx_stream_open(vmx_stream_t* s, int transport) {
-  if (!s || transport < 0 || transport > 2) return -1;
+  vmx_api_gate gate;
+  if (!gate || !s || transport < 0 || transport > 2) return -1;
   vmx_list_t* list = g_vmx.streams;
   if (!list) return -1;
   j_mutex_lock(list->mutex);
@@ -71,7 +74,9 @@ int vmx_stream_open(vmx_stream_t* s, int transport) {
 
 void vmx_stream_close(vmx_stream_t* s) {
   if (!s) return;
-  vmx_list_t* list = g_vmx.streams;
+  // After the shutdown the list is gone: only the caller's reference goes.
+  vmx_api_gate gate;
+  vmx_list_t* list = gate ? g_vmx.streams : nullptr;
   bool listed = false;
   int opened = 0;
   if (list) {

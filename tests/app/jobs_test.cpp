@@ -2,13 +2,17 @@
 // the slot's log-in flag and percent, the file reads of an upload, the
 // export's file, and the file names of a several-device export.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/AppLog.h"
 #include "app/JobWorker.h"
 #include "app/TaskSlot.h"
 #include "helpers.h"
@@ -116,6 +120,20 @@ TEST_F(JobCallbacks, UploadReadsAreCutTo32KiBAndFollowTheOffset) {
   EXPECT_EQ(__progress_cb(&none, 42), -1);
 }
 
+TEST_F(JobCallbacks, TheFileSizeLogNamesTheSlotAndItsFile) {
+  log_uninit();
+  ASSERT_EQ(log_set_default(), 0);
+  ASSERT_EQ(log_set_path(dir_ / "ZK.log"), 0);
+  ASSERT_EQ(log_init(), 0);
+  vmx_file_cb_t block{slot_, nullptr, nullptr};
+  EXPECT_EQ(__file_size_cb(&block), -1);  // the slot has no file
+  log_uninit();
+  char want[96];
+  std::snprintf(want, sizeof want, "__file_size_cb param invalid upg %p, upgFp %p", static_cast<void*>(slot_),
+                static_cast<void*>(nullptr));
+  EXPECT_NE(Slurp(dir_ / "ZK.log").find(want), std::string::npos) << Slurp(dir_ / "ZK.log");
+}
+
 TEST_F(JobCallbacks, ExportWritesTheDataEventAndEndsOnAnError) {
   slot_->file = fopen((dir_ / "out.param").c_str(), "wb");
   ASSERT_NE(slot_->file, nullptr);
@@ -148,6 +166,134 @@ TEST_F(JobCallbacks, ExportWritesTheDataEventAndEndsOnAnError) {
   if (slot_->file == nullptr) GTEST_SKIP() << "no /dev/full here";
   EXPECT_EQ(export_stream_callback(&block, &data), 0);
   EXPECT_EQ(slot_->percent.load(), -1);
+}
+
+TEST_F(JobCallbacks, TheFirstValueAnswersTheOpeningAndAHundredStays) {
+  vmx_progress_cb_t block{slot_, nullptr};
+  vmx_conn_cb_t events{slot_, nullptr};
+  int conn = 0;  // stands in for the job's connection; never used as one
+  struct {
+    const char* name;
+    std::vector<int> values;  // progress values in order; 0: the control connection closes
+    int percent;
+    bool refused;
+  } cases[] = {
+      {"the device restarts after 100", {1, 40, 100, -1}, 100, false},
+      {"restarts and its control connection closes first", {1, 100, 0, -1}, 100, false},
+      {"falls silent after 100", {1, 100, -3}, 100, false},
+      {"refuses with 5", {5}, 5, true},
+      {"refuses, then goes away", {5, 0, -1}, 5, true},
+      {"refuses with 100", {100}, 100, true},
+      {"the channel fails before the answer", {-2}, -2, false},
+      {"lost at 37 %", {1, 37, -1}, -1, false},
+      {"reports a bad file", {1, 20, -12}, -12, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSlots();
+    slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn);
+    for (int v : c.values) {
+      if (v == 0) {
+        vmx_event_t close{VMX_EVENT_CLOSE, 0, 0, nullptr};
+        event_callback(&events, &close);
+      } else {
+        EXPECT_EQ(__progress_cb(&block, v), 0);
+      }
+    }
+    EXPECT_EQ(slot_->percent.load(), c.percent);
+    EXPECT_EQ(slot_->refused.load(), c.refused);
+    EXPECT_TRUE(JobOver(*slot_));
+    slot_->pUsrHdl = nullptr;
+  }
+  // Accepted and under way: the job goes on.
+  ResetTaskSlots();
+  EXPECT_EQ(__progress_cb(&block, 1), 0);
+  EXPECT_EQ(__progress_cb(&block, 60), 0);
+  EXPECT_FALSE(JobOver(*slot_));
+  // A refusal has failed whatever its code; the same number from a running
+  // upload is progress.
+  EXPECT_EQ(JobStateText(5, true), JobStateText(150));
+  EXPECT_EQ(JobStateText(100, true), JobStateText(150));
+  EXPECT_EQ(JobStateText(5), JobStateText(50));
+}
+
+TEST_F(JobCallbacks, AnExportReplacesItsTargetOnlyWithTheWholeFile) {
+  const std::string earlier = "earlier parameters";
+  std::string whole(5000, '\0');
+  for (size_t i = 0; i < whole.size(); ++i) whole[i] = char(i * 13 + 1);
+  vmx_stream_cb_t block{slot_, nullptr};
+  struct {
+    const char* name;
+    bool earlier_file;
+    std::vector<vmx_event_t> events;
+    int percent;
+    bool replaced;
+  } cases[] = {
+      {"the whole file", true, {{VMX_STREAM_OPEN, 0, 0, nullptr}, {VMX_STREAM_DATA, 0, 5000, whole.data()}}, 100, true},
+      {"a first export", false, {{VMX_STREAM_DATA, 0, 5000, whole.data()}}, 100, true},
+      {"refused", true, {{VMX_STREAM_CLOSE, 5, 0, nullptr}}, -1, false},
+      {"broken mid-way", true, {{VMX_STREAM_OPEN, 0, 0, nullptr}, {VMX_STREAM_CLOSE, -1, 0, nullptr}}, -1, false},
+      {"never answered", true, {}, 0, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir / "cfg.param";
+    if (c.earlier_file) {
+      Spit(target, earlier);
+      chmod(target.c_str(), 0600);
+    }
+    ResetTaskSlots();
+    SetSlotJob(*slot_, "admin", "", target);
+    std::strcpy(slot_->dev.net1.ipv4, "198.51.100.14");
+    // Without a running library no session opens, but the file does.
+    const int r = OpenDevExport(slot_, "198.51.100.14");
+    EXPECT_TRUE(r == 0 || r == -2) << r;
+    ASSERT_NE(slot_->file, nullptr);
+    if (c.earlier_file) {
+      EXPECT_EQ(Slurp(target), earlier);  // untouched while the export runs
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    for (vmx_event_t ev : c.events) export_stream_callback(&block, &ev);
+    EXPECT_EQ(slot_->percent.load(), c.percent);
+    if (slot_->session != nullptr) tarn_cu_net_export_param_close(static_cast<vmx_stream_t*>(slot_->session));
+    slot_->session = nullptr;
+    CloseJobFile(slot_);
+    EXPECT_EQ(slot_->file, nullptr);
+    if (c.replaced) {
+      EXPECT_TRUE(Slurp(target) == whole);
+    } else if (c.earlier_file) {
+      EXPECT_EQ(Slurp(target), earlier);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target));
+    }
+    // Nothing else is left in the folder, and a replaced file keeps its mode.
+    EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"cfg.param"}));
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    if (c.earlier_file) {
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+  }
+
+  // A target that cannot be replaced (a folder of that name): the export
+  // fails and leaves nothing behind.
+  TempDir dir;
+  const std::string target = dir / "cfg.param";
+  std::filesystem::create_directory(target);
+  ResetTaskSlots();
+  SetSlotJob(*slot_, "admin", "", target);
+  OpenDevExport(slot_, "198.51.100.14");
+  ASSERT_NE(slot_->file, nullptr);
+  vmx_event_t data{VMX_STREAM_DATA, 0, 5000, whole.data()};
+  export_stream_callback(&block, &data);
+  EXPECT_EQ(slot_->percent.load(), -1);
+  if (slot_->session != nullptr) tarn_cu_net_export_param_close(static_cast<vmx_stream_t*>(slot_->session));
+  slot_->session = nullptr;
+  CloseJobFile(slot_);
+  EXPECT_TRUE(std::filesystem::is_directory(target));
+  EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"cfg.param"}));
 }
 
 TEST(JobSlots, LogoutReleasesTheSlotAndAllocationTakesTheLowestFree) {

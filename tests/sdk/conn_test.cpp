@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "protocol/device/sys_base.h"
 #include "sdk/vmx_internal.h"
 #include "sdk/vmx_test_seams.h"
 #include "sdk_env.h"
+#include "sim/ctl_data_server.h"
 #include "sim/ctl_server.h"
 #include "test_util.h"
 
@@ -519,6 +523,106 @@ TEST_F(NetRequest, ClosingEndsPendingRequestsBeforeItReturns) {
   // No log-in or close event follows the application's own close.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(0u, events.count(VMX_EVENT_CLOSE));
+}
+
+// ---------------------------------------------------------------------------
+// The program closes while jobs run: their clean-up calls the library after
+// its shutdown, or while it runs.
+
+int64_t tiny_size(vmx_file_cb_t*) { return 4; }
+int tiny_read(vmx_file_cb_t*, int64_t, void* buf, int* len) {
+  if (*len > 4) *len = 4;
+  memcpy(buf, "fwfw", size_t(*len));
+  return 0;
+}
+
+// What the connections of a stopped library still report (their sockets
+// close later) goes to a log that lives as long as the process.
+EventLog& late_events() {
+  static EventLog* log = new EventLog;
+  return *log;
+}
+
+TEST_F(NetConn, EveryCallAfterTheShutdownFails) {
+  vmx_conn_cb_t late{&late_events(), EventLog::conn_cb};
+  conn = jcu_net_login(&late, "admin", "secret", "127.0.0.1", dev.port(), kTimeout);
+  ASSERT_NE(nullptr, conn);
+  ASSERT_TRUE(wait_until([&] { return vmx_test_conn_state(conn) == USERlOGIN; }, 3000));
+  sim::DataServer data;
+  sim::DataScript silent;
+  silent.open = sim::DataScript::Open::Silence;
+  data.set_script(silent);
+  ASSERT_TRUE(data.start());
+  char url[256];
+  vmx_net_url_make(nullptr, url, sizeof url, "127.0.0.1", data.port(), 0, 0, 0, 0, 0);
+  vmx_file_cb_t file{nullptr, tiny_size, tiny_read};
+  EventLog progress_log;
+  vmx_progress_cb_t progress{&progress_log, nullptr};
+  vmx_stream_cb_t stream_block{&late_events(), EventLog::stream_cb};
+  vmx_upload_handle_t* up = tarn_cu_net_upg_open(url, &file, &progress);
+  ASSERT_NE(nullptr, up);
+  vmx_stream_t* st = vmx_stream_new(url, &stream_block);
+  ASSERT_NE(nullptr, st);
+  ASSERT_EQ(0, tarn_cu_net_export_param_open(st, url));
+  ASSERT_TRUE(data.wait_sessions(2, 3000));
+
+  ASSERT_EQ(0, vmx_net_uninit());  // the suite's own start
+  vmx_cb_t block{0, &late_events(), EventLog::req_cb};
+  vmx_conn_cb_t conn_block{&late_events(), EventLog::conn_cb};
+  EXPECT_EQ(-1, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
+  EXPECT_EQ(-1, vmx_net_dev_cfg_set(conn, 3, nullptr, 0, &block));
+  EXPECT_EQ(-1, msg_eng_send2(conn, 3, 1, nullptr, 0, &block));
+  // The connection's close says the library is stopped, and still lets the
+  // device go.
+  EXPECT_EQ(-1, vmx_net_dev_close(conn));
+  EXPECT_TRUE(wait_until([&] { return dev.open_connections() == 0; }, 3000));
+  EXPECT_EQ(nullptr, jcu_net_login(&conn_block, "admin", "secret", "127.0.0.1", dev.port(), kTimeout));
+  EXPECT_EQ(nullptr, tarn_cu_net_upg_open(url, &file, &progress));
+  EXPECT_EQ(nullptr, tarn_cu_net_import_param_open(url, &file, &progress));
+  EXPECT_EQ(nullptr, vmx_stream_new(url, &stream_block));
+  EXPECT_EQ(-1, tarn_cu_net_export_param_open(st, url));
+  EXPECT_EQ(-1, vmx_stream_open(st, 0));
+  EXPECT_EQ(nullptr, vmx_test_nlogin_new("127.0.0.1", dev.port(), kTimeout, 1014, nullptr, 0, &block));
+  // So do the closes of uploads and exports.
+  tarn_cu_net_upg_close(up);
+  tarn_cu_net_export_param_close(st);
+  ASSERT_EQ(0, vmx_net_init());
+  conn = nullptr;  // it belonged to the library that stopped
+  data.stop();
+}
+
+TEST(NetShutdown, CallsRacingTheShutdownEndCleanly) {
+  sim::CtlServer dev;
+  ASSERT_TRUE(dev.start());
+  std::atomic<bool> stop{false};
+  std::atomic<int> made{0}, refused{0};
+  EventLog& events = late_events();
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) {
+    workers.emplace_back([&] {
+      vmx_conn_cb_t block{&events, EventLog::conn_cb};
+      vmx_cb_t req{0, &events, EventLog::req_cb};
+      vmx_stream_cb_t sb{&events, EventLog::stream_cb};
+      while (!stop.load()) {
+        vmx_conn_t* c = jcu_net_login(&block, "admin", "secret", "127.0.0.1", dev.port(), kTimeout);
+        if (c == nullptr) {
+          ++refused;
+        } else {
+          ++made;
+          vmx_net_dev_cfg_get(c, 3, nullptr, 0, &req);
+          vmx_net_dev_close(c);
+        }
+        vmx_stream_close(vmx_stream_new("rtsp://127.0.0.1:1/0/0/0/", &sb));
+      }
+    });
+  }
+  ASSERT_TRUE(wait_until([&] { return made.load() > 20; }, 10000));
+  ASSERT_EQ(0, vmx_net_uninit());  // the suite's own start
+  ASSERT_TRUE(wait_until([&] { return refused.load() > 20; }, 10000));
+  stop = true;
+  for (auto& t : workers) t.join();
+  ASSERT_EQ(0, vmx_net_init());
+  dev.stop();
 }
 
 }  // namespace

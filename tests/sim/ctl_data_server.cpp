@@ -37,6 +37,17 @@ void DataServer::set_export_file_for(const std::string& ipv4, const std::string&
   export_files_[ipv4] = file;
 }
 
+void DataServer::pair_control(CtlTcpServer* ctl) {
+  std::lock_guard<std::mutex> g(mu_);
+  paired_ = ctl;
+}
+
+void DataServer::after_done(int cid) {
+  if (script_.close_after_done_ms < 0) return;
+  close_locked(cid, script_.close_after_done_ms);
+  if (paired_ != nullptr) paired_->close_address(local_address_locked(cid), script_.close_after_done_ms);
+}
+
 std::vector<DataMsgRecord> DataServer::messages() const {
   std::lock_guard<std::mutex> g(mu_);
   return msgs_;
@@ -212,6 +223,7 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
           s->received >= s->announced) {
         s->completion_reported = true;
         send_locked(cid, data_msg(uint16_t(m.id - 1), 1, 0, ++out_seq_, be32s(100)));
+        after_done(cid);
       }
       return;
     case 0x0102:
@@ -221,6 +233,7 @@ void DataServer::handle(int cid, const DataMsgRecord& m) {
       uint32_t pct = s->announced ? uint32_t(uint64_t(s->received) * 100 / s->announced) : 0;
       if (script_.status_value >= 0) pct = uint32_t(script_.status_value);
       send_locked(cid, data_msg(m.id, 1, 0, ++out_seq_, be32s(pct)));
+      if (pct == 100) after_done(cid);
       return;
     }
     default:
@@ -253,6 +266,10 @@ void DataServer::send_export(int cid) {
     pos += n;
     no += (index == sc.export_gap_after) ? 2 : 1;
     ++index;
+    if (index == sc.export_close_after_packets) {
+      close_locked(cid, sc.open_delay_ms);
+      return;
+    }
   }
   if (sc.export_end) {
     std::string body = be32s(no);

@@ -69,6 +69,13 @@ struct DataScript {
   // megabyte each cost a loaded machine dearly), and DataSession::as_expected
   // tells the outcome. Null: the bytes are kept in DataSession::file.
   const std::string* expect = nullptr;
+  // Uploads: once a status of 100 went out, the device restarts: it closes
+  // the data channel that long after it (0: at once), and its control
+  // connections on the paired control server (pair_control) with it.
+  int close_after_done_ms = -1;
+  // Export: the device goes away after sending this many data packets (no
+  // end packet).
+  int export_close_after_packets = -1;
 };
 
 class DataServer : public CtlTcpServer {
@@ -80,6 +87,8 @@ class DataServer : public CtlTcpServer {
   // Export of the device at `ipv4`: the file it holds instead of the
   // script's.
   void set_export_file_for(const std::string& ipv4, const std::string& file);
+  // The control server of the same devices (close_after_done_ms).
+  void pair_control(CtlTcpServer* ctl);
   std::vector<DataMsgRecord> messages() const;
   std::vector<DataSession> sessions() const;
   DataSession session(size_t index) const;  // in accept order
@@ -99,9 +108,12 @@ class DataServer : public CtlTcpServer {
   void handle(int cid, const DataMsgRecord& m);
   DataSession* find(int cid);
   void send_export(int cid);
+  // A status of 100 went out on `cid`.
+  void after_done(int cid);
 
   DataScript script_;
   std::map<std::string, std::string> export_files_;
+  CtlTcpServer* paired_ = nullptr;
   std::vector<DataMsgRecord> msgs_;
   std::vector<DataSession> sessions_;
   std::vector<bool> silent_;

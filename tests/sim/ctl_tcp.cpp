@@ -91,6 +91,12 @@ void CtlTcpServer::close_all() {
   for (int id : open_ids_locked()) close_locked(id);
 }
 
+void CtlTcpServer::close_address(const std::string& local, int delay_ms) {
+  std::lock_guard<std::mutex> g(mu_);
+  for (auto& [id, c] : conns_)
+    if (c.local == local) close_locked(id, delay_ms);
+}
+
 void CtlTcpServer::send_raw_all(const std::string& bytes) {
   std::lock_guard<std::mutex> g(mu_);
   for (int id : open_ids_locked()) send_locked(id, bytes);

@@ -38,6 +38,9 @@ class CtlTcpServer {
   int accepted_total() const;
   // Closes every open connection (the device going away).
   void close_all();
+  // Closes, `delay_ms` from now, the connections open now that reached the
+  // address `local` (one device of several on the server).
+  void close_address(const std::string& local, int delay_ms);
   // Sends raw bytes on every open connection.
   void send_raw_all(const std::string& bytes);
 

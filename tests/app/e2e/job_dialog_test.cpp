@@ -263,6 +263,55 @@ TEST_F(JobDialog, StartChecksFileStepAndAddresses) {
   }
 }
 
+TEST_F(JobDialog, APathTheJobsCannotHoldIsRefused) {
+  // Paths in /tmp of a given number of bytes; "文" is three bytes.
+  auto path_of = [](size_t bytes, const std::string& fill) {
+    std::string p = "/tmp/";
+    while (p.size() + fill.size() + 6 <= bytes) p += fill;
+    while (p.size() + 6 < bytes) p += "x";
+    return p + ".param";
+  };
+  struct Case {
+    const char* name;
+    int mode;
+    std::string path;
+    bool refused;
+  } cases[] = {
+      {"upgrade, 256 bytes", D::kUpgrade, path_of(256, "a"), true},
+      {"import, 300 bytes", D::kImport, path_of(300, "b"), true},
+      {"export, 256 bytes in fewer characters", D::kExport, path_of(256, "文"), true},
+      {"upgrade, 255 bytes", D::kUpgrade, path_of(255, "a"), false},
+      {"export, 255 bytes", D::kExport, path_of(255, "文"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.path.size(), c.refused ? (c.mode == D::kImport ? 300u : 256u) : 255u);
+    ui::test::Reset();
+    CUpgradeFileDlg dlg;
+    dlg.m_nMode = c.mode;
+    INT_PTR r = Run(dlg, [&](CDialog& d) {
+      ui::test::QueueFileDialogAnswer({c.path});
+      ui::test::Click(d, D::IDC_BTN_BROWSE);
+      ui::test::QueueMessageBoxAnswer(IDOK);
+      ui::test::Click(d, D::IDC_BTN_START);
+      auto boxes = ui::test::MessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      if (c.refused) {
+        EXPECT_EQ(boxes[0].text, L("UpgradeFileDlg", "PathTooLong"));
+        EXPECT_EQ(boxes[0].caption, "");
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
+        EXPECT_FALSE(d.HasEnded());
+      } else {
+        EXPECT_EQ(boxes[0].text, L("UpgradeFileDlg", "AskConfirm"));
+      }
+    });
+    EXPECT_EQ(r, c.refused ? IDCANCEL : IDOK);
+    if (!c.refused) {
+      EXPECT_EQ(dlg.m_strFile, c.path);  // whole
+    }
+  }
+}
+
 TEST_F(JobDialog, ConfirmCancelledStaysOpenAndOkReadsTheFields) {
   CUpgradeFileDlg dlg;
   dlg.m_nSpecifyAddr = 1;

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/OptionObject.h"
@@ -104,6 +105,9 @@ class MainWndJobs : public ::testing::Test {
       skip_ = "the simulated devices' servers do not start";
       return;
     }
+    // A device that restarts after its upload closes its control
+    // connection as well.
+    s_->data.pair_control(&s_->ctl);
     vuri_zer_test::set_time_scale(kSearchSpeed);
     quorvane_test::SetLibraryRetryDelayMs(10);
   }
@@ -136,6 +140,14 @@ class MainWndJobs : public ::testing::Test {
           if (other.GetTemplateId() == CUpgradeFileDlg::IDD && dialog_) dialog_(other);
           else other.EndDialog(IDCANCEL);
         });
+  }
+
+  // The job rows end: clears them with the button of `finished` or failed
+  // rows once the window enables it.
+  static void ClearRows(CQuorvaneDlg& d, bool finished) {
+    const int id = finished ? IDC_BTN_CLEAR_FINISHED : IDC_BTN_CLEAR_FAILED;
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(d, id).enabled; }, 10000));
+    ui::test::Click(d, id);
   }
 
   static inline mainwnd_test::DeviceNetwork* net_ = nullptr;
@@ -275,6 +287,161 @@ TEST_F(MainWndJobs, ExportOfOneAndOfTwoDevices) {
   EXPECT_TRUE(Slurp(fixture_.dir() + "/two_KS00000004.param") == a);
   EXPECT_TRUE(Slurp(fixture_.dir() + "/two_KS00000005.param") == b);
   EXPECT_FALSE(fs::exists(two));
+}
+
+// The main data server's script for one test; the plain one afterwards.
+struct DataScriptScope {
+  sim::DataServer& data;
+  DataScriptScope(sim::DataServer& d, const sim::DataScript& s) : data(d) { data.set_script(s); }
+  ~DataScriptScope() { data.set_script(sim::DataScript{}); }
+};
+
+TEST_F(MainWndJobs, UploadsThatEndInARestartAreFinished) {
+  const std::string file = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(20000, 7));
+  dialog_ = ChooseFileAndStart(file);
+  struct {
+    const char* name;
+    int command;
+    uint16_t open_id;
+    int close_ms;  // after the status of 100
+    double scale;
+  } cases[] = {
+      {"upgrade, restart at once", ID_MENU_UPGRADE, 0x0100, 0, kJobScale},
+      {"import, restart at once", ID_MENU_PARAM_IMPORT, 0x0800, 0, kJobScale},
+      // At the jobs' own pace (1 s polls and clean-up pause) the close comes
+      // before the next poll or during the clean-up pause.
+      {"upgrade, restart 500 ms later", ID_MENU_UPGRADE, 0x0100, 500, 1.0},
+      {"import, restart 500 ms later", ID_MENU_PARAM_IMPORT, 0x0800, 500, 1.0},
+  };
+  sim::DataScript restart;
+  restart.report_on_complete = true;
+  DataScriptScope scope(s_->data, restart);
+  Run([&](CQuorvaneDlg& d) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      restart.close_after_done_ms = c.close_ms;
+      s_->data.set_script(restart);
+      ui::test::SetTimeScale(c.scale);
+      const size_t before = s_->data.session_count();
+      SelectRows(d, {kIp[1]});
+      d.OnCommand(c.command, 0);
+      ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
+      auto row = JobRow(d, kIp[1]);
+      ASSERT_EQ(row.size(), 4u);
+      EXPECT_EQ(row[2], "100");
+      EXPECT_EQ(row[3], P("UpgradeFinish"));
+      // The device had the whole file.
+      auto sessions = s_->data.sessions();
+      ASSERT_GT(sessions.size(), before);
+      EXPECT_EQ(sessions[before].open_id, c.open_id);
+      EXPECT_TRUE(sessions[before].file == Slurp(file));
+      ClearRows(d, true);
+      EXPECT_TRUE(JobRow(d, kIp[1]).empty());
+    }
+    ui::test::SetTimeScale(kJobScale);
+  });
+}
+
+TEST_F(MainWndJobs, ARefusedUploadFailsWithTheDevicesCode) {
+  const std::string file = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(20000, 8));
+  dialog_ = ChooseFileAndStart(file);
+  sim::DataScript refuse;
+  refuse.open = sim::DataScript::Open::Refuse;
+  refuse.refuse_code = 5;
+  DataScriptScope scope(s_->data, refuse);
+  Run([&](CQuorvaneDlg& d) {
+    for (int command : {ID_MENU_UPGRADE, ID_MENU_PARAM_IMPORT}) {
+      SCOPED_TRACE(command);
+      const size_t before = s_->data.session_count();
+      SelectRows(d, {kIp[2]});
+      d.OnCommand(command, 0);
+      // Ended by the refusal itself, not by the stall limit.
+      ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
+      auto row = JobRow(d, kIp[2]);
+      ASSERT_EQ(row.size(), 4u);
+      EXPECT_EQ(row[2], "5");
+      EXPECT_EQ(row[3], P("UpgradeFailed"));
+      auto sessions = s_->data.sessions();
+      ASSERT_GT(sessions.size(), before);
+      EXPECT_TRUE(sessions[before].file.empty());  // nothing was sent
+      ClearRows(d, false);
+      EXPECT_TRUE(JobRow(d, kIp[2]).empty());
+    }
+  });
+}
+
+TEST_F(MainWndJobs, AFailedExportKeepsTheEarlierFile) {
+  const std::string dir = fixture_.dir() + "/exports";
+  fs::create_directory(dir);
+  const std::string target = dir + "/kept.param";
+  const std::string earlier = RandomBytes(500, 9), fresh = RandomBytes(70000, 10);  // two packets
+  WriteFile(target, earlier);
+  s_->data.set_export_file_for(kIp[3], fresh);
+  dialog_ = ChooseFileAndStart(target);
+  sim::DataScript refused;
+  refused.open = sim::DataScript::Open::Refuse;
+  refused.refuse_code = 5;
+  sim::DataScript broken;
+  broken.export_close_after_packets = 1;
+  struct {
+    const char* name;
+    sim::DataScript script;
+    bool replaced;
+  } cases[] = {{"refused", refused, false}, {"broken after its first packet", broken, false},
+               {"whole", sim::DataScript{}, true}};
+  DataScriptScope scope(s_->data, sim::DataScript{});
+  Run([&](CQuorvaneDlg& d) {
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      s_->data.set_script(c.script);
+      SelectRows(d, {kIp[3]});
+      d.OnCommand(ID_MENU_PARAM_EXPORT, 0);
+      ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
+      auto row = JobRow(d, kIp[3]);
+      ASSERT_EQ(row.size(), 4u);
+      EXPECT_EQ(row[2], c.replaced ? "100" : "-1");
+      EXPECT_EQ(row[3], P(c.replaced ? "UpgradeFinish" : "IOError"));
+      EXPECT_TRUE(Slurp(target) == (c.replaced ? fresh : earlier));
+      // No temporary file stays beside it.
+      std::vector<std::string> names;
+      for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+      EXPECT_EQ(names, (std::vector<std::string>{"kept.param"}));
+      ClearRows(d, c.replaced);
+    }
+  });
+}
+
+TEST_F(MainWndJobs, ClosingTheWindowDuringAJobLeavesItsCleanUpSafe) {
+  const std::string fw = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(30000, 11));
+  dialog_ = ChooseFileAndStart(fw);
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        ASSERT_TRUE(FullCycle(d, kDevices));
+        ui::test::SetTimeScale(kJobScale);
+        SelectRows(d, {kIp[7]});  // stays at 50 %
+        d.OnCommand(ID_MENU_UPGRADE, 0);
+        ASSERT_TRUE(ui::test::PumpUntil(
+            [&] { return JobRow(d, kIp[7]).size() == 4 && JobRow(d, kIp[7])[2] == "50"; }, 30000));
+        ui::test::QueueMessageBoxAnswer(IDOK);  // close with a job running
+      },
+      [&](CDialog& other) {
+        if (other.GetTemplateId() == CUpgradeFileDlg::IDD) dialog_(other);
+        else other.EndDialog(IDCANCEL);
+      });
+  auto boxes = ui::test::MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, P("AskQuit"));
+  // The window and the client library are gone; the job stalls, then its
+  // clean-up closes its session and connection.
+  ui::test::SetTimeScale(0.01);
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {
+    ended = !AnySlotTaken();
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(TaskSlots()[0].loginFlag.load(), -1);
+  EXPECT_EQ(TaskSlots()[0].pUsrHdl, nullptr);
 }
 
 TEST_F(MainWndJobs, ImportSendsTheFileAndAMissingFileEndsAfterLogIn) {
