@@ -94,6 +94,7 @@ void nal_begin(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
   uint32_t count = tbl_get(table, 0);
   if (count == 0) ctx->frame_type = 2;
   if (is_sps(ctx->nal_type, is_h265)) ctx->frame_type = 1;
+  ctx->unit_type = ctx->nal_type;
   int e = cur_entry(table);
   if (count < FRM_NAL_MAX) {
     tbl_set(table, 1 + 2 * e, ctx->wpos);
@@ -114,8 +115,10 @@ void nal_append(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* data, uin
   ctx->wpos += n;
 }
 
+// Reads the picture size from the unit just ended when it is a sequence
+// parameter set; only whole units reach the reader.
 void nal_sps_size(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
-  if (!is_sps(ctx->nal_type, is_h265)) return;
+  if (!is_sps(ctx->unit_type, is_h265)) return;
   uint32_t count = tbl_get(table, 0);
   if (count >= FRM_NAL_MAX) return;  // the unit shares the last entry with others
   int e = cur_entry(table);
@@ -127,7 +130,8 @@ void nal_sps_size(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
     h264_sps_size(p, len, &ctx->width, &ctx->height);
 }
 
-void nal_end(h264_unpack_ctx_t* ctx, uint8_t* table) {
+void nal_end(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
+  nal_sps_size(ctx, table, is_h265);
   uint32_t count = tbl_get(table, 0);
   if (count < FRM_NAL_MAX) tbl_set(table, 0, count + 1);
   ctx->nal_open = 0;
@@ -156,8 +160,7 @@ int store_aggregate(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* units
     ctx->nal_type = is_h265 ? uint8_t((nal[0] >> 1) & 0x3F) : uint8_t(nal[0] & 0x1F);
     nal_begin(ctx, table, is_h265);
     nal_append(ctx, table, nal, size);
-    nal_sps_size(ctx, table, is_h265);
-    nal_end(ctx, table);
+    nal_end(ctx, table, is_h265);
     pos += size;
   }
   return 0;
@@ -165,11 +168,12 @@ int store_aggregate(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* units
 
 // Flags of a fragment from its FU header; the bytes to skip: at the start
 // one (the rebuilt NAL header takes the place of the headers), else all
-// `headers` bytes of payload and FU header.
+// `headers` bytes of payload and FU header. The unit's type is the start
+// fragment's: the type field of later fragments is not read.
 int fu_header(h264_unpack_ctx_t* ctx, uint8_t fu, uint8_t type_mask, int headers) {
-  ctx->nal_type = fu & type_mask;
   ctx->end = (fu >> 6) & 1;
   ctx->start = (fu >> 7) & 1;
+  if (ctx->start) ctx->nal_type = fu & type_mask;
   return ctx->start ? 1 : headers;
 }
 
@@ -255,7 +259,8 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
   uint8_t nal_hdr[2] = {0, 0};
   int skip = is_h265 ? h265_nal_header(pkt, ctx, nal_hdr) : h264_nal_header(pkt, ctx, nal_hdr);
   if (skip < 0) return error_exit(ctx, kFunc, -1);
-  const uint8_t pkt_type = ctx->nal_type;
+  // The payload header's own type (an FU start rewrites ctx->nal_type).
+  const uint8_t pkt_type = is_h265 ? uint8_t((pkt->data[0] >> 1) & 0x3F) : uint8_t(pkt->data[0] & 0x1F);
   int result = 0;
   if (!(pkt->ts == ctx->ts && ctx->buf.data)) {
     const uint32_t in_len = frm->len, in_ext = frm->ext;
@@ -300,8 +305,7 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
       nal_append(ctx, table, pkt->data + skip, n);
     }
     (void)e;
-    nal_sps_size(ctx, table, is_h265);
-    if (ctx->end) nal_end(ctx, table);
+    if (ctx->end) nal_end(ctx, table, is_h265);
   }
   // Complete at its length; when the previous frame went out with this
   // packet, this one waits in the buffer for the next packet's check.

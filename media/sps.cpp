@@ -41,9 +41,11 @@ struct bit_reader {
     uint64_t b = u(zeros);
     return uint32_t((uint64_t(1) << zeros) - 1 + b);
   }
+  // k = 2^32-1 would be 2^31, one past int32_t: it reads as the largest.
   int32_t se() {
     uint32_t k = ue();
-    return (k & 1) ? int32_t((k + 1) / 2) : -int32_t(k / 2);
+    if (k & 1) return int32_t(k / 2 + 1 > 0x7FFFFFFFu ? 0x7FFFFFFFu : k / 2 + 1);
+    return -int32_t(k / 2);
   }
 };
 
@@ -165,10 +167,12 @@ void h264_nal_unescape(const uint8_t* nal, int len, std::vector<uint8_t>* out) {
   }
 }
 
+// delta_scale is meant to lie in -128..127; any 32-bit value is taken modulo
+// 256 in 64-bit arithmetic, so no sum overflows.
 void scaling_list(bit_reader& br, int32_t* list, int size) {
   int32_t last = 8, next = 8;
   for (int j = 0; j < size; ++j) {
-    if (next != 0) next = (last + br.se() + 256) % 256;
+    if (next != 0) next = int32_t(((int64_t(last) + br.se()) % 256 + 256) % 256);
     list[j] = next == 0 ? last : next;
     last = list[j];
   }
@@ -354,7 +358,7 @@ void read_sei(bit_reader& br, h264_reader* r) {
   }
 }
 
-uint32_t ceil_log2(uint32_t v) {
+uint32_t ceil_log2(uint64_t v) {
   uint32_t n = 0;
   while (n < 32 && (uint64_t(1) << n) < v) ++n;
   return n;
@@ -452,8 +456,10 @@ void read_slice_header(bit_reader& br, h264_reader* r) {
     }
   }
   if (pps.num_slice_groups_minus1 > 0 && pps.slice_group_map_type >= 3 && pps.slice_group_map_type <= 5) {
-    uint32_t units = (sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1);
-    uint32_t rate = pps.slice_group_change_rate_minus1 + 1;
+    // 64-bit: the sizes and the rate come from the peer; rate_minus1 =
+    // 2^32-1 must not wrap the rate to zero.
+    const uint64_t units = (uint64_t(sps.pic_width_in_mbs_minus1) + 1) * (uint64_t(sps.pic_height_in_map_units_minus1) + 1);
+    const uint64_t rate = uint64_t(pps.slice_group_change_rate_minus1) + 1;
     h->slice_group_change_cycle = br.u(int(ceil_log2(units / rate + 1)));
   }
 }
@@ -639,8 +645,8 @@ int h265_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* heigh
       // a four-byte start code is assumed for the type
       const uint8_t* nal = sc;
       while (nal < end && *nal == 0) ++nal;
+      if (nal >= end) break;
       ++nal;  // the 01
-      if (nal > end) break;
       const uint8_t* next = h265_startcode_find(nal, end);
       const uint8_t* nal_end = next;
       if (next != end && next > nal && next[-1] == 0) --nal_end;
