@@ -51,11 +51,24 @@ int hand_over(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
   return 1;
 }
 
-// Video delivery check for the frame being left or finished.
+// Marks the current frame damaged; the frames after it are dropped until a
+// whole key frame, as after a lost packet.
+void mark_damaged(h264_unpack_ctx_t* ctx) { ctx->damaged = ctx->drop = 1; }
+
+// Video delivery check for the frame being left or finished. A frame is
+// whole when it holds at least one NAL unit and none is still open (an FU
+// that never ended). A whole key frame ends the drop after a loss: one that
+// holds a sequence parameter set, or an IDR once the picture size is known
+// (from an earlier set or from the stream's SDP).
 int video_deliver(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
-  if (ctx->frame_type == 1 && !ctx->damaged) ctx->drop = 0;
-  if (ctx->buf.data && !ctx->damaged && !ctx->drop &&
-      (ctx->expected == 0 || ctx->expected == ctx->wpos - FRM_NAL_TABLE_SIZE)) {
+  if (!ctx->buf.data) return 0;
+  if (ctx->nal_open) mark_damaged(ctx);
+  uint32_t units;
+  memcpy(&units, ctx->buf.data, 4);
+  const bool whole = !ctx->damaged && units > 0;
+  const bool key = ctx->frame_type == 1 || (ctx->has_idr && ctx->width && ctx->height);
+  if (whole && key) ctx->drop = 0;
+  if (whole && !ctx->drop && (ctx->expected == 0 || ctx->expected == ctx->wpos - FRM_NAL_TABLE_SIZE)) {
     frm->no = ctx->frame_counter;
     frm->type = ctx->frame_type;
     frm->width = ctx->width;
@@ -81,6 +94,9 @@ bool note_packet(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt) {
 int keep_delivered(int result, int err) { return result == 1 ? 1 : err; }
 
 bool is_sps(uint8_t type, int is_h265) { return is_h265 ? type == 33 : type == 7; }
+// H.264 IDR slice; H.265 IRAP pictures (BLA, IDR, CRA and the reserved 22-23
+// are not taken).
+bool is_idr(uint8_t type, int is_h265) { return is_h265 ? type >= 16 && type <= 21 : type == 5; }
 
 // Entry index of the current NAL unit: the ninth entry takes every unit
 // from the ninth on.
@@ -90,10 +106,17 @@ int cur_entry(const uint8_t* table) {
 }
 
 // Opens a NAL unit: its start code and, below nine units, its entry.
+// A unit still open here is an FU that never ended: its bytes would be left
+// in no entry, so the frame is damaged.
 void nal_begin(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
+  if (ctx->nal_open) mark_damaged(ctx);
   uint32_t count = tbl_get(table, 0);
-  if (count == 0) ctx->frame_type = 2;
+  if (count == 0) {
+    ctx->frame_type = 2;
+    ctx->has_idr = 0;
+  }
   if (is_sps(ctx->nal_type, is_h265)) ctx->frame_type = 1;
+  if (is_idr(ctx->nal_type, is_h265)) ctx->has_idr = 1;
   ctx->unit_type = ctx->nal_type;
   int e = cur_entry(table);
   if (count < FRM_NAL_MAX) {
@@ -154,7 +177,11 @@ int store_aggregate(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* units
     pos += extra;
     size -= extra;
     if (size > len - pos) return -1;
-    if (size == 0) continue;
+    if (size == 0) {
+      // an empty unit: the packet is not what the sender meant
+      mark_damaged(ctx);
+      continue;
+    }
     if (!room(ctx, size)) return -2;
     const uint8_t* nal = units + pos;
     ctx->nal_type = is_h265 ? uint8_t((nal[0] >> 1) & 0x3F) : uint8_t(nal[0] & 0x1F);
@@ -265,6 +292,9 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
   if (!(pkt->ts == ctx->ts && ctx->buf.data)) {
     const uint32_t in_len = frm->len, in_ext = frm->ext;
     if (ctx->frame_counter++ == 0) ctx->last_seq = uint16_t(pkt->seq - 1);
+    // A gap before this packet may have taken the end of the frame being
+    // left (its last fragment): that frame is not whole.
+    if (uint16_t(pkt->seq - ctx->last_seq) != 1) mark_damaged(ctx);
     result = video_deliver(ctx, frm);
     ctx->expected = in_len;
     ctx->ext = in_ext;

@@ -22,6 +22,7 @@ struct rtp_view {
   uint32_t frm_time;
   uint16_t subtype;
   bool has_subtype;
+  uint32_t len;         // the packet without its padding
 };
 
 uint32_t be32(const uint8_t* p) {
@@ -29,10 +30,13 @@ uint32_t be32(const uint8_t* p) {
 }
 uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 
-// False when the packet is shorter than its headers say.
+// False when the packet is shorter than its headers say, or its padding
+// (RFC 3550 5.1: P bit, the count in the last byte, itself included) is
+// empty or longer than the payload.
 bool rtp_read(const uint8_t* p, int len, rtp_view* v) {
   memset(v, 0, sizeof *v);
   if (!p || len < 12) return false;
+  v->len = uint32_t(len);
   v->pt = p[1] & 0x7F;
   v->seq = be16(p + 2);
   v->ts = be32(p + 4);
@@ -55,6 +59,11 @@ bool rtp_read(const uint8_t* p, int len, rtp_view* v) {
         v->has_subtype = true;
       }
     }
+  }
+  if (p[0] & 0x20) {
+    const uint32_t pad = p[len - 1];
+    if (pad == 0 || pad > v->len - v->hdr_len) return false;
+    v->len -= pad;
   }
   return true;
 }
@@ -138,12 +147,12 @@ bool check_pt(h264_frm_t* f, uint8_t pt) {
   return true;
 }
 
-frm_pkt_t packet_record(const uint8_t* in, int len, const rtp_view& v, bool divide) {
+frm_pkt_t packet_record(const uint8_t* in, const rtp_view& v, bool divide) {
   frm_pkt_t pkt;
   pkt.ts = divide ? v.ts / 90 : v.ts;
   pkt.seq = v.seq;
   pkt.hdr_len = v.hdr_len;
-  pkt.len = uint32_t(len) - v.hdr_len;
+  pkt.len = v.len - v.hdr_len;
   pkt.data = in + v.hdr_len;
   return pkt;
 }
@@ -202,7 +211,9 @@ int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, in
     fprintf(stderr, "h264_frm_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
     return -1;
   }
-  frm_pkt_t pkt = packet_record(in, len, v, true);
+  // a packet of padding only carries no payload header
+  if (v.len == v.hdr_len) return -1;
+  frm_pkt_t pkt = packet_record(in, v, true);
   frm_info_t frm{};
   frm.type = v.frm_type;
   frm.len = v.frm_len;
@@ -212,6 +223,32 @@ int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, in
   if (!hand_out(&frm, out)) return 0;
   frm_hdr_set_video(&frm, is_h265);
   return 1;
+}
+
+int h264_frm_sdp_params(h264_frm_t* f, const rtp_param_rec_t* rec, int video_kind) {
+  if (!f || !f->ctx || !rec) return -1;
+  const int is_h265 = video_kind == 1;
+  const struct {
+    const uint8_t* data;
+    uint32_t len;
+  } sets[2] = {{rec->sps, rec->sps_len}, {rec->pps, rec->pps_len}};
+  for (const auto& set : sets) {
+    if (set.len < 2 || set.len > sizeof rec->sps) continue;
+    const uint8_t type = is_h265 ? uint8_t((set.data[0] >> 1) & 0x3F) : uint8_t(set.data[0] & 0x1F);
+    if (type != (is_h265 ? 33 : 7)) continue;
+    // the readers take a unit behind its start code, as the frame holds it
+    uint8_t unit[4 + sizeof rec->sps] = {0, 0, 0, 1};
+    memcpy(unit + 4, set.data, set.len);
+    uint16_t w = 0, h = 0;
+    const int rc = is_h265 ? h265_sps_size(unit, int(4 + set.len), &w, &h)
+                           : h264_sps_size(unit, int(4 + set.len), &w, &h);
+    if (rc == 0 && w && h) {
+      f->ctx->width = w;
+      f->ctx->height = h;
+      return 0;
+    }
+  }
+  return -1;
 }
 
 namespace {
@@ -231,7 +268,7 @@ int plain_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out, bool 
             v.dev_ext ? int(v.frm_type) : 0);
     return -1;
   }
-  frm_pkt_t pkt = packet_record(in, len, v, jpeg);
+  frm_pkt_t pkt = packet_record(in, v, jpeg);
   frm_info_t frm{};
   frm.len = v.frm_len;
   int rc = jpeg ? h264_unpack_jpeg(f->ctx, &frm, &pkt) : h264_unpack_meta(f->ctx, &frm, &pkt);
@@ -263,7 +300,7 @@ int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* in, uint32_t ts, in
   audio->no = v.seq;
   audio->media = v.pt == 0 ? 3 : v.pt == 8 ? 2 : 7;
   audio->time = ts >> 3;
-  audio->size = uint32_t(len) - v.hdr_len;
+  audio->size = v.len - v.hdr_len;
   audio->data = const_cast<uint8_t*>(in) + v.hdr_len;
   audio->type = 4;
   audio->width = 0x1008;
@@ -275,9 +312,9 @@ int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* in) {
   rtp_view v;
   if (!audio || !rtp_read(in, len, &v)) return -1;
   // The AU-headers-length and one AU header precede the access unit.
-  if (uint32_t(len) < v.hdr_len + 4) return -1;
+  if (v.len < v.hdr_len + 4) return -1;
   const uint32_t au = v.hdr_len + 4;
-  const uint32_t L = uint32_t(len) - au + 7;
+  const uint32_t L = v.len - au + 7;
   if (L > 0x1FFF) return -1;  // does not fit the ADTS frame length
   uint8_t* h = in + au - 7;
   h[0] = 0xFF;

@@ -115,6 +115,12 @@ typedef struct rtp_param_rec {
 // The block from the first parameter set to the meta-inf length.
 #define RTP_PARAM_BLOCK_SIZE 1548
 
+// The picture size of a video framer from the sequence parameter set of a
+// medium's parameter record (the SDP's sprop parameter sets), for a stream
+// that sends none in-band; an in-band set later takes its place. 0 when a
+// size was read, -1 when the record holds no readable set.
+int h264_frm_sdp_params(h264_frm_t* f, const rtp_param_rec_t* rec, int video_kind);
+
 typedef struct rtsp_s rtsp_s;
 
 typedef void (*rtsp_exception_cb_t)(void* user_data, int reason);

@@ -458,7 +458,8 @@ void read_slice_header(bit_reader& br, h264_reader* r) {
   if (pps.num_slice_groups_minus1 > 0 && pps.slice_group_map_type >= 3 && pps.slice_group_map_type <= 5) {
     // 64-bit: the sizes and the rate come from the peer; rate_minus1 =
     // 2^32-1 must not wrap the rate to zero.
-    const uint64_t units = (uint64_t(sps.pic_width_in_mbs_minus1) + 1) * (uint64_t(sps.pic_height_in_map_units_minus1) + 1);
+    const uint64_t units =
+        (uint64_t(sps.pic_width_in_mbs_minus1) + 1) * (uint64_t(sps.pic_height_in_map_units_minus1) + 1);
     const uint64_t rate = uint64_t(pps.slice_group_change_rate_minus1) + 1;
     h->slice_group_change_cycle = br.u(int(ceil_log2(units / rate + 1)));
   }

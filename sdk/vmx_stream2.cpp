@@ -89,6 +89,8 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
                                                            : 2;
     VMX_LOG_W("video kind:%d", r->video_kind);
     VMX_LOG_W("audio kind:%d", r->audio_kind);
+    // the SDP's parameter sets give the picture size until one comes in-band
+    if (params->kind == 0 && r->video_kind != 2) h264_frm_sdp_params(r->video, params, r->video_kind);
     stream_cb(s, 5, 0, RTP_PARAM_BLOCK_SIZE, params->sps);
     return;
   }
