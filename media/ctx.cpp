@@ -173,16 +173,16 @@ int store_aggregate(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* units
   while (len - pos >= 2) {
     uint32_t size = (uint32_t(units[pos]) << 8) | units[pos + 1];
     pos += 2;
-    if (size < extra || size - extra > len - pos - 0 || extra > len - pos) return -1;
+    if (size < extra || size - extra > len - pos - 0 || extra > len - pos) return FRM_ERR_FAIL;
     pos += extra;
     size -= extra;
-    if (size > len - pos) return -1;
+    if (size > len - pos) return FRM_ERR_FAIL;
     if (size == 0) {
       // an empty unit: the packet is not what the sender meant
       mark_damaged(ctx);
       continue;
     }
-    if (!room(ctx, size)) return -2;
+    if (!room(ctx, size)) return FRM_ERR_NO_ROOM;
     const uint8_t* nal = units + pos;
     ctx->nal_type = is_h265 ? uint8_t((nal[0] >> 1) & 0x3F) : uint8_t(nal[0] & 0x1F);
     nal_begin(ctx, table, is_h265);
@@ -230,7 +230,7 @@ void h264_unpack_del(h264_unpack_ctx_t* ctx) {
 // Payload headers: the count of payload bytes that are not NAL data, or -1.
 
 int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_hdr) {
-  if (pkt->len < 1) return -1;
+  if (pkt->len < 1) return FRM_ERR_FAIL;
   const uint8_t* p = pkt->data;
   uint8_t t = p[0] & 0x1F;
   ctx->nal_type = t;
@@ -243,7 +243,7 @@ int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
       return 3;
     case 28:
     case 29: {
-      if (pkt->len < 2) return -1;
+      if (pkt->len < 2) return FRM_ERR_FAIL;
       const uint8_t fu = p[1];
       nal_hdr[0] = uint8_t((p[0] & 0xE0) | (fu & 0x1F));
       return fu_header(ctx, fu, 0x1F, 2);
@@ -255,7 +255,7 @@ int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
 }
 
 int h265_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_hdr) {
-  if (pkt->len < 2) return -1;
+  if (pkt->len < 2) return FRM_ERR_FAIL;
   const uint8_t* p = pkt->data;
   uint8_t t = (p[0] >> 1) & 0x3F;
   ctx->nal_type = t;
@@ -264,7 +264,7 @@ int h265_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
       ctx->start = ctx->end = 1;
       return 2;
     case 49: {
-      if (pkt->len < 3) return -1;
+      if (pkt->len < 3) return FRM_ERR_FAIL;
       const uint8_t fu = p[2];
       nal_hdr[0] = uint8_t((p[0] & 0x81) | ((fu & 0x3F) << 1));
       nal_hdr[1] = p[1];
@@ -285,7 +285,7 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
   ctx->start = ctx->end = 0;
   uint8_t nal_hdr[2] = {0, 0};
   int skip = is_h265 ? h265_nal_header(pkt, ctx, nal_hdr) : h264_nal_header(pkt, ctx, nal_hdr);
-  if (skip < 0) return error_exit(ctx, kFunc, -1);
+  if (skip < 0) return error_exit(ctx, kFunc, FRM_ERR_FAIL);
   // The payload header's own type (an FU start rewrites ctx->nal_type).
   const uint8_t pkt_type = is_h265 ? uint8_t((pkt->data[0] >> 1) & 0x3F) : uint8_t(pkt->data[0] & 0x1F);
   int result = 0;
@@ -309,7 +309,7 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
   const uint32_t n = pkt->len - uint32_t(skip);
   // A frame finished by this packet's arrival is handed out even when the
   // packet itself cannot be taken.
-  if (!room(ctx, n)) return keep_delivered(result, error_exit(ctx, kFunc, -2));
+  if (!room(ctx, n)) return keep_delivered(result, error_exit(ctx, kFunc, FRM_ERR_NO_ROOM));
 
   const bool aggregate = is_h265 ? pkt_type == 48 : (pkt_type >= 24 && pkt_type <= 27);
   if (aggregate) {
@@ -365,7 +365,7 @@ int plain_unpack(h264_unpack_ctx_t* ctx, frm_info_t* frm, const frm_pkt_t* pkt, 
   check_magic(ctx, func);
   const uint32_t head = jpeg ? 8 : 0;
   // The main JPEG header is read below: a shorter payload cannot be taken.
-  if (pkt->len < head) return error_exit(ctx, func, -2);
+  if (pkt->len < head) return error_exit(ctx, func, FRM_ERR_NO_ROOM);
   int result = 0;
   if (!(pkt->ts == ctx->ts && ctx->buf.data)) {
     if (jpeg) {
@@ -381,7 +381,7 @@ int plain_unpack(h264_unpack_ctx_t* ctx, frm_info_t* frm, const frm_pkt_t* pkt, 
   }
   if (!note_packet(ctx, pkt)) return result;
   const uint32_t n = pkt->len - head;
-  if (n > ctx->buf_size - ctx->wpos) return keep_delivered(result, error_exit(ctx, func, -2));
+  if (n > ctx->buf_size - ctx->wpos) return keep_delivered(result, error_exit(ctx, func, FRM_ERR_NO_ROOM));
   memcpy(ctx->buf.data + ctx->wpos, pkt->data + head, n);
   ctx->wpos += n;
   if (result == 0 && ctx->wpos == ctx->expected) return plain_deliver(ctx, frm, jpeg);

@@ -205,14 +205,14 @@ int h264_frm_objs_total(h264_frm_t* f) { return f && f->pool ? buf_pl_count(f->p
 
 int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, int video_kind) {
   rtp_view v;
-  if (!f || !out || !rtp_read(in, len, &v)) return -1;
-  if (!check_pt(f, v.pt)) return -1;
+  if (!f || !out || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
+  if (!check_pt(f, v.pt)) return FRM_ERR_FAIL;
   if (v.dev_ext && v.frm_type == 0xFF) {
     fprintf(stderr, "h264_frm_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
-    return -1;
+    return FRM_ERR_FAIL;
   }
   // a packet of padding only carries no payload header
-  if (v.len == v.hdr_len) return -1;
+  if (v.len == v.hdr_len) return FRM_ERR_FAIL;
   frm_pkt_t pkt = packet_record(in, v, true);
   frm_info_t frm{};
   frm.type = v.frm_type;
@@ -226,7 +226,7 @@ int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, in
 }
 
 int h264_frm_sdp_params(h264_frm_t* f, const rtp_param_rec_t* rec, int video_kind) {
-  if (!f || !f->ctx || !rec) return -1;
+  if (!f || !f->ctx || !rec) return FRM_ERR_FAIL;
   const int is_h265 = video_kind == 1;
   const struct {
     const uint8_t* data;
@@ -248,7 +248,7 @@ int h264_frm_sdp_params(h264_frm_t* f, const rtp_param_rec_t* rec, int video_kin
       return 0;
     }
   }
-  return -1;
+  return FRM_ERR_FAIL;
 }
 
 namespace {
@@ -256,17 +256,17 @@ namespace {
 // JPEG and metadata: reassembled to the extension's frame length.
 int plain_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out, bool jpeg) {
   rtp_view v;
-  if (!f || !out || !rtp_read(in, len, &v)) return -1;
+  if (!f || !out || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   if (jpeg) {
-    if (!check_pt(f, v.pt)) return -1;
+    if (!check_pt(f, v.pt)) return FRM_ERR_FAIL;
     if (v.dev_ext && v.frm_type == 0xFF) {
       fprintf(stderr, "h264_jpeg_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
-      return -1;
+      return FRM_ERR_FAIL;
     }
   } else if (!v.dev_ext || v.frm_len == 0 || v.frm_type == 0xFF) {
     fprintf(stderr, "h264_meta_fill >>> checksum: %d, frm.type: %d !!!\n", int(v.frm_len),
             v.dev_ext ? int(v.frm_type) : 0);
-    return -1;
+    return FRM_ERR_FAIL;
   }
   frm_pkt_t pkt = packet_record(in, v, jpeg);
   frm_info_t frm{};
@@ -296,7 +296,7 @@ int h264_meta_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
 
 int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* in, uint32_t ts, int kind) {
   rtp_view v;
-  if (!audio || len < 80 || !rtp_read(in, len, &v)) return -1;
+  if (!audio || len < 80 || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   audio->no = v.seq;
   audio->media = v.pt == 0 ? 3 : v.pt == 8 ? 2 : 7;
   audio->time = ts >> 3;
@@ -310,12 +310,12 @@ int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* in, uint32_t ts, in
 
 int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* in) {
   rtp_view v;
-  if (!audio || !rtp_read(in, len, &v)) return -1;
+  if (!audio || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   // The AU-headers-length and one AU header precede the access unit.
-  if (v.len < v.hdr_len + 4) return -1;
+  if (v.len < v.hdr_len + 4) return FRM_ERR_FAIL;
   const uint32_t au = v.hdr_len + 4;
   const uint32_t L = v.len - au + 7;
-  if (L > 0x1FFF) return -1;  // does not fit the ADTS frame length
+  if (L > 0x1FFF) return FRM_ERR_FAIL;  // does not fit the ADTS frame length
   uint8_t* h = in + au - 7;
   h[0] = 0xFF;
   h[1] = 0xF1;
@@ -366,7 +366,7 @@ const media_payload_handler_t* media_payload_handler(int kind) {
 
 int media_payload_fill(h264_frm_t* f, int kind, media_payload_io_t* io) {
   const media_payload_handler_t* h = media_payload_handler(kind);
-  if (!h || !io || !io->pkt || io->len < 0 || uint32_t(io->len) < h->min_len) return -1;
+  if (!h || !io || !io->pkt || io->len < 0 || uint32_t(io->len) < h->min_len) return FRM_ERR_FAIL;
   io->frame = nullptr;
   return h->fill(f, io);
 }

@@ -23,6 +23,11 @@ typedef struct frm_hdr {
   void* nal;       // NAL table (video), else null
 } frm_hdr_t;
 
+// Failures of the frame fills, the depacketiser, the picture-size readers
+// and the frame pool.
+#define FRM_ERR_FAIL (-1)     // packet refused or malformed, nothing found, argument missing
+#define FRM_ERR_NO_ROOM (-2)  // the frame does not fit its buffer
+
 // NAL table in front of a video payload: count, then nine {offset, size}.
 #define FRM_NAL_MAX 9
 #define FRM_NAL_TABLE_SIZE 76
