@@ -135,7 +135,7 @@ void frm_hdr_set_meta(const frm_info_t* frm, uint16_t subtype) {
   h->nal = nullptr;
 }
 
-bool check_pt(h264_frm_t* f, uint8_t pt) {
+bool check_pt(h264_framer_t* f, uint8_t pt) {
   if (f->pt == 0) {
     f->pt = pt;
     return true;
@@ -173,8 +173,8 @@ int hand_out(frm_info_t* frm, frm_obj_t** out) {
 
 // ---------------------------------------------------------------------------
 
-h264_frm_t* _frm_init(void) {
-  auto* f = static_cast<h264_frm_t*>(calloc(1, sizeof(h264_frm_t)));
+h264_framer_t* _frm_init(void) {
+  auto* f = static_cast<h264_framer_t*>(calloc(1, sizeof(h264_framer_t)));
   if (!f) return nullptr;
   buf_pool_t* pool = buf_pl_get(int(FRM_SIZE));
   if (!pool) {
@@ -194,16 +194,16 @@ h264_frm_t* _frm_init(void) {
   return f;
 }
 
-void _frm_fin(h264_frm_t* f) {
+void _frm_fin(h264_framer_t* f) {
   if (!f) return;
   if (f->ctx) h264_unpack_del(f->ctx);
   free(f);
 }
 
-int h264_frm_objs_in_use(h264_frm_t* f) { return f && f->pool ? f->pool->ref.load() - 1 : 0; }
-int h264_frm_objs_total(h264_frm_t* f) { return f && f->pool ? buf_pl_count(f->pool, true) : 0; }
+int h264_frm_objs_in_use(h264_framer_t* f) { return f && f->pool ? f->pool->ref.load() - 1 : 0; }
+int h264_frm_objs_total(h264_framer_t* f) { return f && f->pool ? buf_pl_count(f->pool, true) : 0; }
 
-int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, int video_kind) {
+int h264_frm_fill(int len, const uint8_t* in, h264_framer_t* f, frm_obj_t** out, int video_kind) {
   rtp_view v;
   if (!f || !out || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   if (!check_pt(f, v.pt)) return FRM_ERR_FAIL;
@@ -225,7 +225,7 @@ int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, in
   return 1;
 }
 
-int h264_frm_sdp_params(h264_frm_t* f, const rtp_param_rec_t* rec, int video_kind) {
+int h264_frm_sdp_params(h264_framer_t* f, const rtp_param_rec_t* rec, int video_kind) {
   if (!f || !f->ctx || !rec) return FRM_ERR_FAIL;
   const int is_h265 = video_kind == 1;
   const struct {
@@ -254,7 +254,7 @@ int h264_frm_sdp_params(h264_frm_t* f, const rtp_param_rec_t* rec, int video_kin
 namespace {
 
 // JPEG and metadata: reassembled to the extension's frame length.
-int plain_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out, bool jpeg) {
+int plain_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out, bool jpeg) {
   rtp_view v;
   if (!f || !out || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   if (jpeg) {
@@ -286,11 +286,11 @@ int plain_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out, bool 
 
 }  // namespace
 
-int h264_jpeg_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
+int h264_jpeg_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out) {
   return plain_fill(in, f, len, out, true);
 }
 
-int h264_meta_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
+int h264_meta_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out) {
   return plain_fill(in, f, len, out, false);
 }
 
@@ -340,14 +340,14 @@ int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* in) {
 
 namespace {
 
-int fill_h264(h264_frm_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 0); }
-int fill_h265(h264_frm_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 1); }
-int fill_jpeg(h264_frm_t* f, media_payload_io_t* io) { return h264_jpeg_fill(io->pkt, f, io->len, &io->frame); }
-int fill_meta(h264_frm_t* f, media_payload_io_t* io) { return h264_meta_fill(io->pkt, f, io->len, &io->frame); }
-int fill_g711(h264_frm_t*, media_payload_io_t* io) {
+int fill_h264(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 0); }
+int fill_h265(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 1); }
+int fill_jpeg(h264_framer_t* f, media_payload_io_t* io) { return h264_jpeg_fill(io->pkt, f, io->len, &io->frame); }
+int fill_meta(h264_framer_t* f, media_payload_io_t* io) { return h264_meta_fill(io->pkt, f, io->len, &io->frame); }
+int fill_g711(h264_framer_t*, media_payload_io_t* io) {
   return h264_g711_fill(io->len, io->audio, io->pkt, io->ts, io->audio_kind);
 }
-int fill_aac(h264_frm_t*, media_payload_io_t* io) { return h264_aac_fill(io->ts, io->len, io->audio, io->pkt); }
+int fill_aac(h264_framer_t*, media_payload_io_t* io) { return h264_aac_fill(io->ts, io->len, io->audio, io->pkt); }
 
 // Smallest packets: the fixed header and a payload header (video), the
 // main JPEG header, the device's extension (metadata), 80 bytes of G.711,
@@ -364,7 +364,7 @@ const media_payload_handler_t* media_payload_handler(int kind) {
   return kind >= 0 && kind < MEDIA_PAYLOAD_KINDS ? &kHandlers[kind] : nullptr;
 }
 
-int media_payload_fill(h264_frm_t* f, int kind, media_payload_io_t* io) {
+int media_payload_fill(h264_framer_t* f, int kind, media_payload_io_t* io) {
   const media_payload_handler_t* h = media_payload_handler(kind);
   if (!h || !io || !io->pkt || io->len < 0 || uint32_t(io->len) < h->min_len) return FRM_ERR_FAIL;
   io->frame = nullptr;

@@ -273,7 +273,7 @@ void parse_media(sdp_message_t* msg, sdp_media_t*& cur, const char* value, char*
 }
 
 // Applies one line by its type; unknown types are passed over.
-void parse_line(sdp_message_t* msg, sdp_media_t*& cur, char type, char* value, char* tok) {
+void sdp_parse_line(sdp_message_t* msg, sdp_media_t*& cur, char type, char* value, char* tok) {
   switch (type) {
     case 'v':
       str_set(&msg->version, value);
@@ -378,7 +378,7 @@ int sdp_message_parse(const char* text, uint32_t length, sdp_message_t* msg) {
         ++p;
       }
       value[n] = 0;
-      parse_line(msg, cur, type, value, tok);
+      sdp_parse_line(msg, cur, type, value, tok);
     }
     while (p < end && *p && *p != '\n') ++p;
     if (p < end && *p == '\n') ++p;

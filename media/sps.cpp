@@ -238,7 +238,7 @@ void read_pps(bit_reader& br, const h264_sps& sps, h264_pps* p) {
 }
 
 // 7.3.2.3: payload type and size as runs of 0xFF plus a final byte.
-void read_sei(bit_reader& br, h264_reader* r) {
+void read_sei(bit_reader& br, h264_reader_t* r) {
   while (br.more_rbsp_data()) {
     uint32_t type = 0, size = 0, b;
     while ((b = br.u(8)) == 0xFF && !br.eof()) type += 255;
@@ -257,7 +257,7 @@ uint32_t ceil_log2(uint64_t v) {
 }
 
 // 7.3.3 with 7.3.3.1 to 7.3.3.3.
-void read_slice_header(bit_reader& br, h264_reader* r) {
+void read_slice_header(bit_reader& br, h264_reader_t* r) {
   h264_slice_head(br, r);
   h264_slice_ref_lists(br, r);
   h264_slice_pred_weights(br, r);
@@ -267,7 +267,7 @@ void read_slice_header(bit_reader& br, h264_reader* r) {
 
 // The NAL header and the payload of the kinds the reader knows; false when
 // a sequence parameter set could not be read.
-bool h264_nal_parse(h264_reader* r, const uint8_t* nal, int len, std::vector<uint8_t>* rbsp) {
+bool h264_nal_parse(h264_reader_t* r, const uint8_t* nal, int len, std::vector<uint8_t>* rbsp) {
   if (len < 1) return true;
   r->forbidden_zero_bit = nal[0] >> 7;
   r->nal_ref_idc = (nal[0] >> 5) & 3;
@@ -416,7 +416,7 @@ slice_kind kind_of(const h264_slice_header* h) { return slice_kind(h->slice_type
 
 namespace media_sps {
 
-void h264_slice_head(bit_reader& br, h264_reader* r) {
+void h264_slice_head(bit_reader& br, h264_reader_t* r) {
   h264_slice_header* h = &r->sh;
   const h264_sps& sps = r->sps;
   const h264_pps& pps = r->pps;
@@ -441,7 +441,7 @@ void h264_slice_head(bit_reader& br, h264_reader* r) {
   if (pps.redundant_pic_cnt_present_flag) h->redundant_pic_cnt = br.ue();
 }
 
-void h264_slice_ref_lists(bit_reader& br, h264_reader* r) {
+void h264_slice_ref_lists(bit_reader& br, h264_reader_t* r) {
   h264_slice_header* h = &r->sh;
   const h264_pps& pps = r->pps;
   const slice_kind type = kind_of(h);
@@ -467,7 +467,7 @@ void h264_slice_ref_lists(bit_reader& br, h264_reader* r) {
   }
 }
 
-void h264_slice_pred_weights(bit_reader& br, h264_reader* r) {
+void h264_slice_pred_weights(bit_reader& br, h264_reader_t* r) {
   const h264_slice_header* h = &r->sh;
   const h264_sps& sps = r->sps;
   const h264_pps& pps = r->pps;
@@ -490,7 +490,7 @@ void h264_slice_pred_weights(bit_reader& br, h264_reader* r) {
   }
 }
 
-void h264_slice_ref_marking(bit_reader& br, h264_reader* r) {
+void h264_slice_ref_marking(bit_reader& br, h264_reader_t* r) {
   if (r->nal_ref_idc == 0) return;
   if (r->nal_unit_type == 5) {
     br.u1();  // no_output_of_prior_pics_flag
@@ -508,7 +508,7 @@ void h264_slice_ref_marking(bit_reader& br, h264_reader* r) {
   }
 }
 
-void h264_slice_tail(bit_reader& br, h264_reader* r) {
+void h264_slice_tail(bit_reader& br, h264_reader_t* r) {
   h264_slice_header* h = &r->sh;
   const h264_sps& sps = r->sps;
   const h264_pps& pps = r->pps;
@@ -540,7 +540,7 @@ void h264_slice_tail(bit_reader& br, h264_reader* r) {
 
 int h264_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height) {
   if (!data || len <= 0) return FRM_ERR_FAIL;
-  auto* r = static_cast<h264_reader*>(calloc(1, sizeof(h264_reader)));
+  auto* r = static_cast<h264_reader_t*>(calloc(1, sizeof(h264_reader_t)));
   if (!r) return FRM_ERR_FAIL;
   std::vector<uint8_t> rbsp;
   int pos = 0, rc = FRM_ERR_FAIL;

@@ -113,7 +113,7 @@ struct h264_slice_header {
 };
 
 // One reader per size query: the records of every NAL unit kind it reads.
-struct h264_reader {
+typedef struct h264_reader {
   uint32_t forbidden_zero_bit, nal_ref_idc, nal_unit_type;
   h264_sps sps;
   h264_pps pps;
@@ -121,19 +121,19 @@ struct h264_reader {
   h264_sei sei[16];
   int sei_count;
   h264_slice_header sh;
-};
+} h264_reader_t;
 
 // The slice header (7.3.3) in the order of its syntax, each step reading on
 // from where the one before it stopped; the reader's SPS and PPS shape them.
 // first_mb_in_slice to redundant_pic_cnt.
-void h264_slice_head(bit_reader& br, h264_reader* r);
+void h264_slice_head(bit_reader& br, h264_reader_t* r);
 // num_ref_idx_active_override and ref_pic_list_reordering (7.3.3.1).
-void h264_slice_ref_lists(bit_reader& br, h264_reader* r);
+void h264_slice_ref_lists(bit_reader& br, h264_reader_t* r);
 // pred_weight_table (7.3.3.2), when the PPS weights this kind of slice.
-void h264_slice_pred_weights(bit_reader& br, h264_reader* r);
+void h264_slice_pred_weights(bit_reader& br, h264_reader_t* r);
 // dec_ref_pic_marking (7.3.3.3) of a reference slice.
-void h264_slice_ref_marking(bit_reader& br, h264_reader* r);
+void h264_slice_ref_marking(bit_reader& br, h264_reader_t* r);
 // cabac_init_idc to slice_group_change_cycle.
-void h264_slice_tail(bit_reader& br, h264_reader* r);
+void h264_slice_tail(bit_reader& br, h264_reader_t* r);
 
 }  // namespace media_sps

@@ -102,7 +102,7 @@ void prepare() {
 }
 
 // One pass of the assembler over every packet; the count of frames.
-int assemble_all(h264_frm_t* f) {
+int assemble_all(h264_framer_t* f) {
   int frames = 0;
   for (auto& p : g_packets) {
     frm_obj_t* o = nullptr;
@@ -115,7 +115,7 @@ int assemble_all(h264_frm_t* f) {
 }
 
 void BM_Assembler(benchmark::State& state) {
-  h264_frm_t* f = _frm_init();
+  h264_framer_t* f = _frm_init();
   int frames = 0;
   for (auto _ : state) {
     // a fresh framer per pass: the stream's timestamps start over
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   // The ratio on the best of five passes of the assembler.
   double best = 1e9;
   for (int i = 0; i < 5; ++i) {
-    h264_frm_t* f = _frm_init();
+    h264_framer_t* f = _frm_init();
     auto t = std::chrono::steady_clock::now();
     assemble_all(f);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();

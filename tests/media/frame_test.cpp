@@ -18,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct Framer {
-  h264_frm_t* f;
+  h264_framer_t* f;
   std::vector<frm_obj_t*> frames;
   Framer() {
     testing::internal::CaptureStderr();
