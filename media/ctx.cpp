@@ -94,8 +94,8 @@ bool note_packet(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt) {
 int keep_delivered(int result, int err) { return result == 1 ? 1 : err; }
 
 bool is_sps(uint8_t type, int is_h265) { return is_h265 ? type == 33 : type == 7; }
-// H.264 IDR slice; H.265 IRAP pictures (BLA, IDR, CRA and the reserved 22-23
-// are not taken).
+// H.264 IDR slice; H.265 IRAP pictures 16-21 (BLA, IDR, CRA; the reserved
+// 22 and 23 are not taken).
 bool is_idr(uint8_t type, int is_h265) { return is_h265 ? type >= 16 && type <= 21 : type == 5; }
 
 // Entry index of the current NAL unit: the ninth entry takes every unit
