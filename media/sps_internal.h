@@ -26,13 +26,19 @@ struct bit_reader {
   }
   void skip(size_t n) { bit += n; }
   bool eof() const { return bit >= len * 8; }
-  bool more_rbsp_data() const {
-    // data left before the stop bit of the trailing bits
+  // Data left before the stop bit of the trailing bits. The stop bit is
+  // found once per unit: a unit of many short SEI messages asks after
+  // every one.
+  bool more_rbsp_data() {
     if (eof()) return false;
-    size_t last = len * 8;
-    while (last > bit && !((data[(last - 1) >> 3] >> (7 - ((last - 1) & 7))) & 1)) --last;
-    return last > bit + 1;
+    if (stop == kStopUnknown) {
+      stop = len * 8;
+      while (stop > 0 && !((data[(stop - 1) >> 3] >> (7 - ((stop - 1) & 7))) & 1)) --stop;
+    }
+    return stop > bit + 1;
   }
+  static constexpr size_t kStopUnknown = ~size_t(0);
+  size_t stop = kStopUnknown;  // one past the last 1 bit of the data
   uint32_t ue() {
     int zeros = 0;
     while (zeros < 32 && bit < len * 8 && u1() == 0) ++zeros;
