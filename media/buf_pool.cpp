@@ -31,7 +31,7 @@ int __buf_fill(buf_pool_t* pool, int n) {
     auto* b = static_cast<buf_block_t*>(malloc(size_t(pool->block_size)));
     if (!b) {
       fprintf(stderr, "buf oom!\n");
-      return -1;
+      return FRM_ERR_FAIL;
     }
     b->pool = nullptr;
     new (&b->ref) std::atomic<int32_t>(0);
@@ -115,7 +115,7 @@ buf_block_t* buf_pl_alloc(buf_pool_t* pool) {
 }
 
 int buf_pl_put(buf_block_t* block) {
-  if (!block || !block->pool) return -1;
+  if (!block || !block->pool) return FRM_ERR_FAIL;
   buf_pool_t* pool = block->pool;
   if (pool->flags & 2) pthread_mutex_lock(&pool->mutex);
   if (pool->total > 20 * pool->grow) {
@@ -144,7 +144,7 @@ void buf_pl_free(buf_pool_t* pool) {
 int frm_mem_size(h264_unpack_parm_t* parm, int kind, uint32_t* size, uint32_t* reserve) {
   if (kind != 3) {
     media_assert_line("src\\h264_framer", __LINE__, "frm_mem_size", "0");
-    return -1;
+    return FRM_ERR_FAIL;
   }
   *size = parm->frm_size - FRM_RESERVE;
   *reserve = FRM_RESERVE;

@@ -51,11 +51,24 @@ int hand_over(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
   return 1;
 }
 
-// Video delivery check for the frame being left or finished.
+// Marks the current frame damaged; the frames after it are dropped until a
+// whole key frame, as after a lost packet.
+void mark_damaged(h264_unpack_ctx_t* ctx) { ctx->damaged = ctx->drop = 1; }
+
+// Video delivery check for the frame being left or finished. A frame is
+// whole when it holds at least one NAL unit and none is still open (an FU
+// that never ended). A whole key frame ends the drop after a loss: one that
+// holds a sequence parameter set, or an IDR once the picture size is known
+// (from an earlier set or from the stream's SDP).
 int video_deliver(h264_unpack_ctx_t* ctx, frm_info_t* frm) {
-  if (ctx->frame_type == 1 && !ctx->damaged) ctx->drop = 0;
-  if (ctx->buf.data && !ctx->damaged && !ctx->drop &&
-      (ctx->expected == 0 || ctx->expected == ctx->wpos - FRM_NAL_TABLE_SIZE)) {
+  if (!ctx->buf.data) return 0;
+  if (ctx->nal_open) mark_damaged(ctx);
+  uint32_t units;
+  memcpy(&units, ctx->buf.data, 4);
+  const bool whole = !ctx->damaged && units > 0;
+  const bool key = ctx->frame_type == 1 || (ctx->has_idr && ctx->width && ctx->height);
+  if (whole && key) ctx->drop = 0;
+  if (whole && !ctx->drop && (ctx->expected == 0 || ctx->expected == ctx->wpos - FRM_NAL_TABLE_SIZE)) {
     frm->no = ctx->frame_counter;
     frm->type = ctx->frame_type;
     frm->width = ctx->width;
@@ -81,6 +94,9 @@ bool note_packet(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt) {
 int keep_delivered(int result, int err) { return result == 1 ? 1 : err; }
 
 bool is_sps(uint8_t type, int is_h265) { return is_h265 ? type == 33 : type == 7; }
+// H.264 IDR slice; H.265 IRAP pictures 16-21 (BLA, IDR, CRA; the reserved
+// 22 and 23 are not taken).
+bool is_idr(uint8_t type, int is_h265) { return is_h265 ? type >= 16 && type <= 21 : type == 5; }
 
 // Entry index of the current NAL unit: the ninth entry takes every unit
 // from the ninth on.
@@ -90,10 +106,18 @@ int cur_entry(const uint8_t* table) {
 }
 
 // Opens a NAL unit: its start code and, below nine units, its entry.
+// A unit still open here is an FU that never ended: its bytes would be left
+// in no entry, so the frame is damaged.
 void nal_begin(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
+  if (ctx->nal_open) mark_damaged(ctx);
   uint32_t count = tbl_get(table, 0);
-  if (count == 0) ctx->frame_type = 2;
+  if (count == 0) {
+    ctx->frame_type = 2;
+    ctx->has_idr = 0;
+  }
   if (is_sps(ctx->nal_type, is_h265)) ctx->frame_type = 1;
+  if (is_idr(ctx->nal_type, is_h265)) ctx->has_idr = 1;
+  ctx->unit_type = ctx->nal_type;
   int e = cur_entry(table);
   if (count < FRM_NAL_MAX) {
     tbl_set(table, 1 + 2 * e, ctx->wpos);
@@ -114,8 +138,10 @@ void nal_append(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* data, uin
   ctx->wpos += n;
 }
 
+// Reads the picture size from the unit just ended when it is a sequence
+// parameter set; only whole units reach the reader.
 void nal_sps_size(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
-  if (!is_sps(ctx->nal_type, is_h265)) return;
+  if (!is_sps(ctx->unit_type, is_h265)) return;
   uint32_t count = tbl_get(table, 0);
   if (count >= FRM_NAL_MAX) return;  // the unit shares the last entry with others
   int e = cur_entry(table);
@@ -127,7 +153,8 @@ void nal_sps_size(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
     h264_sps_size(p, len, &ctx->width, &ctx->height);
 }
 
-void nal_end(h264_unpack_ctx_t* ctx, uint8_t* table) {
+void nal_end(h264_unpack_ctx_t* ctx, uint8_t* table, int is_h265) {
+  nal_sps_size(ctx, table, is_h265);
   uint32_t count = tbl_get(table, 0);
   if (count < FRM_NAL_MAX) tbl_set(table, 0, count + 1);
   ctx->nal_open = 0;
@@ -146,18 +173,21 @@ int store_aggregate(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* units
   while (len - pos >= 2) {
     uint32_t size = (uint32_t(units[pos]) << 8) | units[pos + 1];
     pos += 2;
-    if (size < extra || size - extra > len - pos - 0 || extra > len - pos) return -1;
+    if (size < extra || size - extra > len - pos - 0 || extra > len - pos) return FRM_ERR_FAIL;
     pos += extra;
     size -= extra;
-    if (size > len - pos) return -1;
-    if (size == 0) continue;
-    if (!room(ctx, size)) return -2;
+    if (size > len - pos) return FRM_ERR_FAIL;
+    if (size == 0) {
+      // an empty unit: the packet is not what the sender meant
+      mark_damaged(ctx);
+      continue;
+    }
+    if (!room(ctx, size)) return FRM_ERR_NO_ROOM;
     const uint8_t* nal = units + pos;
     ctx->nal_type = is_h265 ? uint8_t((nal[0] >> 1) & 0x3F) : uint8_t(nal[0] & 0x1F);
     nal_begin(ctx, table, is_h265);
     nal_append(ctx, table, nal, size);
-    nal_sps_size(ctx, table, is_h265);
-    nal_end(ctx, table);
+    nal_end(ctx, table, is_h265);
     pos += size;
   }
   return 0;
@@ -165,11 +195,12 @@ int store_aggregate(h264_unpack_ctx_t* ctx, uint8_t* table, const uint8_t* units
 
 // Flags of a fragment from its FU header; the bytes to skip: at the start
 // one (the rebuilt NAL header takes the place of the headers), else all
-// `headers` bytes of payload and FU header.
+// `headers` bytes of payload and FU header. The unit's type is the start
+// fragment's: the type field of later fragments is not read.
 int fu_header(h264_unpack_ctx_t* ctx, uint8_t fu, uint8_t type_mask, int headers) {
-  ctx->nal_type = fu & type_mask;
   ctx->end = (fu >> 6) & 1;
   ctx->start = (fu >> 7) & 1;
+  if (ctx->start) ctx->nal_type = fu & type_mask;
   return ctx->start ? 1 : headers;
 }
 
@@ -199,7 +230,7 @@ void h264_unpack_del(h264_unpack_ctx_t* ctx) {
 // Payload headers: the count of payload bytes that are not NAL data, or -1.
 
 int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_hdr) {
-  if (pkt->len < 1) return -1;
+  if (pkt->len < 1) return FRM_ERR_FAIL;
   const uint8_t* p = pkt->data;
   uint8_t t = p[0] & 0x1F;
   ctx->nal_type = t;
@@ -212,7 +243,7 @@ int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
       return 3;
     case 28:
     case 29: {
-      if (pkt->len < 2) return -1;
+      if (pkt->len < 2) return FRM_ERR_FAIL;
       const uint8_t fu = p[1];
       nal_hdr[0] = uint8_t((p[0] & 0xE0) | (fu & 0x1F));
       return fu_header(ctx, fu, 0x1F, 2);
@@ -224,7 +255,7 @@ int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
 }
 
 int h265_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_hdr) {
-  if (pkt->len < 2) return -1;
+  if (pkt->len < 2) return FRM_ERR_FAIL;
   const uint8_t* p = pkt->data;
   uint8_t t = (p[0] >> 1) & 0x3F;
   ctx->nal_type = t;
@@ -233,7 +264,7 @@ int h265_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
       ctx->start = ctx->end = 1;
       return 2;
     case 49: {
-      if (pkt->len < 3) return -1;
+      if (pkt->len < 3) return FRM_ERR_FAIL;
       const uint8_t fu = p[2];
       nal_hdr[0] = uint8_t((p[0] & 0x81) | ((fu & 0x3F) << 1));
       nal_hdr[1] = p[1];
@@ -254,12 +285,16 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
   ctx->start = ctx->end = 0;
   uint8_t nal_hdr[2] = {0, 0};
   int skip = is_h265 ? h265_nal_header(pkt, ctx, nal_hdr) : h264_nal_header(pkt, ctx, nal_hdr);
-  if (skip < 0) return error_exit(ctx, kFunc, -1);
-  const uint8_t pkt_type = ctx->nal_type;
+  if (skip < 0) return error_exit(ctx, kFunc, FRM_ERR_FAIL);
+  // The payload header's own type (an FU start rewrites ctx->nal_type).
+  const uint8_t pkt_type = is_h265 ? uint8_t((pkt->data[0] >> 1) & 0x3F) : uint8_t(pkt->data[0] & 0x1F);
   int result = 0;
   if (!(pkt->ts == ctx->ts && ctx->buf.data)) {
     const uint32_t in_len = frm->len, in_ext = frm->ext;
     if (ctx->frame_counter++ == 0) ctx->last_seq = uint16_t(pkt->seq - 1);
+    // A gap before this packet may have taken the end of the frame being
+    // left (its last fragment): that frame is not whole.
+    if (uint16_t(pkt->seq - ctx->last_seq) != 1) mark_damaged(ctx);
     result = video_deliver(ctx, frm);
     ctx->expected = in_len;
     ctx->ext = in_ext;
@@ -274,7 +309,7 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
   const uint32_t n = pkt->len - uint32_t(skip);
   // A frame finished by this packet's arrival is handed out even when the
   // packet itself cannot be taken.
-  if (!room(ctx, n)) return keep_delivered(result, error_exit(ctx, kFunc, -2));
+  if (!room(ctx, n)) return keep_delivered(result, error_exit(ctx, kFunc, FRM_ERR_NO_ROOM));
 
   const bool aggregate = is_h265 ? pkt_type == 48 : (pkt_type >= 24 && pkt_type <= 27);
   if (aggregate) {
@@ -300,8 +335,7 @@ int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* fr
       nal_append(ctx, table, pkt->data + skip, n);
     }
     (void)e;
-    nal_sps_size(ctx, table, is_h265);
-    if (ctx->end) nal_end(ctx, table);
+    if (ctx->end) nal_end(ctx, table, is_h265);
   }
   // Complete at its length; when the previous frame went out with this
   // packet, this one waits in the buffer for the next packet's check.
@@ -331,7 +365,7 @@ int plain_unpack(h264_unpack_ctx_t* ctx, frm_info_t* frm, const frm_pkt_t* pkt, 
   check_magic(ctx, func);
   const uint32_t head = jpeg ? 8 : 0;
   // The main JPEG header is read below: a shorter payload cannot be taken.
-  if (pkt->len < head) return error_exit(ctx, func, -2);
+  if (pkt->len < head) return error_exit(ctx, func, FRM_ERR_NO_ROOM);
   int result = 0;
   if (!(pkt->ts == ctx->ts && ctx->buf.data)) {
     if (jpeg) {
@@ -347,7 +381,7 @@ int plain_unpack(h264_unpack_ctx_t* ctx, frm_info_t* frm, const frm_pkt_t* pkt, 
   }
   if (!note_packet(ctx, pkt)) return result;
   const uint32_t n = pkt->len - head;
-  if (n > ctx->buf_size - ctx->wpos) return keep_delivered(result, error_exit(ctx, func, -2));
+  if (n > ctx->buf_size - ctx->wpos) return keep_delivered(result, error_exit(ctx, func, FRM_ERR_NO_ROOM));
   memcpy(ctx->buf.data + ctx->wpos, pkt->data + head, n);
   ctx->wpos += n;
   if (result == 0 && ctx->wpos == ctx->expected) return plain_deliver(ctx, frm, jpeg);

@@ -90,6 +90,8 @@ typedef struct h264_unpack_ctx {
   uint32_t buf_size;  // frm_buf_size
   uint32_t wpos;
   uint8_t nal_open;   // the current table entry was opened by a start
+  uint8_t unit_type;  // NAL type of the open unit (an FU's from its start fragment)
+  uint8_t has_idr;    // the current frame holds an IDR (H.265: IRAP) unit
 } h264_unpack_ctx_t;
 
 typedef struct frm_pkt {

@@ -22,6 +22,7 @@ struct rtp_view {
   uint32_t frm_time;
   uint16_t subtype;
   bool has_subtype;
+  uint32_t len;         // the packet without its padding
 };
 
 uint32_t be32(const uint8_t* p) {
@@ -29,10 +30,13 @@ uint32_t be32(const uint8_t* p) {
 }
 uint16_t be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 
-// False when the packet is shorter than its headers say.
+// False when the packet is shorter than its headers say, or its padding
+// (RFC 3550 5.1: P bit, the count in the last byte, itself included) is
+// empty or longer than the payload.
 bool rtp_read(const uint8_t* p, int len, rtp_view* v) {
   memset(v, 0, sizeof *v);
   if (!p || len < 12) return false;
+  v->len = uint32_t(len);
   v->pt = p[1] & 0x7F;
   v->seq = be16(p + 2);
   v->ts = be32(p + 4);
@@ -55,6 +59,11 @@ bool rtp_read(const uint8_t* p, int len, rtp_view* v) {
         v->has_subtype = true;
       }
     }
+  }
+  if (p[0] & 0x20) {
+    const uint32_t pad = p[len - 1];
+    if (pad == 0 || pad > v->len - v->hdr_len) return false;
+    v->len -= pad;
   }
   return true;
 }
@@ -126,7 +135,7 @@ void frm_hdr_set_meta(const frm_info_t* frm, uint16_t subtype) {
   h->nal = nullptr;
 }
 
-bool check_pt(h264_frm_t* f, uint8_t pt) {
+bool check_pt(h264_framer_t* f, uint8_t pt) {
   if (f->pt == 0) {
     f->pt = pt;
     return true;
@@ -138,12 +147,12 @@ bool check_pt(h264_frm_t* f, uint8_t pt) {
   return true;
 }
 
-frm_pkt_t packet_record(const uint8_t* in, int len, const rtp_view& v, bool divide) {
+frm_pkt_t packet_record(const uint8_t* in, const rtp_view& v, bool divide) {
   frm_pkt_t pkt;
   pkt.ts = divide ? v.ts / 90 : v.ts;
   pkt.seq = v.seq;
   pkt.hdr_len = v.hdr_len;
-  pkt.len = uint32_t(len) - v.hdr_len;
+  pkt.len = v.len - v.hdr_len;
   pkt.data = in + v.hdr_len;
   return pkt;
 }
@@ -164,8 +173,8 @@ int hand_out(frm_info_t* frm, frm_obj_t** out) {
 
 // ---------------------------------------------------------------------------
 
-h264_frm_t* _frm_init(void) {
-  auto* f = static_cast<h264_frm_t*>(calloc(1, sizeof(h264_frm_t)));
+h264_framer_t* _frm_init(void) {
+  auto* f = static_cast<h264_framer_t*>(calloc(1, sizeof(h264_framer_t)));
   if (!f) return nullptr;
   buf_pool_t* pool = buf_pl_get(int(FRM_SIZE));
   if (!pool) {
@@ -185,24 +194,26 @@ h264_frm_t* _frm_init(void) {
   return f;
 }
 
-void _frm_fin(h264_frm_t* f) {
+void _frm_fin(h264_framer_t* f) {
   if (!f) return;
   if (f->ctx) h264_unpack_del(f->ctx);
   free(f);
 }
 
-int h264_frm_objs_in_use(h264_frm_t* f) { return f && f->pool ? f->pool->ref.load() - 1 : 0; }
-int h264_frm_objs_total(h264_frm_t* f) { return f && f->pool ? buf_pl_count(f->pool, true) : 0; }
+int h264_frm_objs_in_use(h264_framer_t* f) { return f && f->pool ? f->pool->ref.load() - 1 : 0; }
+int h264_frm_objs_total(h264_framer_t* f) { return f && f->pool ? buf_pl_count(f->pool, true) : 0; }
 
-int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, int video_kind) {
+int h264_frm_fill(int len, const uint8_t* in, h264_framer_t* f, frm_obj_t** out, int video_kind) {
   rtp_view v;
-  if (!f || !out || !rtp_read(in, len, &v)) return -1;
-  if (!check_pt(f, v.pt)) return -1;
+  if (!f || !out || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
+  if (!check_pt(f, v.pt)) return FRM_ERR_FAIL;
   if (v.dev_ext && v.frm_type == 0xFF) {
     fprintf(stderr, "h264_frm_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
-    return -1;
+    return FRM_ERR_FAIL;
   }
-  frm_pkt_t pkt = packet_record(in, len, v, true);
+  // a packet of padding only carries no payload header
+  if (v.len == v.hdr_len) return FRM_ERR_FAIL;
+  frm_pkt_t pkt = packet_record(in, v, true);
   frm_info_t frm{};
   frm.type = v.frm_type;
   frm.len = v.frm_len;
@@ -214,24 +225,50 @@ int h264_frm_fill(int len, const uint8_t* in, h264_frm_t* f, frm_obj_t** out, in
   return 1;
 }
 
+int h264_frm_sdp_params(h264_framer_t* f, const rtp_param_rec_t* rec, int video_kind) {
+  if (!f || !f->ctx || !rec) return FRM_ERR_FAIL;
+  const int is_h265 = video_kind == 1;
+  const struct {
+    const uint8_t* data;
+    uint32_t len;
+  } sets[2] = {{rec->sps, rec->sps_len}, {rec->pps, rec->pps_len}};
+  for (const auto& set : sets) {
+    if (set.len < 2 || set.len > sizeof rec->sps) continue;
+    const uint8_t type = is_h265 ? uint8_t((set.data[0] >> 1) & 0x3F) : uint8_t(set.data[0] & 0x1F);
+    if (type != (is_h265 ? 33 : 7)) continue;
+    // the readers take a unit behind its start code, as the frame holds it
+    uint8_t unit[4 + sizeof rec->sps] = {0, 0, 0, 1};
+    memcpy(unit + 4, set.data, set.len);
+    uint16_t w = 0, h = 0;
+    const int rc = is_h265 ? h265_sps_size(unit, int(4 + set.len), &w, &h)
+                           : h264_sps_size(unit, int(4 + set.len), &w, &h);
+    if (rc == 0 && w && h) {
+      f->ctx->width = w;
+      f->ctx->height = h;
+      return 0;
+    }
+  }
+  return FRM_ERR_FAIL;
+}
+
 namespace {
 
 // JPEG and metadata: reassembled to the extension's frame length.
-int plain_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out, bool jpeg) {
+int plain_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out, bool jpeg) {
   rtp_view v;
-  if (!f || !out || !rtp_read(in, len, &v)) return -1;
+  if (!f || !out || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   if (jpeg) {
-    if (!check_pt(f, v.pt)) return -1;
+    if (!check_pt(f, v.pt)) return FRM_ERR_FAIL;
     if (v.dev_ext && v.frm_type == 0xFF) {
       fprintf(stderr, "h264_jpeg_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
-      return -1;
+      return FRM_ERR_FAIL;
     }
   } else if (!v.dev_ext || v.frm_len == 0 || v.frm_type == 0xFF) {
     fprintf(stderr, "h264_meta_fill >>> checksum: %d, frm.type: %d !!!\n", int(v.frm_len),
             v.dev_ext ? int(v.frm_type) : 0);
-    return -1;
+    return FRM_ERR_FAIL;
   }
-  frm_pkt_t pkt = packet_record(in, len, v, jpeg);
+  frm_pkt_t pkt = packet_record(in, v, jpeg);
   frm_info_t frm{};
   frm.len = v.frm_len;
   int rc = jpeg ? h264_unpack_jpeg(f->ctx, &frm, &pkt) : h264_unpack_meta(f->ctx, &frm, &pkt);
@@ -249,21 +286,21 @@ int plain_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out, bool 
 
 }  // namespace
 
-int h264_jpeg_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
+int h264_jpeg_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out) {
   return plain_fill(in, f, len, out, true);
 }
 
-int h264_meta_fill(const uint8_t* in, h264_frm_t* f, int len, frm_obj_t** out) {
+int h264_meta_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out) {
   return plain_fill(in, f, len, out, false);
 }
 
 int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* in, uint32_t ts, int kind) {
   rtp_view v;
-  if (!audio || len < 80 || !rtp_read(in, len, &v)) return -1;
+  if (!audio || len < 80 || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   audio->no = v.seq;
   audio->media = v.pt == 0 ? 3 : v.pt == 8 ? 2 : 7;
   audio->time = ts >> 3;
-  audio->size = uint32_t(len) - v.hdr_len;
+  audio->size = v.len - v.hdr_len;
   audio->data = const_cast<uint8_t*>(in) + v.hdr_len;
   audio->type = 4;
   audio->width = 0x1008;
@@ -273,12 +310,12 @@ int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* in, uint32_t ts, in
 
 int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* in) {
   rtp_view v;
-  if (!audio || !rtp_read(in, len, &v)) return -1;
+  if (!audio || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
   // The AU-headers-length and one AU header precede the access unit.
-  if (uint32_t(len) < v.hdr_len + 4) return -1;
+  if (v.len < v.hdr_len + 4) return FRM_ERR_FAIL;
   const uint32_t au = v.hdr_len + 4;
-  const uint32_t L = uint32_t(len) - au + 7;
-  if (L > 0x1FFF) return -1;  // does not fit the ADTS frame length
+  const uint32_t L = v.len - au + 7;
+  if (L > 0x1FFF) return FRM_ERR_FAIL;  // does not fit the ADTS frame length
   uint8_t* h = in + au - 7;
   h[0] = 0xFF;
   h[1] = 0xF1;
@@ -303,14 +340,14 @@ int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* in) {
 
 namespace {
 
-int fill_h264(h264_frm_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 0); }
-int fill_h265(h264_frm_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 1); }
-int fill_jpeg(h264_frm_t* f, media_payload_io_t* io) { return h264_jpeg_fill(io->pkt, f, io->len, &io->frame); }
-int fill_meta(h264_frm_t* f, media_payload_io_t* io) { return h264_meta_fill(io->pkt, f, io->len, &io->frame); }
-int fill_g711(h264_frm_t*, media_payload_io_t* io) {
+int fill_h264(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 0); }
+int fill_h265(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 1); }
+int fill_jpeg(h264_framer_t* f, media_payload_io_t* io) { return h264_jpeg_fill(io->pkt, f, io->len, &io->frame); }
+int fill_meta(h264_framer_t* f, media_payload_io_t* io) { return h264_meta_fill(io->pkt, f, io->len, &io->frame); }
+int fill_g711(h264_framer_t*, media_payload_io_t* io) {
   return h264_g711_fill(io->len, io->audio, io->pkt, io->ts, io->audio_kind);
 }
-int fill_aac(h264_frm_t*, media_payload_io_t* io) { return h264_aac_fill(io->ts, io->len, io->audio, io->pkt); }
+int fill_aac(h264_framer_t*, media_payload_io_t* io) { return h264_aac_fill(io->ts, io->len, io->audio, io->pkt); }
 
 // Smallest packets: the fixed header and a payload header (video), the
 // main JPEG header, the device's extension (metadata), 80 bytes of G.711,
@@ -327,9 +364,9 @@ const media_payload_handler_t* media_payload_handler(int kind) {
   return kind >= 0 && kind < MEDIA_PAYLOAD_KINDS ? &kHandlers[kind] : nullptr;
 }
 
-int media_payload_fill(h264_frm_t* f, int kind, media_payload_io_t* io) {
+int media_payload_fill(h264_framer_t* f, int kind, media_payload_io_t* io) {
   const media_payload_handler_t* h = media_payload_handler(kind);
-  if (!h || !io || !io->pkt || io->len < 0 || uint32_t(io->len) < h->min_len) return -1;
+  if (!h || !io || !io->pkt || io->len < 0 || uint32_t(io->len) < h->min_len) return FRM_ERR_FAIL;
   io->frame = nullptr;
   return h->fill(f, io);
 }

@@ -23,25 +23,30 @@ typedef struct frm_hdr {
   void* nal;       // NAL table (video), else null
 } frm_hdr_t;
 
+// Failures of the frame fills, the depacketiser, the picture-size readers
+// and the frame pool.
+#define FRM_ERR_FAIL (-1)     // packet refused or malformed, nothing found, argument missing
+#define FRM_ERR_NO_ROOM (-2)  // the frame does not fit its buffer
+
 // NAL table in front of a video payload: count, then nine {offset, size}.
 #define FRM_NAL_MAX 9
 #define FRM_NAL_TABLE_SIZE 76
 
 typedef struct frm_obj frm_obj_t;
-typedef struct h264_framer h264_frm_t;
+typedef struct h264_framer h264_framer_t;
 
 // A framer with its depacketiser context and the 1 MiB frame pool; null
 // when no pool can be had.
-h264_frm_t* _frm_init(void);
-void _frm_fin(h264_frm_t* f);
+h264_framer_t* _frm_init(void);
+void _frm_fin(h264_framer_t* f);
 // Frame buffers of the framer's pool: taken, and existing in all.
-int h264_frm_objs_in_use(h264_frm_t* f);
-int h264_frm_objs_total(h264_frm_t* f);
+int h264_frm_objs_in_use(h264_framer_t* f);
+int h264_frm_objs_total(h264_framer_t* f);
 // One RTP packet (header included). 1 with a frame in *out, 0 taken and no
 // frame ready, -1 refused (payload type changed, end of stream, too short).
-int h264_frm_fill(int len, const uint8_t* pkt, h264_frm_t* f, frm_obj_t** out, int video_kind);
-int h264_jpeg_fill(const uint8_t* pkt, h264_frm_t* f, int len, frm_obj_t** out);
-int h264_meta_fill(const uint8_t* pkt, h264_frm_t* f, int len, frm_obj_t** out);
+int h264_frm_fill(int len, const uint8_t* pkt, h264_framer_t* f, frm_obj_t** out, int video_kind);
+int h264_jpeg_fill(const uint8_t* pkt, h264_framer_t* f, int len, frm_obj_t** out);
+int h264_meta_fill(const uint8_t* pkt, h264_framer_t* f, int len, frm_obj_t** out);
 // Audio: one packet is one frame, described in place in *audio. The packet
 // is rewritten by the AAC fill (an ADTS header in front of the unit).
 int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* pkt, uint32_t ts, int kind);
@@ -76,13 +81,13 @@ typedef struct media_payload_handler {
   int kind;
   uint32_t min_len;
   const char* name;
-  int (*fill)(h264_frm_t* f, media_payload_io_t* io);
+  int (*fill)(h264_framer_t* f, media_payload_io_t* io);
 } media_payload_handler_t;
 
 // The handler of a kind, or null.
 const media_payload_handler_t* media_payload_handler(int kind);
 // Results as the fills: 1 a frame in io->frame, 0 taken, -1 refused.
-int media_payload_fill(h264_frm_t* f, int kind, media_payload_io_t* io);
+int media_payload_fill(h264_framer_t* f, int kind, media_payload_io_t* io);
 
 // Picture size from a sequence parameter set behind a start code.
 int h264_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height);
@@ -114,6 +119,12 @@ typedef struct rtp_param_rec {
 
 // The block from the first parameter set to the meta-inf length.
 #define RTP_PARAM_BLOCK_SIZE 1548
+
+// The picture size of a video framer from the sequence parameter set of a
+// medium's parameter record (the SDP's sprop parameter sets), for a stream
+// that sends none in-band; an in-band set later takes its place. 0 when a
+// size was read, -1 when the record holds no readable set.
+int h264_frm_sdp_params(h264_framer_t* f, const rtp_param_rec_t* rec, int video_kind);
 
 typedef struct rtsp_s rtsp_s;
 

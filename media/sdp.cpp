@@ -195,21 +195,92 @@ void parse_connection(char* value, sdp_connection_t* c, char* tok) {
   if (token(&p, tok)) c->count = atoi(tok);
 }
 
-void parse_line(sdp_message_t* msg, sdp_media_t*& cur, char type, char* value, char* tok) {
+// o=: user, session id and version, network type, address type, address.
+void parse_origin(sdp_message_t* msg, const char* value, char* tok) {
+  const char* p = value;
+  sdp_str_t* f[] = {&msg->o_user, &msg->o_sess_id, &msg->o_sess_version, &msg->o_net_type, &msg->o_addr_type,
+                    &msg->o_addr};
+  for (sdp_str_t* s : f) {
+    token(&p, tok);
+    str_set(s, tok);
+  }
+}
+
+// c=: a medium's list gains one; the session's single one is replaced.
+void parse_connection_line(sdp_message_t* msg, sdp_media_t* cur, char* value, char* tok) {
+  if (cur) {
+    if (sdp_connection_t* c = list_add(&cur->connections)) parse_connection(value, c, tok);
+    return;
+  }
+  item_free(&msg->connection);
+  memset(&msg->connection, 0, sizeof msg->connection);
+  parse_connection(value, &msg->connection, tok);
+}
+
+// The name of a "name:value" line (b=, a=), cut to the token length.
+size_t name_length(const char* value, const char* colon) {
+  size_t n = colon ? size_t(colon - value) : strlen(value);
+  return n > kTokenMax ? kTokenMax : n;
+}
+
+// b=type:value.
+void parse_bandwidth(sdp_list<sdp_bandwidth_t>* list, const char* value, char* tok) {
+  const char* colon = strchr(value, ':');
+  sdp_bandwidth_t* b = list_add(list);
+  if (!b) return;
+  str_set(&b->type, value, name_length(value, colon));
+  const char* p = colon ? colon + 1 : value + strlen(value);
+  token(&p, tok);
+  b->value = atoi(tok);
+}
+
+// a=name or a=name:value.
+void parse_attribute(sdp_list<sdp_attribute_t>* list, const char* value) {
+  const char* colon = strchr(value, ':');
+  sdp_attribute_t* a = list_add(list);
+  if (!a) return;
+  str_set(&a->name, value, name_length(value, colon));
+  str_set(&a->value, colon ? colon + 1 : "");
+}
+
+// m=media port[/count] proto format...: a new medium that becomes the
+// current one (none when the list is full: the current one stays).
+void parse_media(sdp_message_t* msg, sdp_media_t*& cur, const char* value, char* tok) {
+  sdp_media_t* m = list_add(&msg->media);
+  if (!m) return;
+  cur = m;
+  const char* p = value;
+  token(&p, tok);
+  str_set(&m->media, tok);
+  token(&p, tok);
+  char* slash = strrchr(tok, '/');
+  if (slash) {
+    *slash = 0;
+    m->num_ports = atoi(slash + 1);
+  } else {
+    m->num_ports = -1;
+  }
+  m->port = atoi(tok);
+  token(&p, tok);
+  str_set(&m->proto, tok);
+  bool any = false;
+  while (token(&p, tok)) {
+    if (sdp_str_t* s = list_add(&m->formats)) str_set(s, tok);
+    any = true;
+  }
+  if (!any)
+    if (sdp_str_t* s = list_add(&m->formats)) str_set(s, "");
+}
+
+// Applies one line by its type; unknown types are passed over.
+void sdp_parse_line(sdp_message_t* msg, sdp_media_t*& cur, char type, char* value, char* tok) {
   switch (type) {
     case 'v':
       str_set(&msg->version, value);
       break;
-    case 'o': {
-      const char* p = value;
-      sdp_str_t* f[] = {&msg->o_user, &msg->o_sess_id, &msg->o_sess_version, &msg->o_net_type, &msg->o_addr_type,
-                        &msg->o_addr};
-      for (sdp_str_t* s : f) {
-        token(&p, tok);
-        str_set(s, tok);
-      }
+    case 'o':
+      parse_origin(msg, value, tok);
       break;
-    }
     case 's':
       str_set(&msg->name, value);
       break;
@@ -226,63 +297,17 @@ void parse_line(sdp_message_t* msg, sdp_media_t*& cur, char type, char* value, c
       str_set(cur ? &cur->info : &msg->info, value);
       break;
     case 'c':
-      if (cur) {
-        if (sdp_connection_t* c = list_add(&cur->connections)) parse_connection(value, c, tok);
-      } else {
-        item_free(&msg->connection);
-        memset(&msg->connection, 0, sizeof msg->connection);
-        parse_connection(value, &msg->connection, tok);
-      }
+      parse_connection_line(msg, cur, value, tok);
       break;
-    case 'b': {
-      char* colon = strchr(value, ':');
-      size_t n = colon ? size_t(colon - value) : strlen(value);
-      if (n > kTokenMax) n = kTokenMax;
-      sdp_bandwidth_t* b = list_add(cur ? &cur->bandwidths : &msg->bandwidths);
-      if (!b) break;
-      str_set(&b->type, value, n);
-      const char* p = colon ? colon + 1 : value + strlen(value);
-      token(&p, tok);
-      b->value = atoi(tok);
+    case 'b':
+      parse_bandwidth(cur ? &cur->bandwidths : &msg->bandwidths, value, tok);
       break;
-    }
-    case 'a': {
-      char* colon = strchr(value, ':');
-      size_t n = colon ? size_t(colon - value) : strlen(value);
-      if (n > kTokenMax) n = kTokenMax;
-      sdp_attribute_t* a = list_add(cur ? &cur->attributes : &msg->attributes);
-      if (!a) break;
-      str_set(&a->name, value, n);
-      str_set(&a->value, colon ? colon + 1 : "");
+    case 'a':
+      parse_attribute(cur ? &cur->attributes : &msg->attributes, value);
       break;
-    }
-    case 'm': {
-      sdp_media_t* m = list_add(&msg->media);
-      if (!m) break;
-      cur = m;
-      const char* p = value;
-      token(&p, tok);
-      str_set(&m->media, tok);
-      token(&p, tok);
-      char* slash = strrchr(tok, '/');
-      if (slash) {
-        *slash = 0;
-        m->num_ports = atoi(slash + 1);
-      } else {
-        m->num_ports = -1;
-      }
-      m->port = atoi(tok);
-      token(&p, tok);
-      str_set(&m->proto, tok);
-      bool any = false;
-      while (token(&p, tok)) {
-        if (sdp_str_t* s = list_add(&m->formats)) str_set(s, tok);
-        any = true;
-      }
-      if (!any)
-        if (sdp_str_t* s = list_add(&m->formats)) str_set(s, "");
+    case 'm':
+      parse_media(msg, cur, value, tok);
       break;
-    }
     default:
       break;
   }
@@ -302,7 +327,7 @@ void message_empty(sdp_message_t* msg) {
 }  // namespace
 
 int sdp_message_new(sdp_message_t** out) {
-  if (!out) return -1;
+  if (!out) return SDP_ERR_ARG;
   auto* m = static_cast<sdp_message_t*>(my_alloc(sizeof(sdp_message_t)));
   message_empty(m);
   *out = m;
@@ -310,7 +335,7 @@ int sdp_message_new(sdp_message_t** out) {
 }
 
 int sdp_message_init(sdp_message_t* msg) {
-  if (!msg) return -1;
+  if (!msg) return SDP_ERR_ARG;
   str_free(&msg->version);
   for (sdp_str_t* s : {&msg->o_user, &msg->o_sess_id, &msg->o_sess_version, &msg->o_net_type, &msg->o_addr_type,
                        &msg->o_addr, &msg->name, &msg->info, &msg->uri, &msg->key.method, &msg->key.key})
@@ -328,14 +353,14 @@ int sdp_message_init(sdp_message_t* msg) {
 }
 
 int sdp_message_free(sdp_message_t* msg) {
-  if (!msg) return -1;
+  if (!msg) return SDP_ERR_ARG;
   sdp_message_init(msg);
   free(msg);
   return 0;
 }
 
 int sdp_message_parse(const char* text, uint32_t length, sdp_message_t* msg) {
-  if (!text || !msg || !length) return -1;
+  if (!text || !msg || !length) return SDP_ERR_ARG;
   char* value = static_cast<char*>(my_alloc(kLineMax + 1));
   char* tok = static_cast<char*>(my_alloc(kTokenMax + 1));
   sdp_media_t* cur = msg->media.count ? &msg->media.items[msg->media.count - 1] : nullptr;
@@ -353,7 +378,7 @@ int sdp_message_parse(const char* text, uint32_t length, sdp_message_t* msg) {
         ++p;
       }
       value[n] = 0;
-      parse_line(msg, cur, type, value, tok);
+      sdp_parse_line(msg, cur, type, value, tok);
     }
     while (p < end && *p && *p != '\n') ++p;
     if (p < end && *p == '\n') ++p;

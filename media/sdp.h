@@ -81,6 +81,9 @@ typedef struct sdp_message {
   sdp_list<sdp_media_t> media;
 } sdp_message_t;
 
+// Failure of the message calls: the text, the record or the length is missing.
+#define SDP_ERR_ARG (-1)
+
 int sdp_message_new(sdp_message_t** out);
 int sdp_message_init(sdp_message_t* msg);
 int sdp_message_free(sdp_message_t* msg);

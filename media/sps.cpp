@@ -5,124 +5,18 @@
 #include <vector>
 
 #include "media/media.h"
+#include "media/sps_internal.h"
+
+using namespace media_sps;
 
 namespace {
 
-// Bits most significant first; a bit at or past the end reads as 0.
-struct bit_reader {
-  const uint8_t* data;
-  size_t len;
-  size_t bit = 0;
-
-  uint32_t u1() {
-    if (bit >= len * 8) return 0;
-    uint32_t v = (data[bit >> 3] >> (7 - (bit & 7))) & 1;
-    ++bit;
-    return v;
-  }
-  uint32_t u(int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v = (v << 1) | u1();
-    return v;
-  }
-  void skip(size_t n) { bit += n; }
-  bool eof() const { return bit >= len * 8; }
-  bool more_rbsp_data() const {
-    // data left before the stop bit of the trailing bits
-    if (eof()) return false;
-    size_t last = len * 8;
-    while (last > bit && !((data[(last - 1) >> 3] >> (7 - ((last - 1) & 7))) & 1)) --last;
-    return last > bit + 1;
-  }
-  uint32_t ue() {
-    int zeros = 0;
-    while (zeros < 32 && bit < len * 8 && u1() == 0) ++zeros;
-    if (zeros == 0) return 0;
-    uint64_t b = u(zeros);
-    return uint32_t((uint64_t(1) << zeros) - 1 + b);
-  }
-  int32_t se() {
-    uint32_t k = ue();
-    return (k & 1) ? int32_t((k + 1) / 2) : -int32_t(k / 2);
-  }
-};
-
 // ---- H.264
 
-struct h264_hrd {
-  uint32_t cpb_cnt_minus1, bit_rate_scale, cpb_size_scale;
-  uint32_t bit_rate_value_minus1[32], cpb_size_value_minus1[32], cbr_flag[32];
-  uint32_t initial_cpb_removal_delay_length_minus1, cpb_removal_delay_length_minus1;
-  uint32_t dpb_output_delay_length_minus1, time_offset_length;
-};
+// Result of h264_nal_find for a unit that runs to the end of the data.
+constexpr int kNalToEnd = -1;
 
-struct h264_vui {
-  uint32_t aspect_ratio_info_present_flag, aspect_ratio_idc, sar_width, sar_height;
-  uint32_t overscan_info_present_flag, overscan_appropriate_flag;
-  uint32_t video_signal_type_present_flag, video_format, video_full_range_flag;
-  uint32_t colour_description_present_flag, colour_primaries, transfer_characteristics, matrix_coefficients;
-  uint32_t chroma_loc_info_present_flag, chroma_sample_loc_type_top_field, chroma_sample_loc_type_bottom_field;
-  uint32_t timing_info_present_flag, num_units_in_tick, time_scale, fixed_frame_rate_flag;
-  uint32_t nal_hrd_parameters_present_flag, vcl_hrd_parameters_present_flag;
-  h264_hrd nal_hrd, vcl_hrd;
-  uint32_t low_delay_hrd_flag, pic_struct_present_flag, bitstream_restriction_flag;
-  uint32_t motion_vectors_over_pic_boundaries_flag, max_bytes_per_pic_denom, max_bits_per_mb_denom;
-  uint32_t log2_max_mv_length_horizontal, log2_max_mv_length_vertical, num_reorder_frames, max_dec_frame_buffering;
-};
-
-struct h264_sps {
-  uint32_t profile_idc, level_idc, id;
-  uint32_t chroma_format_idc;
-  uint32_t log2_max_frame_num_minus4, pic_order_cnt_type, log2_max_pic_order_cnt_lsb_minus4;
-  uint32_t delta_pic_order_always_zero_flag;
-  uint32_t pic_width_in_mbs_minus1, pic_height_in_map_units_minus1;
-  uint32_t frame_mbs_only_flag;
-  uint32_t crop_left, crop_right, crop_top, crop_bottom;
-  uint32_t vui_parameters_present_flag;
-  int32_t offset_for_ref_frame[256];
-  int32_t scaling[8][64];
-  h264_vui vui;
-};
-
-struct h264_pps {
-  uint32_t id, sps_id, entropy_coding_mode_flag, pic_order_present_flag;
-  uint32_t num_slice_groups_minus1, slice_group_map_type, slice_group_change_rate_minus1;
-  uint32_t num_ref_idx_l0_active_minus1, num_ref_idx_l1_active_minus1;
-  uint32_t weighted_pred_flag, weighted_bipred_idc;
-  int32_t pic_init_qp_minus26, pic_init_qs_minus26, chroma_qp_index_offset;
-  uint32_t deblocking_filter_control_present_flag, constrained_intra_pred_flag, redundant_pic_cnt_present_flag;
-  uint32_t transform_8x8_mode_flag, pic_scaling_matrix_present_flag;
-  int32_t second_chroma_qp_index_offset;
-  int32_t scaling[12][64];
-};
-
-struct h264_sei {
-  uint32_t payload_type, payload_size;
-};
-
-struct h264_slice_header {
-  uint32_t first_mb_in_slice, slice_type, pps_id, frame_num;
-  uint32_t field_pic_flag, bottom_field_flag, idr_pic_id, pic_order_cnt_lsb;
-  int32_t delta_pic_order_cnt_bottom, delta_pic_order_cnt[2];
-  uint32_t redundant_pic_cnt, direct_spatial_mv_pred_flag;
-  uint32_t num_ref_idx_active_override_flag, num_ref_idx_l0_active_minus1, num_ref_idx_l1_active_minus1;
-  uint32_t cabac_init_idc, disable_deblocking_filter_idc;
-  int32_t slice_qp_delta, slice_alpha_c0_offset_div2, slice_beta_offset_div2;
-  uint32_t slice_group_change_cycle;
-};
-
-// One reader per size query: the records of every NAL unit kind it reads.
-struct h264_reader {
-  uint32_t forbidden_zero_bit, nal_ref_idc, nal_unit_type;
-  h264_sps sps;
-  h264_pps pps;
-  uint32_t primary_pic_type;
-  h264_sei sei[16];
-  int sei_count;
-  h264_slice_header sh;
-};
-
-// 0 NAL units: none; else the length, -1 when the unit runs to the end.
+// 0 NAL units: none; else the length, kNalToEnd when the unit runs to the end.
 int h264_nal_find(const uint8_t* data, int len, int* start, int* end) {
   int i = 0;
   for (;;) {
@@ -145,7 +39,7 @@ int h264_nal_find(const uint8_t* data, int len, int* start, int* end) {
     }
   }
   *end = len;
-  return -1;
+  return kNalToEnd;
 }
 
 // From the second byte on: 00 00 03 becomes 00 00, 00 00 01 ends the copy.
@@ -165,10 +59,12 @@ void h264_nal_unescape(const uint8_t* nal, int len, std::vector<uint8_t>* out) {
   }
 }
 
+// delta_scale is meant to lie in -128..127; any 32-bit value is taken modulo
+// 256 in 64-bit arithmetic, so no sum overflows.
 void scaling_list(bit_reader& br, int32_t* list, int size) {
   int32_t last = 8, next = 8;
   for (int j = 0; j < size; ++j) {
-    if (next != 0) next = (last + br.se() + 256) % 256;
+    if (next != 0) next = int32_t(((int64_t(last) + br.se()) % 256 + 256) % 256);
     list[j] = next == 0 ? last : next;
     last = list[j];
   }
@@ -342,7 +238,7 @@ void read_pps(bit_reader& br, const h264_sps& sps, h264_pps* p) {
 }
 
 // 7.3.2.3: payload type and size as runs of 0xFF plus a final byte.
-void read_sei(bit_reader& br, h264_reader* r) {
+void read_sei(bit_reader& br, h264_reader_t* r) {
   while (br.more_rbsp_data()) {
     uint32_t type = 0, size = 0, b;
     while ((b = br.u(8)) == 0xFF && !br.eof()) type += 255;
@@ -354,113 +250,24 @@ void read_sei(bit_reader& br, h264_reader* r) {
   }
 }
 
-uint32_t ceil_log2(uint32_t v) {
+uint32_t ceil_log2(uint64_t v) {
   uint32_t n = 0;
   while (n < 32 && (uint64_t(1) << n) < v) ++n;
   return n;
 }
 
 // 7.3.3 with 7.3.3.1 to 7.3.3.3.
-void read_slice_header(bit_reader& br, h264_reader* r) {
-  h264_slice_header* h = &r->sh;
-  const h264_sps& sps = r->sps;
-  const h264_pps& pps = r->pps;
-  h->first_mb_in_slice = br.ue();
-  h->slice_type = br.ue();
-  h->pps_id = br.ue();
-  h->frame_num = br.u(int(sps.log2_max_frame_num_minus4 + 4 > 32 ? 32 : sps.log2_max_frame_num_minus4 + 4));
-  if (!sps.frame_mbs_only_flag) {
-    h->field_pic_flag = br.u1();
-    if (h->field_pic_flag) h->bottom_field_flag = br.u1();
-  }
-  if (r->nal_unit_type == 5) h->idr_pic_id = br.ue();
-  if (sps.pic_order_cnt_type == 0) {
-    uint32_t bits = sps.log2_max_pic_order_cnt_lsb_minus4 + 4;
-    h->pic_order_cnt_lsb = br.u(int(bits > 32 ? 32 : bits));
-    if (pps.pic_order_present_flag && !h->field_pic_flag) h->delta_pic_order_cnt_bottom = br.se();
-  }
-  if (sps.pic_order_cnt_type == 1 && !sps.delta_pic_order_always_zero_flag) {
-    h->delta_pic_order_cnt[0] = br.se();
-    if (pps.pic_order_present_flag && !h->field_pic_flag) h->delta_pic_order_cnt[1] = br.se();
-  }
-  if (pps.redundant_pic_cnt_present_flag) h->redundant_pic_cnt = br.ue();
-  const uint32_t type = h->slice_type % 5;  // 0 P, 1 B, 2 I, 3 SP, 4 SI
-  if (type == 1) h->direct_spatial_mv_pred_flag = br.u1();
-  h->num_ref_idx_l0_active_minus1 = pps.num_ref_idx_l0_active_minus1;
-  h->num_ref_idx_l1_active_minus1 = pps.num_ref_idx_l1_active_minus1;
-  if (type == 0 || type == 3 || type == 1) {
-    h->num_ref_idx_active_override_flag = br.u1();
-    if (h->num_ref_idx_active_override_flag) {
-      h->num_ref_idx_l0_active_minus1 = br.ue();
-      if (type == 1) h->num_ref_idx_l1_active_minus1 = br.ue();
-    }
-  }
-  // ref_pic_list_reordering
-  for (int list = 0; list < (type == 1 ? 2 : 1); ++list) {
-    if (type == 2 || type == 4) break;
-    if (br.u1()) {
-      for (int n = 0; n < 64 && !br.eof(); ++n) {
-        uint32_t idc = br.ue();
-        if (idc == 3) break;
-        br.ue();  // abs_diff_pic_num_minus1 or long_term_pic_num
-      }
-    }
-  }
-  // pred_weight_table
-  if ((pps.weighted_pred_flag && (type == 0 || type == 3)) || (pps.weighted_bipred_idc == 1 && type == 1)) {
-    br.ue();                                     // luma_log2_weight_denom
-    if (sps.chroma_format_idc != 0) br.ue();     // chroma_log2_weight_denom
-    for (int list = 0; list < (type == 1 ? 2 : 1); ++list) {
-      uint32_t n = (list ? h->num_ref_idx_l1_active_minus1 : h->num_ref_idx_l0_active_minus1) + 1;
-      for (uint32_t i = 0; i < n && i < 32 && !br.eof(); ++i) {
-        if (br.u1()) {
-          br.se();
-          br.se();
-        }
-        if (sps.chroma_format_idc != 0 && br.u1())
-          for (int j = 0; j < 4; ++j) br.se();
-      }
-    }
-  }
-  // dec_ref_pic_marking
-  if (r->nal_ref_idc != 0) {
-    if (r->nal_unit_type == 5) {
-      br.u1();  // no_output_of_prior_pics_flag
-      br.u1();  // long_term_reference_flag
-    } else if (br.u1()) {  // adaptive_ref_pic_marking_mode_flag
-      for (int n = 0; n < 64 && !br.eof(); ++n) {
-        uint32_t op = br.ue();
-        if (op == 0) break;
-        if (op == 1 || op == 3) br.ue();
-        if (op == 2) br.ue();
-        if (op == 3 || op == 6) br.ue();
-        if (op == 4) br.ue();
-      }
-    }
-  }
-  if (pps.entropy_coding_mode_flag && type != 2 && type != 4) h->cabac_init_idc = br.ue();
-  h->slice_qp_delta = br.se();
-  if (type == 3 || type == 4) {
-    if (type == 3) br.u1();  // sp_for_switch_flag
-    br.se();                 // slice_qs_delta
-  }
-  if (pps.deblocking_filter_control_present_flag) {
-    h->disable_deblocking_filter_idc = br.ue();
-    if (h->disable_deblocking_filter_idc != 1) {
-      h->slice_alpha_c0_offset_div2 = br.se();
-      h->slice_beta_offset_div2 = br.se();
-    }
-  }
-  if (pps.num_slice_groups_minus1 > 0 && pps.slice_group_map_type >= 3 && pps.slice_group_map_type <= 5) {
-    uint32_t units = (sps.pic_width_in_mbs_minus1 + 1) * (sps.pic_height_in_map_units_minus1 + 1);
-    uint32_t rate = pps.slice_group_change_rate_minus1 + 1;
-    h->slice_group_change_cycle = br.u(int(ceil_log2(units / rate + 1)));
-  }
+void read_slice_header(bit_reader& br, h264_reader_t* r) {
+  h264_slice_head(br, r);
+  h264_slice_ref_lists(br, r);
+  h264_slice_pred_weights(br, r);
+  h264_slice_ref_marking(br, r);
+  h264_slice_tail(br, r);
 }
 
 // The NAL header and the payload of the kinds the reader knows; false when
 // a sequence parameter set could not be read.
-bool h264_nal_parse(h264_reader* r, const uint8_t* nal, int len, std::vector<uint8_t>* rbsp) {
+bool h264_nal_parse(h264_reader_t* r, const uint8_t* nal, int len, std::vector<uint8_t>* rbsp) {
   if (len < 1) return true;
   r->forbidden_zero_bit = nal[0] >> 7;
   r->nal_ref_idc = (nal[0] >> 5) & 3;
@@ -549,7 +356,7 @@ uint32_t h265_ue(bit_reader& br) {
 }
 
 int h265_sps_parse(const uint8_t* nal, int type, size_t len, uint16_t* width, uint16_t* height) {
-  if (type != 33) return -1;
+  if (type != 33) return FRM_ERR_FAIL;
   bit_reader br{nal, len, 16};
   br.skip(4);
   uint32_t max_sub_layers_minus1 = br.u(3);
@@ -595,12 +402,148 @@ std::vector<uint8_t> h265_nal_unescape(const uint8_t* nal, size_t len) {
 
 }  // namespace
 
+
+// ---- H.264 slice header steps
+
+namespace {
+
+// 0 P, 1 B, 2 I, 3 SP, 4 SI
+enum slice_kind : uint32_t { SLICE_P = 0, SLICE_B = 1, SLICE_I = 2, SLICE_SP = 3, SLICE_SI = 4 };
+
+slice_kind kind_of(const h264_slice_header* h) { return slice_kind(h->slice_type % 5); }
+
+}  // namespace
+
+namespace media_sps {
+
+void h264_slice_head(bit_reader& br, h264_reader_t* r) {
+  h264_slice_header* h = &r->sh;
+  const h264_sps& sps = r->sps;
+  const h264_pps& pps = r->pps;
+  h->first_mb_in_slice = br.ue();
+  h->slice_type = br.ue();
+  h->pps_id = br.ue();
+  h->frame_num = br.u(int(sps.log2_max_frame_num_minus4 + 4 > 32 ? 32 : sps.log2_max_frame_num_minus4 + 4));
+  if (!sps.frame_mbs_only_flag) {
+    h->field_pic_flag = br.u1();
+    if (h->field_pic_flag) h->bottom_field_flag = br.u1();
+  }
+  if (r->nal_unit_type == 5) h->idr_pic_id = br.ue();
+  if (sps.pic_order_cnt_type == 0) {
+    uint32_t bits = sps.log2_max_pic_order_cnt_lsb_minus4 + 4;
+    h->pic_order_cnt_lsb = br.u(int(bits > 32 ? 32 : bits));
+    if (pps.pic_order_present_flag && !h->field_pic_flag) h->delta_pic_order_cnt_bottom = br.se();
+  }
+  if (sps.pic_order_cnt_type == 1 && !sps.delta_pic_order_always_zero_flag) {
+    h->delta_pic_order_cnt[0] = br.se();
+    if (pps.pic_order_present_flag && !h->field_pic_flag) h->delta_pic_order_cnt[1] = br.se();
+  }
+  if (pps.redundant_pic_cnt_present_flag) h->redundant_pic_cnt = br.ue();
+}
+
+void h264_slice_ref_lists(bit_reader& br, h264_reader_t* r) {
+  h264_slice_header* h = &r->sh;
+  const h264_pps& pps = r->pps;
+  const slice_kind type = kind_of(h);
+  if (type == SLICE_B) h->direct_spatial_mv_pred_flag = br.u1();
+  h->num_ref_idx_l0_active_minus1 = pps.num_ref_idx_l0_active_minus1;
+  h->num_ref_idx_l1_active_minus1 = pps.num_ref_idx_l1_active_minus1;
+  if (type == SLICE_P || type == SLICE_SP || type == SLICE_B) {
+    h->num_ref_idx_active_override_flag = br.u1();
+    if (h->num_ref_idx_active_override_flag) {
+      h->num_ref_idx_l0_active_minus1 = br.ue();
+      if (type == SLICE_B) h->num_ref_idx_l1_active_minus1 = br.ue();
+    }
+  }
+  if (type == SLICE_I || type == SLICE_SI) return;
+  // ref_pic_list_reordering: a flag per list, then operations up to idc 3
+  for (int list = 0; list < (type == SLICE_B ? 2 : 1); ++list) {
+    if (!br.u1()) continue;
+    for (int n = 0; n < 64 && !br.eof(); ++n) {
+      uint32_t idc = br.ue();
+      if (idc == 3) break;
+      br.ue();  // abs_diff_pic_num_minus1 or long_term_pic_num
+    }
+  }
+}
+
+void h264_slice_pred_weights(bit_reader& br, h264_reader_t* r) {
+  const h264_slice_header* h = &r->sh;
+  const h264_sps& sps = r->sps;
+  const h264_pps& pps = r->pps;
+  const slice_kind type = kind_of(h);
+  const bool weighted = (pps.weighted_pred_flag && (type == SLICE_P || type == SLICE_SP)) ||
+                        (pps.weighted_bipred_idc == 1 && type == SLICE_B);
+  if (!weighted) return;
+  br.ue();                                  // luma_log2_weight_denom
+  if (sps.chroma_format_idc != 0) br.ue();  // chroma_log2_weight_denom
+  for (int list = 0; list < (type == SLICE_B ? 2 : 1); ++list) {
+    uint32_t n = (list ? h->num_ref_idx_l1_active_minus1 : h->num_ref_idx_l0_active_minus1) + 1;
+    for (uint32_t i = 0; i < n && i < 32 && !br.eof(); ++i) {
+      if (br.u1()) {
+        br.se();
+        br.se();
+      }
+      if (sps.chroma_format_idc != 0 && br.u1())
+        for (int j = 0; j < 4; ++j) br.se();
+    }
+  }
+}
+
+void h264_slice_ref_marking(bit_reader& br, h264_reader_t* r) {
+  if (r->nal_ref_idc == 0) return;
+  if (r->nal_unit_type == 5) {
+    br.u1();  // no_output_of_prior_pics_flag
+    br.u1();  // long_term_reference_flag
+    return;
+  }
+  if (!br.u1()) return;  // adaptive_ref_pic_marking_mode_flag
+  for (int n = 0; n < 64 && !br.eof(); ++n) {
+    uint32_t op = br.ue();
+    if (op == 0) break;
+    if (op == 1 || op == 3) br.ue();  // difference_of_pic_nums_minus1
+    if (op == 2) br.ue();             // long_term_pic_num
+    if (op == 3 || op == 6) br.ue();  // long_term_frame_idx
+    if (op == 4) br.ue();             // max_long_term_frame_idx_plus1
+  }
+}
+
+void h264_slice_tail(bit_reader& br, h264_reader_t* r) {
+  h264_slice_header* h = &r->sh;
+  const h264_sps& sps = r->sps;
+  const h264_pps& pps = r->pps;
+  const slice_kind type = kind_of(h);
+  if (pps.entropy_coding_mode_flag && type != SLICE_I && type != SLICE_SI) h->cabac_init_idc = br.ue();
+  h->slice_qp_delta = br.se();
+  if (type == SLICE_SP || type == SLICE_SI) {
+    if (type == SLICE_SP) br.u1();  // sp_for_switch_flag
+    br.se();                        // slice_qs_delta
+  }
+  if (pps.deblocking_filter_control_present_flag) {
+    h->disable_deblocking_filter_idc = br.ue();
+    if (h->disable_deblocking_filter_idc != 1) {
+      h->slice_alpha_c0_offset_div2 = br.se();
+      h->slice_beta_offset_div2 = br.se();
+    }
+  }
+  if (pps.num_slice_groups_minus1 > 0 && pps.slice_group_map_type >= 3 && pps.slice_group_map_type <= 5) {
+    // 64-bit: the sizes and the rate come from the peer; rate_minus1 =
+    // 2^32-1 must not wrap the rate to zero.
+    const uint64_t units =
+        (uint64_t(sps.pic_width_in_mbs_minus1) + 1) * (uint64_t(sps.pic_height_in_map_units_minus1) + 1);
+    const uint64_t rate = uint64_t(pps.slice_group_change_rate_minus1) + 1;
+    h->slice_group_change_cycle = br.u(int(ceil_log2(units / rate + 1)));
+  }
+}
+
+}  // namespace media_sps
+
 int h264_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* height) {
-  if (!data || len <= 0) return -1;
-  auto* r = static_cast<h264_reader*>(calloc(1, sizeof(h264_reader)));
-  if (!r) return -1;
+  if (!data || len <= 0) return FRM_ERR_FAIL;
+  auto* r = static_cast<h264_reader_t*>(calloc(1, sizeof(h264_reader_t)));
+  if (!r) return FRM_ERR_FAIL;
   std::vector<uint8_t> rbsp;
-  int pos = 0, rc = -1;
+  int pos = 0, rc = FRM_ERR_FAIL;
   for (;;) {
     int start = 0, end = 0;
     int found = h264_nal_find(data + pos, len - pos, &start, &end);
@@ -621,7 +564,7 @@ int h264_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* heigh
       }
       break;
     }
-    if (found < 0) break;
+    if (found == kNalToEnd) break;
     pos += end;
     if (pos >= len) break;
   }
@@ -639,8 +582,8 @@ int h265_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* heigh
       // a four-byte start code is assumed for the type
       const uint8_t* nal = sc;
       while (nal < end && *nal == 0) ++nal;
+      if (nal >= end) break;
       ++nal;  // the 01
-      if (nal > end) break;
       const uint8_t* next = h265_startcode_find(nal, end);
       const uint8_t* nal_end = next;
       if (next != end && next > nal && next[-1] == 0) --nal_end;
@@ -655,5 +598,5 @@ int h265_sps_size(const uint8_t* data, int len, uint16_t* width, uint16_t* heigh
   }
   *width = w;
   *height = h;
-  return w && h ? 0 : -1;
+  return w && h ? 0 : FRM_ERR_FAIL;
 }

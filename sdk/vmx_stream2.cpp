@@ -14,9 +14,9 @@ namespace {
 
 struct stream2_rec {
   rtsp_s* session;
-  h264_frm_t* video;
-  h264_frm_t* meta;
-  h264_frm_t* jpeg;
+  h264_framer_t* video;
+  h264_framer_t* meta;
+  h264_framer_t* jpeg;
   vmx_stream_t* stream;  // referenced
   int video_kind;        // 0 H.264, 1 H.265, 2 JPEG
   int audio_kind;        // 0 PCMA mono, 1 PCMA stereo, 2 PCMU, 3 MPEG4-GENERIC
@@ -89,13 +89,15 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
                                                            : 2;
     VMX_LOG_W("video kind:%d", r->video_kind);
     VMX_LOG_W("audio kind:%d", r->audio_kind);
+    // the SDP's parameter sets give the picture size until one comes in-band
+    if (params->kind == 0 && r->video_kind != 2) h264_frm_sdp_params(r->video, params, r->video_kind);
     stream_cb(s, 5, 0, RTP_PARAM_BLOCK_SIZE, params->sps);
     return;
   }
   if (!p) return;
   // The payload kind by stream kind and the codec of the SDP.
   int kind;
-  h264_frm_t* framer;
+  h264_framer_t* framer;
   if (p->kind == 0) {
     kind = r->video_kind == 2 ? MEDIA_PAYLOAD_JPEG : r->video_kind == 1 ? MEDIA_PAYLOAD_H265 : MEDIA_PAYLOAD_H264;
     framer = r->video_kind == 2 ? r->jpeg : r->video;

@@ -130,7 +130,7 @@ using Units = std::vector<std::vector<uint8_t>>;
 
 Pass assembler_pass(Units* units = nullptr) {
   Pass r;
-  h264_frm_t* f = _frm_init();
+  h264_framer_t* f = _frm_init();
   if (!f) return r;
   const auto t0 = Clock::now();
   for (auto& p : g_packets) {

@@ -2,6 +2,7 @@
 // into frames, the frame pool, and the picture size readers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 #include <string>
@@ -17,7 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct Framer {
-  h264_frm_t* f;
+  h264_framer_t* f;
   std::vector<frm_obj_t*> frames;
   Framer() {
     testing::internal::CaptureStderr();
@@ -337,6 +338,218 @@ TEST(Framer, MoreThanNineNalUnitsShareTheLastEntry) {
   EXPECT_EQ(annexb(payload(h)), nals);
 }
 
+// An FU's unit type is its start fragment's: a later fragment whose FU
+// header names another type neither makes the unit a parameter set nor
+// stops it being one, and the size reader sees a set only when it is whole.
+TEST(Framer, FragmentedUnitKeepsTheStartFragmentsType) {
+  // A picture parameter set with two slice groups, map type 3 and a change
+  // rate of 2^32 (64 zero bits read as rate_minus1 = 2^32-1), an IDR slice
+  // behind it in the same unit.
+  BitWriter w;
+  w.ue(0);
+  w.ue(0);
+  w.u(2, 0);
+  w.ue(1);
+  w.ue(3);
+  w.u(1, 0);
+  w.u(32, 0);
+  w.u(32, 0);
+  w.ue(0);
+  w.ue(0);
+  w.u(3, 0);
+  w.trailing();
+  const Bytes pps_and_slice = cat({nal_escape({0x68}, w.bytes), {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x00, 0x33, 0xFF}});
+  const Bytes sps = h264_sps({});
+  struct Case {
+    const char* name;
+    const Bytes* unit;
+    uint8_t end_type;  // type field of the end fragment's FU header
+    uint8_t frame_type;
+    uint16_t width, height;
+  } cases[] = {
+      {"parameter set named by the end fragment only", &pps_and_slice, 7, 2, 0, 0},
+      {"sequence parameter set whose end fragment names a slice", &sps, 1, 1, 1920, 1080},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Framer fr;
+    const Bytes& u = *c.unit;
+    const uint8_t ind = uint8_t((u[0] & 0xE0) | 28);
+    // the start fragment holds only the first three bytes after the header
+    Bytes first(u.begin() + 1, u.begin() + 4), rest(u.begin() + 4, u.end());
+    auto e = ext(uint32_t(4 + u.size()));
+    EXPECT_EQ(fr.video(rtpb::packet(96, 1, 90, cat({{ind, uint8_t(0x80 | (u[0] & 0x1F))}, first}), &e)), 0);
+    ASSERT_EQ(fr.video(rtpb::packet(96, 2, 90, cat({{ind, uint8_t(0x40 | c.end_type)}, rest}), &e)), 1);
+    frm_hdr_t* h = fr.hdr(0);
+    EXPECT_EQ(payload(h), cat({{0, 0, 0, 1}, u}));
+    EXPECT_EQ(h->type, c.frame_type);
+    EXPECT_EQ(h->width, c.width);
+    EXPECT_EQ(h->height, c.height);
+  }
+}
+
+// Frames of a standard server (no frame length): each ends at the next
+// timestamp. A frame that lost its last fragment, holds an FU that never
+// ended, or an aggregation unit of size zero is not whole: it is not handed
+// out, and the frames after it wait for the next whole key frame.
+TEST(Framer, DamagedFramesAreNotHandedOut) {
+  const uint8_t ind = 0x7C;  // NRI 3, FU-A
+  const Bytes a = seq(600, 1), b = seq(600, 2), c = seq(204, 3);
+  struct Pkt {
+    uint16_t seq;
+    Bytes payload;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Pkt> frame;  // the first frame, timestamp 900
+    bool whole;
+  } cases[] = {
+      {"whole FU", {{1, cat({{ind, 0x85}, a})}, {2, cat({{ind, 0x05}, b})}, {3, cat({{ind, 0x45}, c})}}, true},
+      {"last fragment lost", {{1, cat({{ind, 0x85}, a})}, {2, cat({{ind, 0x05}, b})}}, false},
+      {"FU never ended",
+       {{1, cat({{ind, 0x85}, a})}, {2, cat({{ind, 0x05}, b})}, {3, {0x41, 1, 2, 3}}},
+       false},
+      {"aggregation of one empty unit", {{1, {0x78, 0, 0}}, {2, {0x78, 0, 0}}, {3, {0x78, 0, 0}}}, false},
+      {"empty unit beside a whole one", {{1, {0x78, 0, 3, 0x41, 1, 2, 0, 0}}, {2, {0x41, 5}}, {3, {0x41, 6}}}, false},
+  };
+  const Bytes sps = h264_sps({});
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Framer fr;
+    for (const auto& p : cs.frame) fr.video(rtpb::packet(96, p.seq, 900, p.payload));
+    // a delta frame, a key frame, a delta frame, then the next one's start
+    fr.video(rtpb::packet(96, 4, 1800, {0x41, 9, 9}));
+    fr.video(rtpb::packet(96, 5, 2700, sps));
+    fr.video(rtpb::packet(96, 6, 3600, {0x41, 8, 8}));
+    fr.video(rtpb::packet(96, 7, 4500, {0x41, 7, 7}));
+    // all four frames, or the key frame and the one after it
+    EXPECT_EQ(fr.frames.size(), cs.whole ? 4u : 2u);
+    if (fr.frames.size() != (cs.whole ? 4u : 2u)) continue;
+    frm_hdr_t* first = fr.hdr(0);
+    if (!cs.whole) {
+      EXPECT_EQ(first->type, 1);
+      EXPECT_EQ(annexb(payload(first)), std::vector<Bytes>{sps});
+    } else {
+      EXPECT_EQ(annexb(payload(first)), std::vector<Bytes>{cat({{0x65}, a, b, c})});
+    }
+    for (size_t i = 0; i < fr.frames.size(); ++i) EXPECT_GT(table(fr.hdr(i)).size(), 0u);
+  }
+}
+
+// After a loss an IDR (H.265: an IRAP picture) ends the drop once the
+// picture size is known, from an earlier in-band set or from the SDP's; a
+// stream that never sends a set in-band takes its size from the SDP.
+TEST(Framer, IdrEndsTheDropOnceThePictureSizeIsKnown) {
+  H264SpsFields f720;
+  f720.w_mbs_minus1 = 79;
+  f720.h_map_minus1 = 44;
+  f720.crop_b = 0;
+  struct Case {
+    const char* name;
+    int kind;               // 0 H.264, 1 H.265
+    Bytes inband;           // a first frame that holds a set, or none
+    Bytes sdp_sps, sdp_pps; // the parameter record's sets
+    uint8_t idr_type;
+    bool recovers;
+    uint16_t width, height;
+  } cases[] = {
+      {"in-band set before the loss", 0, h264_sps({}), {}, {}, 5, true, 1920, 1080},
+      {"set only in the SDP", 0, {}, h264_sps(f720), {0x68, 0xCE, 0x3C, 0x80}, 5, true, 1280, 720},
+      {"SDP's sets in the other order", 0, {}, {0x68, 0xCE, 0x3C, 0x80}, h264_sps(f720), 5, true, 1280, 720},
+      {"size unknown", 0, {}, {}, {}, 5, false, 0, 0},
+      {"a non-IDR slice", 0, {}, h264_sps(f720), {}, 1, false, 1280, 720},
+      {"H.265 IDR_W_RADL from the SDP", 1, {}, h265_sps(1920, 1088), {}, 19, true, 1920, 1088},
+      {"H.265 CRA from the SDP", 1, {}, h265_sps(1920, 1088), {}, 21, true, 1920, 1088},
+      {"H.265 trailing picture", 1, {}, h265_sps(1920, 1088), {}, 1, false, 1920, 1088},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Framer fr;
+    rtp_param_rec_t rec{};
+    std::copy(c.sdp_sps.begin(), c.sdp_sps.end(), rec.sps);
+    rec.sps_len = uint32_t(c.sdp_sps.size());
+    std::copy(c.sdp_pps.begin(), c.sdp_pps.end(), rec.pps);
+    rec.pps_len = uint32_t(c.sdp_pps.size());
+    EXPECT_EQ(h264_frm_sdp_params(fr.f, &rec, c.kind), c.sdp_sps.empty() && c.sdp_pps.empty() ? -1 : 0);
+    auto unit = [&](uint8_t type, uint8_t fill) {
+      return c.kind ? Bytes{uint8_t(type << 1), 0x01, fill, fill} : Bytes{uint8_t(0x60 | type), fill, fill};
+    };
+    auto frame = [&](uint16_t s, uint32_t ts, const Bytes& nal) {
+      auto e = ext(uint32_t(4 + nal.size()), 1);
+      return fr.video(rtpb::packet(96, s, ts, nal, &e), c.kind);
+    };
+    uint16_t s = 1;
+    if (!c.inband.empty()) {
+      EXPECT_EQ(frame(s++, 900, c.inband), 1);
+    }
+    const uint8_t delta = 1;
+    EXPECT_EQ(frame(s++, 1800, unit(delta, 1)), 1);
+    s++;  // lost
+    EXPECT_EQ(frame(s++, 3600, unit(delta, 2)), 0);
+    EXPECT_EQ(frame(s++, 4500, unit(c.idr_type, 3)), c.recovers ? 1 : 0);
+    EXPECT_EQ(frame(s++, 5400, unit(delta, 4)), c.recovers ? 1 : 0);
+    frm_hdr_t* last = fr.hdr(fr.frames.size() - 1);
+    EXPECT_EQ(last->width, c.width);
+    EXPECT_EQ(last->height, c.height);
+  }
+  // a record without a readable set changes nothing
+  Framer fr;
+  rtp_param_rec_t rec{};
+  rec.sps[0] = 0x67;
+  rec.sps_len = 1;
+  EXPECT_EQ(h264_frm_sdp_params(fr.f, &rec, 0), -1);
+  EXPECT_EQ(h264_frm_sdp_params(nullptr, &rec, 0), -1);
+}
+
+// RTP padding (RFC 3550 5.1) is not payload: a padded packet that carries
+// the frame length completes its frame, fragments lose their padding, and
+// a padding count the packet cannot hold refuses it.
+TEST(Framer, PaddingIsNotPayload) {
+  {
+    Framer fr;
+    Bytes nal = cat({{0x65}, seq(40, 1)});
+    auto e = ext(uint32_t(4 + nal.size()));
+    ASSERT_EQ(fr.video(rtpb::padded(rtpb::packet(96, 1, 90, nal, &e), 4)), 1);
+    EXPECT_EQ(payload(fr.hdr(0)), cat({{0, 0, 0, 1}, nal}));
+  }
+  {
+    Framer fr;
+    Bytes a = seq(100, 1), b = seq(50, 2);
+    EXPECT_EQ(fr.video(rtpb::padded(rtpb::packet(96, 1, 90, cat({{0x7C, 0x85}, a})), 3)), 0);
+    EXPECT_EQ(fr.video(rtpb::padded(rtpb::packet(96, 2, 90, cat({{0x7C, 0x45}, b})), 1)), 0);
+    ASSERT_EQ(fr.video(rtpb::packet(96, 3, 180, {0x41, 1})), 1);
+    EXPECT_EQ(payload(fr.hdr(0)), cat({{0, 0, 0, 1, 0x65}, a, b}));
+  }
+  // refused: a count of zero, or beyond the payload (3 + 4 bytes of video,
+  // 8 + 4 of JPEG, 160 + 4 of G.711); a video packet of padding only
+  for (int count : {0, 13, 255}) {
+    SCOPED_TRACE(count);
+    Framer fr;
+    EXPECT_EQ(fr.video(rtpb::padded(rtpb::packet(96, 1, 90, {0x41, 1, 2}), 4, count)), -1);
+    EXPECT_EQ(fr.jpeg(rtpb::padded(rtpb::packet(26, 1, 90, Bytes(8, 0)), 4, count)), -1);
+    frm_hdr_t h{};
+    Bytes pcma = rtpb::padded(rtpb::packet(8, 1, 800, Bytes(160, 0xD5)), 4, count ? 165 + count % 90 : 0);
+    EXPECT_EQ(h264_g711_fill(int(pcma.size()), &h, pcma.data(), 800, 0), -1);
+  }
+  {
+    Framer fr;
+    EXPECT_EQ(fr.video(rtpb::padded(rtpb::packet(96, 1, 90, {0x41, 1, 2}), 4, 7)), -1);
+  }
+  // audio and JPEG lengths leave the padding out
+  frm_hdr_t h{};
+  Bytes pcma = rtpb::padded(rtpb::packet(8, 1, 800, Bytes(160, 0xD5)), 8);
+  ASSERT_EQ(h264_g711_fill(int(pcma.size()), &h, pcma.data(), 800, 0), 0);
+  EXPECT_EQ(h.size, 160u);
+  Bytes aac = rtpb::padded(rtpb::packet(97, 5, 8000, cat({{0x00, 0x10, 0x05, 0xF8}, Bytes(184, 0x21)})), 12);
+  ASSERT_EQ(h264_aac_fill(8000, int(aac.size()), &h, aac.data()), 0);
+  EXPECT_EQ(h.size, 191u);
+  Framer fr;
+  Bytes jpeg = cat({{0, 0, 0, 0, 1, 255, 80, 60}, Bytes(30, 0x33)});
+  auto e = ext(30, 1);
+  ASSERT_EQ(fr.jpeg(rtpb::padded(rtpb::packet(26, 1, 90, jpeg, &e), 5)), 1);
+  EXPECT_EQ(fr.hdr(0)->size, 30u);
+}
+
 TEST(Framer, JpegFramesFromThreePackets) {
   Framer fr;
   auto jp = [](uint8_t w8, uint8_t h8, const Bytes& data) { return cat({{0, 0, 0, 0, 1, 255, w8, h8}, data}); };
@@ -577,6 +790,67 @@ TEST(SpsSize, HostileUnitsBeforeTheSps) {
     ASSERT_EQ(h264_sps_size(data.data(), int(data.size()), &w, &h), 0);
     EXPECT_EQ(w, 1920);
     EXPECT_EQ(h, 1080);
+  }
+}
+
+// Values at the ends of their ranges: a delta_scale of 2^31-1 in a scaling
+// list, and a slice-group change rate of 2^32 in a picture parameter set
+// read before a slice. The reader neither overflows nor divides by zero,
+// and the set after the extreme delta is still read.
+TEST(SpsSize, ExtremeValuesDoNotFault) {
+  BitWriter w;
+  w.u(8, 100);
+  w.u(8, 0);
+  w.u(8, 40);
+  w.ue(0);
+  w.ue(1);
+  w.ue(0);
+  w.ue(0);
+  w.u(1, 0);
+  w.u(1, 1);           // seq_scaling_matrix_present_flag
+  w.u(1, 1);           // list 0 present
+  w.ue(0xFFFFFFFDu);   // delta_scale 2^31-1: next scale 7
+  w.ue(14);            // delta_scale -7: next scale 0, the list ends
+  w.u(7, 0);
+  w.ue(0);
+  w.ue(0);
+  w.ue(0);
+  w.ue(1);
+  w.u(1, 0);
+  w.ue(119);
+  w.ue(67);
+  w.u(1, 1);
+  w.u(1, 1);
+  w.u(1, 1);
+  w.ue(0);
+  w.ue(0);
+  w.ue(0);
+  w.ue(4);
+  w.u(1, 0);
+  w.trailing();
+  Bytes sps = with_start_code(nal_escape({0x67}, w.bytes));
+  uint16_t wd = 0, ht = 0;
+  ASSERT_EQ(h264_sps_size(sps.data(), int(sps.size()), &wd, &ht), 0);
+  EXPECT_EQ(wd, 1920);
+  EXPECT_EQ(ht, 1080);
+
+  BitWriter p;
+  p.ue(0);
+  p.ue(0);
+  p.u(2, 0);
+  p.ue(1);  // two slice groups
+  p.ue(3);  // map type 3
+  p.u(1, 0);
+  p.u(32, 0);  // 64 zero bits: slice_group_change_rate_minus1 = 2^32-1
+  p.u(32, 0);
+  p.ue(0);
+  p.trailing();
+  for (uint8_t slice : {uint8_t(0x65), uint8_t(0x41)}) {
+    Bytes data = cat({with_start_code(nal_escape({0x68}, p.bytes)),
+                      with_start_code({slice, 0x88, 0x84, 0x00, 0x33, 0xFF})});
+    wd = ht = 3;
+    EXPECT_EQ(h264_sps_size(data.data(), int(data.size()), &wd, &ht), -1);
+    EXPECT_EQ(wd, 3);
   }
 }
 

@@ -63,7 +63,7 @@ int media_fuzz_rtp(const uint8_t* data, size_t size) {
   const int kind = data[0] % MEDIA_PAYLOAD_KINDS;
   ++data;
   --size;
-  h264_frm_t* f = _frm_init();
+  h264_framer_t* f = _frm_init();
   if (!f) return 0;
   // Packets behind two-byte lengths (RFC 4571 framing).
   size_t pos = 0;

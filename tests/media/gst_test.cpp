@@ -29,7 +29,7 @@ struct Outcome {
 Outcome assemble(MediaRecorder& rec) {
   Outcome o;
   testing::internal::CaptureStderr();
-  h264_frm_t* f = _frm_init();
+  h264_framer_t* f = _frm_init();
   std::lock_guard<std::mutex> g(rec.mu);
   for (auto& p : rec.packets) {
     if (p.kind == 0) {

@@ -50,6 +50,15 @@ inline std::vector<uint8_t> packet(uint8_t pt, uint16_t seq, uint32_t ts, const 
   return p;
 }
 
+// The packet with RFC 3550 padding: the P bit and `n` bytes, the last of
+// which holds `count` (n when 0).
+inline std::vector<uint8_t> padded(std::vector<uint8_t> p, uint8_t n, int count = -1) {
+  p[0] |= 0x20;
+  for (uint8_t i = 1; i < n; ++i) p.push_back(0xA5);
+  p.push_back(uint8_t(count < 0 ? n : count));
+  return p;
+}
+
 // RTCP sender report (RFC 3550 6.4.1) with no report blocks.
 inline std::vector<uint8_t> sender_report(uint32_t ssrc, uint32_t ntp_hi, uint32_t ntp_lo) {
   std::vector<uint8_t> p = {0x80, 200, 0, 6};

@@ -405,6 +405,16 @@ void rtp_param_rec_fill(rtp_param_rec_t* rec, const sdp_media_t* m, uint32_t kin
     } else {
       take_b64(v, vlen, rec->sps, &rec->sps_len);
     }
+  } else if (fmtp) {
+    // H.265 names its sets apart: the first SPS and the first PPS.
+    auto take_named = [fmtp](const char* name, uint8_t* dst, uint32_t* dst_len) {
+      const char* at = strstr(fmtp, name);
+      if (!at) return;
+      const char* v = at + strlen(name);
+      take_b64(v, strcspn(v, ";, "), dst, dst_len);
+    };
+    take_named("sprop-sps=", rec->sps, &rec->sps_len);
+    take_named("sprop-pps=", rec->pps, &rec->pps_len);
   }
   const char* pri = sdp_attribute_get(&m->attributes, "pri");
   const char* mkey = "meta-inf=";

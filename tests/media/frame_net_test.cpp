@@ -1,0 +1,195 @@
+// Frames of a live stream through the SDK from a scripted server: padded
+// RTP packets over the RTSP connection and over UDP, and a camera that
+// sends its parameter sets only in the SDP and recovers from a loss at its
+// next IDR picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "bits.h"
+#include "media/media.h"
+#include "media/media_test_seams.h"
+#include "media_env.h"
+#include "rtp_build.h"
+#include "sdk/vmx_net_api.h"
+#include "sdk/vmx_stream.h"
+#include "sim/rtsp_server.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct VideoFrames {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<frm_hdr_t> hdrs;
+  std::vector<Bytes> payloads;
+  int records = 0;
+  static void cb(vmx_stream_cb_t* block, vmx_event_t* ev) {
+    auto* v = static_cast<VideoFrames*>(block->user);
+    std::lock_guard<std::mutex> g(v->mu);
+    if (ev->id == 5) v->records++;
+    if (ev->id == VMX_STREAM_DATA && ev->data) {
+      frm_hdr_t h = *static_cast<frm_hdr_t*>(ev->data);
+      if (h.media == 0 || h.media == 6) {
+        const uint8_t* p = static_cast<const uint8_t*>(h.data);
+        v->hdrs.push_back(h);
+        v->payloads.emplace_back(p, p + h.size);
+      }
+    }
+    v->cv.notify_all();
+  }
+  template <class F>
+  bool wait(F pred, int ms = 10000) {
+    std::unique_lock<std::mutex> g(mu);
+    return cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return pred(); });
+  }
+};
+
+std::string base64(const Bytes& b) {
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < b.size(); i += 3) {
+    uint32_t v = uint32_t(b[i]) << 16;
+    if (i + 1 < b.size()) v |= uint32_t(b[i + 1]) << 8;
+    if (i + 2 < b.size()) v |= b[i + 2];
+    out += abc[(v >> 18) & 63];
+    out += abc[(v >> 12) & 63];
+    out += i + 1 < b.size() ? abc[(v >> 6) & 63] : '=';
+    out += i + 2 < b.size() ? abc[v & 63] : '=';
+  }
+  return out;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// One SDK stream on a scripted server, playing over `transport` (0 the
+// RTSP connection, 1 UDP); send() puts a packet of the video medium on it.
+struct Live {
+  sim::RtspServer srv;
+  VideoFrames frames;
+  vmx_stream_cb_t block{&frames, VideoFrames::cb};
+  vmx_stream_t* s = nullptr;
+  int transport = 0;
+
+  bool open(int tr, const std::string& sdp) {
+    transport = tr;
+    rtsp_test_set_timers(20, 400);
+    if (vmx_net_init() != 0) return false;
+    sim::RtspServer::Options o;
+    o.sdp = sdp;
+    if (!srv.start(o)) return false;
+    vmx_stream_set_credentials("", "");
+    s = vmx_stream_new(srv.url().c_str(), &block);
+    if (!s || vmx_stream_open(s, tr) != 0) return false;
+    if (!srv.wait_method("PLAY", 20000)) return false;
+    return frames.wait([&] { return frames.records >= 1; });
+  }
+  bool send(const Bytes& p) { return transport == 0 ? srv.send_interleaved(0, p) : srv.send_udp(0, p); }
+  ~Live() {
+    if (s) vmx_stream_close(s);
+    vmx_net_uninit();
+    // other suites of this binary keep a running media client
+    rtsp_watch_init(1, 0.1, 0.008);
+  }
+};
+
+std::string video_sdp(const std::string& rtpmap, const std::string& fmtp) {
+  return "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Kestrune test\r\nt=0 0\r\n"
+         "m=video 0 RTP/AVP 96\r\na=rtpmap:96 " +
+         rtpmap + "\r\na=fmtp:96 " + fmtp + "\r\na=control:trackID=0\r\n";
+}
+
+rtpb::DevExt frame_ext(size_t nal_bytes) {
+  rtpb::DevExt e;
+  e.type = 1;
+  e.len = uint32_t(nal_bytes);
+  return e;
+}
+
+// A device frame of an SPS and an IDR slice in two padded FU-A fragments:
+// with its padding removed it reaches its frame length and is handed out
+// whole, on either path.
+TEST(NetFrames, PaddedPacketsCompleteTheirFrames) {
+  for (int transport : {0, 1}) {
+    SCOPED_TRACE(transport);
+    Live live;
+    ASSERT_TRUE(live.open(transport, sim::RtspServer::default_sdp()));
+    Bytes sps = h264_sps({});
+    Bytes a(300, 0x21), b(200, 0x42);
+    auto e = frame_ext(4 + sps.size() + 4 + 1 + a.size() + b.size());
+    ASSERT_TRUE(live.send(rtpb::padded(rtpb::packet(96, 1, 9000, sps, &e), 3)));
+    ASSERT_TRUE(live.send(rtpb::padded(rtpb::packet(96, 2, 9000, cat({{0x7C, 0x85}, a}), &e), 4)));
+    ASSERT_TRUE(live.send(rtpb::padded(rtpb::packet(96, 3, 9000, cat({{0x7C, 0x45}, b}), &e), 17)));
+    ASSERT_TRUE(live.frames.wait([&] { return !live.frames.hdrs.empty(); }));
+    std::lock_guard<std::mutex> g(live.frames.mu);
+    EXPECT_EQ(live.frames.hdrs[0].type, 1);
+    EXPECT_EQ(live.frames.hdrs[0].width, 1920);
+    EXPECT_EQ(live.frames.payloads[0], cat({{0, 0, 0, 1}, sps, {0, 0, 0, 1, 0x65}, a, b}));
+  }
+}
+
+// A camera that names its parameter sets only in the SDP: its frames carry
+// the SDP's picture size, and after a lost packet its next IDR picture is
+// handed out with the frames after it.
+TEST(NetFrames, SetsOnlyInTheSdpAndRecoveryAtTheNextIdr) {
+  H264SpsFields f720;
+  f720.w_mbs_minus1 = 79;
+  f720.h_map_minus1 = 44;
+  f720.crop_b = 0;
+  struct Case {
+    const char* name;
+    std::string rtpmap, fmtp;
+    int media;
+    uint8_t idr, delta;
+    uint16_t width, height;
+  } cases[] = {
+      {"H.264", "H264/90000",
+       "packetization-mode=1;sprop-parameter-sets=" + base64(h264_sps(f720)) + "," + base64({0x68, 0xCE, 0x3C, 0x80}),
+       0, 5, 1, 1280, 720},
+      {"H.265", "H265/90000",
+       "sprop-vps=" + base64({0x40, 0x01, 0x0C, 0x01}) + ";sprop-sps=" + base64(h265_sps(1920, 1088)) +
+           ";sprop-pps=" + base64({0x44, 0x01, 0xC1, 0x72}),
+       6, 19, 1, 1920, 1088},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Live live;
+    ASSERT_TRUE(live.open(0, video_sdp(c.rtpmap, c.fmtp)));
+    auto unit = [&](uint8_t type, uint8_t fill) {
+      return c.media ? Bytes{uint8_t(type << 1), 0x01, fill, fill, fill} : Bytes{uint8_t(0x60 | type), fill, fill};
+    };
+    auto send = [&](uint16_t seq, uint8_t type, uint8_t fill) {
+      Bytes nal = unit(type, fill);
+      auto e = frame_ext(4 + nal.size());
+      return live.send(rtpb::packet(96, seq, 9000u * seq, nal, &e));
+    };
+    ASSERT_TRUE(send(1, c.idr, 1));
+    ASSERT_TRUE(send(2, c.delta, 2));
+    // 3 is lost: 4 is not handed out, 5 (an IDR picture) and 6 are
+    ASSERT_TRUE(send(4, c.delta, 4));
+    ASSERT_TRUE(send(5, c.idr, 5));
+    ASSERT_TRUE(send(6, c.delta, 6));
+    ASSERT_TRUE(live.frames.wait([&] { return live.frames.hdrs.size() >= 4; }));
+    std::lock_guard<std::mutex> g(live.frames.mu);
+    const uint8_t fills[] = {1, 2, 5, 6};
+    for (size_t i = 0; i < 4; ++i) {
+      SCOPED_TRACE(i);
+      const frm_hdr_t& h = live.frames.hdrs[i];
+      EXPECT_EQ(h.media, c.media);
+      EXPECT_EQ(h.width, c.width);
+      EXPECT_EQ(h.height, c.height);
+      EXPECT_EQ(live.frames.payloads[i].back(), fills[i]);
+    }
+  }
+}
+
+}  // namespace
