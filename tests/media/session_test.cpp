@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "media_env.h"
@@ -575,8 +577,10 @@ TEST(NetSession, SetupUriFromContentBaseAndControl) {
 namespace {
 
 // An RTP port that another program holds: its pair is given back and the
-// next pair is bound.
-TEST(NetSession, UdpSkipsAPortInUse) {
+// next pair is bound. Runs in a namespace of its own, where no other test
+// process holds the first ports of the range.
+TEST(NetnsSession, UdpSkipsAPortInUse) {
+  if (!getenv("MEDIA_IN_NETNS")) GTEST_SKIP() << "needs its own network namespace (run through ctest)";
   Started st;
   pthread_mutex_lock(&rtp_port_mutex);
   rtp_port_map_init();
@@ -585,10 +589,7 @@ TEST(NetSession, UdpSkipsAPortInUse) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(25000);
-  if (bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-    close(holder);
-    GTEST_SKIP() << "port 25000 is taken here";
-  }
+  ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << strerror(errno);
   sim::RtspServer srv;
   ASSERT_TRUE(srv.start({}));
   auto& rec = make_recorder();
