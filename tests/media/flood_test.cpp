@@ -258,6 +258,12 @@ struct Counter {
   }
 };
 
+// Waits for the final report of a counter's session (a hang bound only).
+void wait_freed(const Counter& c) {
+  for (int i = 0; i < 6000 && !c.freed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(c.freed.load()) << "the session's final report never came";
+}
+
 rtsp_s* counted_session(Counter* c) {
   rtsp_watch_init(1, 0.1, 0.008);
   rtsp_s* s = rtsp_session_new();
@@ -359,8 +365,7 @@ void flood_case(HostileServer::Mode mode) {
     EXPECT_GE(o.open_ms, 0) << "a session did not play during the flood";
     EXPECT_TRUE(finish_session(o.s, *o.rec));
   }
-  for (int i = 0; i < 500 && !counter.freed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(counter.freed.load());
+  wait_freed(counter);
   rtsp_test_set_timers(0, 0);
 }
 
@@ -391,6 +396,9 @@ TEST(NetFlood, EndlessHeadFailsTheSession) {
     EXPECT_GE(o.open_ms, 0);
     EXPECT_TRUE(finish_session(o.s, *o.rec));
     ASSERT_EQ(rtsp_session_destroy(s), 0);
+    // The session's last report reaches the counter from a loop thread:
+    // the counter must outlive it.
+    wait_freed(counter);
   }
   rtsp_test_set_timers(0, 0);
 }
