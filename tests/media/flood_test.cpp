@@ -54,6 +54,9 @@ class HostileServer {
   }
   std::string url() const { return "rtsp://127.0.0.1:" + std::to_string(port_) + "/live"; }
   bool flooding() const { return flooding_.load(); }
+  // The flood has begun and still runs: the client takes it and the server
+  // has not reached its own end.
+  bool still_flooding() const { return flooding_ && !gone_ && !stop_ && ms_since(born_) <= max_ms_; }
   // Time the server found the client's end gone, or none yet.
   bool gone(Clock::time_point* at) {
     if (!gone_.load()) return false;
@@ -233,6 +236,7 @@ class HostileServer {
 
   Mode mode_;
   int max_ms_;
+  const Clock::time_point born_ = Clock::now();
   int listen_ = -1, port_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false}, flooding_{false}, gone_{false};
@@ -277,6 +281,8 @@ struct Opened {
   sim::RtspServer srv;
   MediaRecorder* rec = &make_recorder();
   rtsp_s* s = nullptr;
+  bool played = false;  // the server saw its PLAY
+  bool during = false;  // ... while the flood still ran
   double open_ms = -1;
   j_loop_t* loops[2] = {nullptr, nullptr};  // of its timer and its watch
 };
@@ -288,8 +294,14 @@ void open_normal(Opened* o) {
   rtsp_session_play(o->s, 0, 0);
 }
 
-void await_normal(Opened* o, int limit_ms, Clock::time_point t) {
-  if (o->srv.wait_method("PLAY", limit_ms)) o->open_ms = ms_since(t);
+// Waits for a session's PLAY (a hang bound only) and notes whether it came
+// while the flood, if any, still ran, and how long the open took.
+void await_normal(Opened* o, Clock::time_point t, const HostileServer* flood = nullptr) {
+  o->played = o->srv.wait_method("PLAY", 60000);
+  if (o->played) {
+    o->open_ms = ms_since(t);
+    o->during = flood != nullptr && flood->still_flooding();
+  }
   j_mutex_lock(o->s->lock);
   o->loops[0] = o->s->timer ? o->s->timer->loop : nullptr;
   o->loops[1] = o->s->watch ? o->s->watch->base.loop : nullptr;
@@ -321,7 +333,7 @@ void flood_case(HostileServer::Mode mode) {
     Opened q;
     auto t = Clock::now();
     open_normal(&q);
-    await_normal(&q, 10000, t);
+    await_normal(&q, t);
     quiet_ms = q.open_ms;
     EXPECT_TRUE(finish_session(q.s, *q.rec));
   }
@@ -342,7 +354,7 @@ void flood_case(HostileServer::Mode mode) {
   for (auto& o : others) open_normal(&o);
   bool shares = false;
   for (auto& o : others) {
-    await_normal(&o, 10000, t);
+    await_normal(&o, t, &flood);
     shares = shares || o.loops[0] == hot || o.loops[1] == hot;
   }
   EXPECT_TRUE(flood.flooding());
@@ -362,7 +374,8 @@ void flood_case(HostileServer::Mode mode) {
   EXPECT_TRUE(gone) << "the closed session's socket still takes the flood";
   EXPECT_TRUE(shares) << "no session shared the flooded loop";
   for (auto& o : others) {
-    EXPECT_GE(o.open_ms, 0) << "a session did not play during the flood";
+    EXPECT_TRUE(o.played) << "a session never played";
+    EXPECT_TRUE(o.during) << "a session played only after the flood";
     EXPECT_TRUE(finish_session(o.s, *o.rec));
   }
   wait_freed(counter);
@@ -392,8 +405,8 @@ TEST(NetFlood, EndlessHeadFailsTheSession) {
     Opened o;
     auto t2 = Clock::now();
     open_normal(&o);
-    await_normal(&o, 10000, t2);
-    EXPECT_GE(o.open_ms, 0);
+    await_normal(&o, t2);
+    EXPECT_TRUE(o.played);
     EXPECT_TRUE(finish_session(o.s, *o.rec));
     ASSERT_EQ(rtsp_session_destroy(s), 0);
     // The session's last report reaches the counter from a loop thread:
