@@ -78,18 +78,45 @@ void DropExportTemp(TaskSlot* slot) {
   slot->tempPath.clear();
 }
 
+// Makes a rename in the folder of `path` durable: without it a power loss
+// can bring back the file that the rename replaced. A file system that
+// cannot sync a folder (EINVAL) has nothing more to do.
+bool SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                      : path.substr(0, slash);
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    ZK_LOG(LOG_ERR, "open folder %s err %m\n", dir.c_str());
+    return false;
+  }
+  const bool ok = fsync(fd) == 0 || errno == EINVAL;
+  if (!ok) ZK_LOG(LOG_ERR, "sync folder %s err %m\n", dir.c_str());
+  close(fd);
+  return ok;
+}
+
 // Writes the exported file: all of it into the slot's file, flushed to the
-// disk, then the temporary file renamed over the target, so that the target
-// is either the earlier file or the whole new one. False after any failure
-// (the temporary file is then gone). Slot lock held.
+// disk, then the temporary file renamed over the target and the folder
+// synced, so that the target is either the earlier file or the whole new
+// one. A file of no bytes is no parameter file: it replaces nothing. False
+// after any failure (the temporary file is then gone). Slot lock held.
 bool FinishExportFile(TaskSlot* slot, const void* data, int size) {
-  bool ok = slot->file != nullptr && size >= 0 && (size == 0 || data != nullptr);
-  if (ok && size > 0) ok = fwrite(data, static_cast<size_t>(size), 1, slot->file) == 1;
+  if (size <= 0 || data == nullptr) {
+    ZK_LOG(LOG_ERR, "export param file %s: the device sent %d bytes\n", slot->filePath.c_str(), size);
+    DropExportTemp(slot);
+    return false;
+  }
+  bool ok = slot->file != nullptr && fwrite(data, static_cast<size_t>(size), 1, slot->file) == 1;
   if (ok) ok = fflush(slot->file) == 0 && fsync(fileno(slot->file)) == 0;
   if (ok && !slot->tempPath.empty()) {
     ok = rename(slot->tempPath.c_str(), slot->filePath.c_str()) == 0;
-    if (ok) slot->tempPath.clear();
-    else ZK_LOG(LOG_ERR, "rename %s to %s err %m\n", slot->tempPath.c_str(), slot->filePath.c_str());
+    if (ok) {
+      slot->tempPath.clear();
+      ok = SyncFolderOf(slot->filePath);
+    } else {
+      ZK_LOG(LOG_ERR, "rename %s to %s err %m\n", slot->tempPath.c_str(), slot->filePath.c_str());
+    }
   }
   if (!ok) DropExportTemp(slot);
   return ok;
@@ -444,6 +471,16 @@ void CloseJobFile(TaskSlot* slot) {
   }
   // An export that did not finish leaves the earlier file as it was.
   DropExportTemp(slot);
+}
+
+void DropAbandonedExports() {
+  for (int i = 0; i < kMaxTaskSlots; ++i) {
+    TaskSlot* slot = &TaskSlots()[i];
+    std::lock_guard<std::recursive_mutex> g(slot->lock);
+    if (slot->tempPath.empty()) continue;
+    ZK_LOG(LOG_WARN, "export of dev %s to %s abandoned\n", SlotAddress(*slot).c_str(), slot->filePath.c_str());
+    CloseJobFile(slot);
+  }
 }
 
 // ---- the worker -----------------------------------------------------------------------

@@ -56,6 +56,11 @@ int OpenDevExport(TaskSlot* slot, const std::string& addr);
 // over its target is removed.
 void CloseJobFile(TaskSlot* slot);
 
+// On the way out, after the client library has stopped: closes the file of
+// every export still under way and removes its temporary file (the targets
+// keep their earlier files). The workers themselves are not waited for.
+void DropAbandonedExports();
+
 // The workers (thread functions); each returns 0.
 int UpgradeThreadProc(TaskSlot* slot);
 int RunJobWorker(TaskSlot* slot, JobKind kind);

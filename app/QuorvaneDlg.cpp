@@ -260,6 +260,8 @@ void CQuorvaneDlg::OnDestroy() {
   StopSearchQueries();
   if (m_bSdkStarted) vmx_net_uninit();
   m_bSdkStarted = false;
+  // The library sends nothing more: exports still under way are abandoned.
+  DropAbandonedExports();
   ZK_LOG(LOG_INFO, "ZK Destroy NetLib Finish\n");
   ZK_LOG(LOG_INFO, "ZK Destroy Finish!!!\n");
 }

@@ -231,6 +231,7 @@ TEST_F(JobCallbacks, AnExportReplacesItsTargetOnlyWithTheWholeFile) {
   } cases[] = {
       {"the whole file", true, {{VMX_STREAM_OPEN, 0, 0, nullptr}, {VMX_STREAM_DATA, 0, 5000, whole.data()}}, 100, true},
       {"a first export", false, {{VMX_STREAM_DATA, 0, 5000, whole.data()}}, 100, true},
+      {"an empty file", true, {{VMX_STREAM_OPEN, 0, 0, nullptr}, {VMX_STREAM_DATA, 0, 0, whole.data()}}, -1, false},
       {"refused", true, {{VMX_STREAM_CLOSE, 5, 0, nullptr}}, -1, false},
       {"broken mid-way", true, {{VMX_STREAM_OPEN, 0, 0, nullptr}, {VMX_STREAM_CLOSE, -1, 0, nullptr}}, -1, false},
       {"never answered", true, {}, 0, false},

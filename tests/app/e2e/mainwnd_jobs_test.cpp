@@ -376,7 +376,6 @@ TEST_F(MainWndJobs, AFailedExportKeepsTheEarlierFile) {
   const std::string target = dir + "/kept.param";
   const std::string earlier = RandomBytes(500, 9), fresh = RandomBytes(70000, 10);  // two packets
   WriteFile(target, earlier);
-  s_->data.set_export_file_for(kIp[3], fresh);
   dialog_ = ChooseFileAndStart(target);
   sim::DataScript refused;
   refused.open = sim::DataScript::Open::Refuse;
@@ -386,14 +385,19 @@ TEST_F(MainWndJobs, AFailedExportKeepsTheEarlierFile) {
   struct {
     const char* name;
     sim::DataScript script;
+    std::string file;  // what the device sends
     bool replaced;
-  } cases[] = {{"refused", refused, false}, {"broken after its first packet", broken, false},
-               {"whole", sim::DataScript{}, true}};
+  } cases[] = {{"refused", refused, fresh, false},
+               {"broken after its first packet", broken, fresh, false},
+               // Accepted, then a parameter file of no bytes and the end.
+               {"empty", sim::DataScript{}, "", false},
+               {"whole", sim::DataScript{}, fresh, true}};
   DataScriptScope scope(s_->data, sim::DataScript{});
   Run([&](CQuorvaneDlg& d) {
     for (auto& c : cases) {
       SCOPED_TRACE(c.name);
       s_->data.set_script(c.script);
+      s_->data.set_export_file_for(kIp[3], c.file);
       SelectRows(d, {kIp[3]});
       d.OnCommand(ID_MENU_PARAM_EXPORT, 0);
       ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
@@ -442,6 +446,55 @@ TEST_F(MainWndJobs, ClosingTheWindowDuringAJobLeavesItsCleanUpSafe) {
   EXPECT_TRUE(ended);
   EXPECT_EQ(TaskSlots()[0].loginFlag.load(), -1);
   EXPECT_EQ(TaskSlots()[0].pUsrHdl, nullptr);
+}
+
+TEST_F(MainWndJobs, ClosingTheWindowDuringAnExportLeavesNoTemporaryFile) {
+  const std::string dir = fixture_.dir() + "/abandoned";
+  fs::create_directory(dir);
+  const std::string target = dir + "/kept.param";
+  const std::string earlier = RandomBytes(500, 12);
+  WriteFile(target, earlier);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    return out;
+  };
+  dialog_ = ChooseFileAndStart(target);
+  // Accepts and sends the start of a file that never ends.
+  sim::DataScript partial;
+  partial.export_file = RandomBytes(1000, 13);
+  partial.export_size_field = 1000000;
+  partial.export_end = false;
+  DataScriptScope scope(s_->data, partial);
+  mainwnd_test::RunMainWindow(
+      [&](CQuorvaneDlg& d) {
+        ASSERT_TRUE(FullCycle(d, kDevices));
+        ui::test::SetTimeScale(kJobScale);
+        SelectRows(d, {kIp[4]});
+        d.OnCommand(ID_MENU_PARAM_EXPORT, 0);
+        // The export writes its temporary file beside the target.
+        ASSERT_TRUE(ui::test::PumpUntil([&] { return names().size() == 2; }, 60000));
+        ui::test::QueueMessageBoxAnswer(IDOK);  // close with the export running
+      },
+      [&](CDialog& other) {
+        if (other.GetTemplateId() == CUpgradeFileDlg::IDD) dialog_(other);
+        else other.EndDialog(IDCANCEL);
+      });
+  auto boxes = ui::test::MessageBoxes();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, P("AskQuit"));
+  // Gone with the window, before the abandoned worker ends.
+  EXPECT_EQ(names(), (std::vector<std::string>{"kept.param"}));
+  EXPECT_TRUE(Slurp(target) == earlier);
+  ui::test::SetTimeScale(0.01);
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {
+    ended = !AnySlotTaken();
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(names(), (std::vector<std::string>{"kept.param"}));
+  EXPECT_TRUE(Slurp(target) == earlier);
 }
 
 TEST_F(MainWndJobs, ImportSendsTheFileAndAMissingFileEndsAfterLogIn) {
