@@ -740,12 +740,14 @@ void CQuorvaneDlg::ClearJobRows(bool finished) {
   const std::string done = Lang("PromptMsg", "UpgradeFinish");
   const int count = m_TaskList.GetItemCount();
   for (int row = count - 1; row >= 0; --row) {
-    const bool full = m_TaskList.GetItemText(row, 2) == "100";
-    const bool done_text = m_TaskList.GetItemText(row, 3) == done;
-    if (finished && full && done_text) {
+    // With no job running, a row finished (100 and the finished text) or
+    // failed, whatever number it shows: a device's refusal code can be 100.
+    const bool row_finished =
+        m_TaskList.GetItemText(row, 2) == "100" && m_TaskList.GetItemText(row, 3) == done;
+    if (finished && row_finished) {
       m_TaskList.DeleteItem(row);
       ZK_LOG(LOG_INFO, "Free Success: Delete item %d, Count %d\n", row, count);
-    } else if (!finished && !full && !done_text) {
+    } else if (!finished && !row_finished) {
       m_TaskList.DeleteItem(row);
       ZK_LOG(LOG_INFO, "Free Failure: Delete item %d, Count %d\n", row, count);
     }

@@ -347,25 +347,32 @@ TEST_F(MainWndJobs, ARefusedUploadFailsWithTheDevicesCode) {
   dialog_ = ChooseFileAndStart(file);
   sim::DataScript refuse;
   refuse.open = sim::DataScript::Open::Refuse;
-  refuse.refuse_code = 5;
   DataScriptScope scope(s_->data, refuse);
   Run([&](CQuorvaneDlg& d) {
-    for (int command : {ID_MENU_UPGRADE, ID_MENU_PARAM_IMPORT}) {
-      SCOPED_TRACE(command);
-      const size_t before = s_->data.session_count();
-      SelectRows(d, {kIp[2]});
-      d.OnCommand(command, 0);
-      // Ended by the refusal itself, not by the stall limit.
-      ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
-      auto row = JobRow(d, kIp[2]);
-      ASSERT_EQ(row.size(), 4u);
-      EXPECT_EQ(row[2], "5");
-      EXPECT_EQ(row[3], P("UpgradeFailed"));
-      auto sessions = s_->data.sessions();
-      ASSERT_GT(sessions.size(), before);
-      EXPECT_TRUE(sessions[before].file.empty());  // nothing was sent
-      ClearRows(d, false);
-      EXPECT_TRUE(JobRow(d, kIp[2]).empty());
+    // A refusal code of 100 shows the number of a finished job: the row
+    // failed all the same, and only Clear Failed removes it.
+    for (uint32_t code : {5u, 100u}) {
+      refuse.refuse_code = code;
+      s_->data.set_script(refuse);
+      for (int command : {ID_MENU_UPGRADE, ID_MENU_PARAM_IMPORT}) {
+        SCOPED_TRACE("code " + std::to_string(code) + ", command " + std::to_string(command));
+        const size_t before = s_->data.session_count();
+        SelectRows(d, {kIp[2]});
+        d.OnCommand(command, 0);
+        // Ended by the refusal itself, not by the stall limit.
+        ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
+        auto row = JobRow(d, kIp[2]);
+        ASSERT_EQ(row.size(), 4u);
+        EXPECT_EQ(row[2], std::to_string(code));
+        EXPECT_EQ(row[3], P("UpgradeFailed"));
+        auto sessions = s_->data.sessions();
+        ASSERT_GT(sessions.size(), before);
+        EXPECT_TRUE(sessions[before].file.empty());  // nothing was sent
+        ClearRows(d, true);
+        EXPECT_EQ(JobRow(d, kIp[2]), row);
+        ClearRows(d, false);
+        EXPECT_TRUE(JobRow(d, kIp[2]).empty());
+      }
     }
   });
 }
