@@ -770,13 +770,19 @@ std::string CQuorvaneDlg::SelectedAddress(int i) {
   return FieldText(b.ipv4, sizeof b.ipv4);
 }
 
-void CQuorvaneDlg::KeepJobParams(const std::string& user, const std::string& password, const std::string& file) {
+bool CQuorvaneDlg::KeepJobParams(const std::string& user, const std::string& password, const std::string& file) {
+  // The jobs would work on the path cut to the buffer: another file.
+  if (file.size() >= sizeof JobFilePath) {
+    ZK_LOG(LOG_ERR, "job file path of %zu bytes refused\n", file.size());
+    return false;
+  }
   m_strJobUser = user;
   m_strJobPassword = password;
   m_strJobFile = file;
   CopyField(JobUser, sizeof JobUser, user);
   CopyField(JobPassword, sizeof JobPassword, password);
   CopyField(JobFilePath, sizeof JobFilePath, file);
+  return true;
 }
 
 void CQuorvaneDlg::OnBnClickedSpecifyUpgrade() {
@@ -803,7 +809,7 @@ void CQuorvaneDlg::OnBnClickedUpgrade() {
     dlg.m_dwBeginIP = DottedToNumber(SelectedAddress(0));
   }
   if (dlg.DoModal() != IDOK) return;
-  KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile);
+  if (!KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile)) return;
 
   int count = g_SelectCount, step = 0;
   DWORD addr = dlg.m_dwBeginIP;
@@ -866,7 +872,7 @@ void CQuorvaneDlg::RunParamCommand(int mode) {
   dlg.m_nCount = g_SelectCount;
   dlg.m_dwBeginIP = DottedToNumber(SelectedAddress(0));
   if (dlg.DoModal() != IDOK) return;
-  KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile);
+  if (!KeepJobParams(dlg.m_strUser, dlg.m_strPassword, dlg.m_strFile)) return;
   SetDlgItemText(IDC_STATIC_JOBS, ReplacePlaceholder(Lang("PromptMsg", exporting ? "ExportTaskCount" : "ImportTaskCount"),
                                                      "X", std::to_string(g_SelectCount)));
   const int devices = g_SelectCount;

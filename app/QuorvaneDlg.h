@@ -196,8 +196,8 @@ class CQuorvaneDlg : public CDialog, public DeviceRowSink {
   // The parameter job commands (32787, 32788).
   void RunParamCommand(int mode);
   // Copies the dialog's user, password and file into the window and the job
-  // globals.
-  void KeepJobParams(const std::string& user, const std::string& password, const std::string& file);
+  // globals; false, and nothing kept, for a file path the jobs cannot hold.
+  bool KeepJobParams(const std::string& user, const std::string& password, const std::string& file);
   // The address of the i-th selected device.
   std::string SelectedAddress(int i);
 

@@ -245,9 +245,12 @@ void CUpgradeFileDlg::OnBnClickedBrowse() {
 void CUpgradeFileDlg::ShowError(const char* key) { MessageBox(Lang("UpgradeFileDlg", key), "", MB_OK); }
 
 void CUpgradeFileDlg::OnBnClickedStart() {
-  if (m_nMode != kBatchIPv4 && m_strFile.size() >= kJobFilePathSize) {
-    // The jobs keep the path in a buffer of that size: a longer one would be
-    // cut to another name.
+  // The jobs keep the path in a buffer of that size: a longer one would be
+  // cut to another name. The job gets the edit's text as it stands when OK
+  // ends the dialog (typed or pasted after browsing included), so that text
+  // is checked as well as the chosen path.
+  if (m_nMode != kBatchIPv4 &&
+      (m_strFile.size() >= kJobFilePathSize || GetDlgItemText(IDC_EDIT_FILE).size() >= kJobFilePathSize)) {
     ShowError("PathTooLong");
     return;
   }

@@ -271,32 +271,44 @@ TEST_F(JobDialog, APathTheJobsCannotHoldIsRefused) {
     while (p.size() + 6 < bytes) p += "x";
     return p + ".param";
   };
+  const std::string chosen = "/tmp/short.param";
   struct Case {
     const char* name;
     int mode;
-    std::string path;
+    std::string path;   // chosen through Browse
+    std::string typed;  // then typed over it (empty: nothing typed)
+    size_t bytes;       // of the path the job would get
     bool refused;
   } cases[] = {
-      {"upgrade, 256 bytes", D::kUpgrade, path_of(256, "a"), true},
-      {"import, 300 bytes", D::kImport, path_of(300, "b"), true},
-      {"export, 256 bytes in fewer characters", D::kExport, path_of(256, "文"), true},
-      {"upgrade, 255 bytes", D::kUpgrade, path_of(255, "a"), false},
-      {"export, 255 bytes", D::kExport, path_of(255, "文"), false},
+      {"upgrade, 256 bytes", D::kUpgrade, path_of(256, "a"), "", 256, true},
+      {"import, 300 bytes", D::kImport, path_of(300, "b"), "", 300, true},
+      {"export, 256 bytes in fewer characters", D::kExport, path_of(256, "文"), "", 256, true},
+      {"upgrade, 255 bytes", D::kUpgrade, path_of(255, "a"), "", 255, false},
+      {"export, 255 bytes", D::kExport, path_of(255, "文"), "", 255, false},
+      // What the job would get is the field's text: a long one typed or
+      // pasted after browsing is refused as well.
+      {"upgrade, 300 bytes typed over a short choice", D::kUpgrade, chosen, path_of(300, "c"), 300, true},
+      {"export, 300 bytes typed over a short choice", D::kExport, chosen, path_of(300, "d"), 300, true},
+      {"import, 256 bytes typed over a short choice", D::kImport, chosen, path_of(256, "文"), 256, true},
+      {"export, 255 bytes typed over a short choice", D::kExport, chosen, path_of(255, "e"), 255, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(c.path.size(), c.refused ? (c.mode == D::kImport ? 300u : 256u) : 255u);
+    const std::string& used = c.typed.empty() ? c.path : c.typed;
+    ASSERT_EQ(used.size(), c.bytes);
     ui::test::Reset();
     CUpgradeFileDlg dlg;
     dlg.m_nMode = c.mode;
     INT_PTR r = Run(dlg, [&](CDialog& d) {
       ui::test::QueueFileDialogAnswer({c.path});
       ui::test::Click(d, D::IDC_BTN_BROWSE);
+      if (!c.typed.empty()) ui::test::TypeText(d, D::IDC_EDIT_FILE, c.typed);
       ui::test::QueueMessageBoxAnswer(IDOK);
       ui::test::Click(d, D::IDC_BTN_START);
       auto boxes = ui::test::MessageBoxes();
       ASSERT_EQ(boxes.size(), 1u);
       if (c.refused) {
+        // The refusal and no confirmation: the dialog stays open.
         EXPECT_EQ(boxes[0].text, L("UpgradeFileDlg", "PathTooLong"));
         EXPECT_EQ(boxes[0].caption, "");
         EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
@@ -305,9 +317,10 @@ TEST_F(JobDialog, APathTheJobsCannotHoldIsRefused) {
         EXPECT_EQ(boxes[0].text, L("UpgradeFileDlg", "AskConfirm"));
       }
     });
+    // Only IDOK starts a job.
     EXPECT_EQ(r, c.refused ? IDCANCEL : IDOK);
     if (!c.refused) {
-      EXPECT_EQ(dlg.m_strFile, c.path);  // whole
+      EXPECT_EQ(dlg.m_strFile, used);  // whole
     }
   }
 }
