@@ -141,8 +141,9 @@ TEST_F(JobList, ClearButtonsDeleteFinishedOrFailedRowsOnlyWhileNoJobRuns) {
     Insert(d, 1, -37, "failed", "b");
     Insert(d, 2, 100, "done-2", "c");
     Insert(d, 3, 0, "never", "d");
-    // "100" with another text, and another number with the finish text:
-    // neither button takes them.
+    // "100" with another text (a device's refusal code can be 100), and
+    // another number with the finish text: neither finished, so only
+    // Clear Failed takes them.
     Insert(d, 4, 100, "odd-1", "e");
     PostJobRow(WM_STATUS_ROW_TEXT, 4, 0, P("LoginSuccess"));
     Insert(d, 5, 37, "odd-2", "f");
@@ -170,7 +171,7 @@ TEST_F(JobList, ClearButtonsDeleteFinishedOrFailedRowsOnlyWhileNoJobRuns) {
     ui::test::Click(d, IDC_BTN_CLEAR_FAILED);
     serials.clear();
     for (auto& r : Rows(d)) serials.push_back(r[0]);
-    EXPECT_EQ(serials, (std::vector<std::string>{"odd-1", "odd-2"}));
+    EXPECT_TRUE(serials.empty());
     for (int i = 0; i < 6; ++i) TaskSlots()[i].percent = 0;
   });
 }
