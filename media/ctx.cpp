@@ -276,6 +276,16 @@ int h265_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_h
   }
 }
 
+// A packet of padding only carries nothing of a frame: it neither starts,
+// ends nor damages one (its timestamp and marker are not read), and only
+// its sequence number counts, so that the packet after it is not taken for
+// a loss. One that does not follow the last packet is passed over: the gap
+// before it is left for the next packet with payload to find.
+void h264_unpack_padding(h264_unpack_ctx_t* ctx, uint16_t seq) {
+  check_magic(ctx, "h264_unpack_padding");
+  if (uint16_t(seq - ctx->last_seq) == 1) ctx->last_seq = seq;
+}
+
 // ---------------------------------------------------------------------------
 // Video.
 

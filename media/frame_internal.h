@@ -128,6 +128,8 @@ struct h264_framer {
 
 h264_unpack_ctx_t* h264_unpack_new(const h264_unpack_parm_t* parm);
 void h264_unpack_del(h264_unpack_ctx_t* ctx);
+// Notes the sequence number of a packet of padding only.
+void h264_unpack_padding(h264_unpack_ctx_t* ctx, uint16_t seq);
 int h264_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_hdr);
 int h265_nal_header(const frm_pkt_t* pkt, h264_unpack_ctx_t* ctx, uint8_t* nal_hdr);
 int h264_unpack_frm(h264_unpack_ctx_t* ctx, const frm_pkt_t* pkt, frm_info_t* frm, int is_h265);

@@ -211,8 +211,11 @@ int h264_frm_fill(int len, const uint8_t* in, h264_framer_t* f, frm_obj_t** out,
     fprintf(stderr, "h264_frm_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
     return FRM_ERR_FAIL;
   }
-  // a packet of padding only carries no payload header
-  if (v.len == v.hdr_len) return FRM_ERR_FAIL;
+  // a packet of padding only belongs to the sequence and to no frame
+  if (v.len == v.hdr_len) {
+    h264_unpack_padding(f->ctx, v.seq);
+    return 0;
+  }
   frm_pkt_t pkt = packet_record(in, v, true);
   frm_info_t frm{};
   frm.type = v.frm_type;
@@ -267,6 +270,10 @@ int plain_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out, bo
     fprintf(stderr, "h264_meta_fill >>> checksum: %d, frm.type: %d !!!\n", int(v.frm_len),
             v.dev_ext ? int(v.frm_type) : 0);
     return FRM_ERR_FAIL;
+  }
+  if (v.len == v.hdr_len) {
+    h264_unpack_padding(f->ctx, v.seq);
+    return 0;
   }
   frm_pkt_t pkt = packet_record(in, v, jpeg);
   frm_info_t frm{};

@@ -43,7 +43,8 @@ void _frm_fin(h264_framer_t* f);
 int h264_frm_objs_in_use(h264_framer_t* f);
 int h264_frm_objs_total(h264_framer_t* f);
 // One RTP packet (header included). 1 with a frame in *out, 0 taken and no
-// frame ready, -1 refused (payload type changed, end of stream, too short).
+// frame ready (a packet of padding only is taken and counts only in the
+// sequence), -1 refused (payload type changed, end of stream, too short).
 int h264_frm_fill(int len, const uint8_t* pkt, h264_framer_t* f, frm_obj_t** out, int video_kind);
 int h264_jpeg_fill(const uint8_t* pkt, h264_framer_t* f, int len, frm_obj_t** out);
 int h264_meta_fill(const uint8_t* pkt, h264_framer_t* f, int len, frm_obj_t** out);

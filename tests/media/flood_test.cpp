@@ -8,8 +8,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -28,19 +30,29 @@ double ms_since(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// The one bound on what a case waits for: it only catches a client that
+// hangs (or one that a flood holds), never a slow machine.
+constexpr int kHangMs = 60000;
+
+int ms_left(Clock::time_point deadline) {
+  return int(std::max<int64_t>(
+      0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count()));
+}
+
 // A hostile RTSP server on loopback: it answers DESCRIBE, SETUP and PLAY
 // (one video medium, over TCP or UDP) and then does what `mode` says until
-// the client's end is gone or its time is up:
+// the client's end is gone or the test stops it:
 //   flood_tcp   interleaved RTP frames, many per send call
 //   flood_udp   RTP datagrams to the client's port from two threads
 //   long_line   a DESCRIBE answer whose header line never ends
 //   long_head   a DESCRIBE answer whose header lines never end
-// It notes when it found the client's end gone (a failed send).
+// It notes when it found the client's end gone (a failed send). Twice the
+// cases' hang bound ends a flood that nothing stopped.
 class HostileServer {
  public:
   enum Mode { flood_tcp, flood_udp, long_line, long_head };
 
-  explicit HostileServer(Mode m, int max_ms = 15000) : mode_(m), max_ms_(max_ms) {
+  explicit HostileServer(Mode m) : mode_(m), max_ms_(2 * kHangMs) {
     sockaddr_in a;
     listen_ = loopback_tcp(&a);
     listen(listen_, 2);
@@ -48,24 +60,28 @@ class HostileServer {
     thread_ = std::thread([this] { run(); });
   }
   ~HostileServer() {
-    stop_ = true;
+    stop();
     thread_.join();
     close(listen_);
   }
+  // Ends the flood: the case has what it checks, or has failed.
+  void stop() { stop_ = true; }
   std::string url() const { return "rtsp://127.0.0.1:" + std::to_string(port_) + "/live"; }
-  bool flooding() const { return flooding_.load(); }
   // The flood has begun and still runs: the client takes it and the server
-  // has not reached its own end.
-  bool still_flooding() const { return flooding_ && !gone_ && !stop_ && ms_since(born_) <= max_ms_; }
+  // was neither stopped nor reached its own bound.
+  bool still_flooding() const { return flooding_ && !ended_ && !gone_ && !stop_; }
   // Time the server found the client's end gone, or none yet.
   bool gone(Clock::time_point* at) {
     if (!gone_.load()) return false;
     *at = gone_at_;
     return true;
   }
+  // Waits until the server finds the client's end gone; false at once when
+  // the flood ended without finding it.
   bool wait_gone(int ms) {
     auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (!gone_.load() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (!gone_.load() && !ended_.load() && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return gone_.load();
   }
   uint64_t bytes_sent() const { return sent_.load(); }
@@ -126,6 +142,7 @@ class HostileServer {
       std::string head = "RTSP/1.0 200 OK\r\nCSeq: " + std::to_string(cseq) + "\r\n";
       if (method == "DESCRIBE" && (mode_ == long_line || mode_ == long_head)) {
         endless_head(fd, head);
+        ended_ = true;
         break;
       }
       if (method == "DESCRIBE") {
@@ -139,6 +156,7 @@ class HostileServer {
         send_all(fd, head + "Session: F100D\r\n\r\n");
         if (mode_ == flood_tcp) flood_over_tcp(fd);
         if (mode_ == flood_udp) flood_over_udp(client_rtp);
+        ended_ = true;
         break;
       } else {
         send_all(fd, head + "\r\n");
@@ -236,10 +254,9 @@ class HostileServer {
 
   Mode mode_;
   int max_ms_;
-  const Clock::time_point born_ = Clock::now();
   int listen_ = -1, port_ = 0;
   std::thread thread_;
-  std::atomic<bool> stop_{false}, flooding_{false}, gone_{false};
+  std::atomic<bool> stop_{false}, flooding_{false}, ended_{false}, gone_{false};
   std::atomic<uint64_t> sent_{0};
   Clock::time_point gone_at_{};
 };
@@ -294,10 +311,12 @@ void open_normal(Opened* o) {
   rtsp_session_play(o->s, 0, 0);
 }
 
-// Waits for a session's PLAY (a hang bound only) and notes whether it came
-// while the flood, if any, still ran, and how long the open took.
-void await_normal(Opened* o, Clock::time_point t, const HostileServer* flood = nullptr) {
-  o->played = o->srv.wait_method("PLAY", 60000);
+// Waits for a session's PLAY until `deadline` (a hang bound only) and notes
+// whether it came while the flood, if any, still ran, and how long the open
+// took.
+void await_normal(Opened* o, Clock::time_point t, const HostileServer* flood = nullptr,
+                  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kHangMs)) {
+  o->played = o->srv.wait_method("PLAY", ms_left(deadline));
   if (o->played) {
     o->open_ms = ms_since(t);
     o->during = flood != nullptr && flood->still_flooding();
@@ -321,9 +340,10 @@ j_loop_t* flooded_loop(rtsp_s* s, bool udp) {
 }
 
 // A flooding server holds one media loop as hard as it can: three sessions
-// opened meanwhile, at least one of them on that loop, play as they do
-// without a flood, and closing the flooded session ends its connection at
-// once (the server finds it gone) rather than when the flood stops.
+// opened meanwhile, at least one of them on that loop, play while the flood
+// still runs, and closing the flooded session ends its connection (the
+// server finds it gone) while the flood still runs. The flood goes on until
+// the case has all that; only a client that the flood holds misses it.
 void flood_case(HostileServer::Mode mode) {
   const bool udp = mode == HostileServer::flood_udp;
   rtsp_test_set_timers(20, 3000);
@@ -344,26 +364,31 @@ void flood_case(HostileServer::Mode mode) {
   ASSERT_EQ(rtsp_session_open(victim, flood.url().c_str(), udp ? 1 : 0, nullptr, nullptr), 0);
   rtsp_session_play(victim, 0, 0);
   auto t0 = Clock::now();
-  while (counter.packets < 2000 && ms_since(t0) < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (counter.packets < 2000 && ms_since(t0) < kHangMs) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_GE(counter.packets.load(), 2000u) << "the flood never reached the session";
   j_loop_t* hot = flooded_loop(victim, udp);
   ASSERT_NE(hot, nullptr);
 
   Opened others[3];
   auto t = Clock::now();
+  const auto deadline = t + std::chrono::milliseconds(kHangMs);
   for (auto& o : others) open_normal(&o);
-  bool shares = false;
+  bool shares = false, all_played = true;
   for (auto& o : others) {
-    await_normal(&o, t, &flood);
+    await_normal(&o, t, &flood, deadline);
     shares = shares || o.loops[0] == hot || o.loops[1] == hot;
+    all_played = all_played && o.played;
   }
-  EXPECT_TRUE(flood.flooding());
-  EXPECT_FALSE(flood.wait_gone(0)) << "the flood ended before the close";
+  EXPECT_TRUE(flood.still_flooding()) << "the flood ended before the close";
+  // A client that the flood holds may not let its close through before the
+  // flood ends: the case has failed, the flood goes.
+  if (!all_played) flood.stop();
 
   auto tc = Clock::now();
   ASSERT_EQ(rtsp_session_destroy(victim), 0);
   const double destroy_ms = ms_since(tc);
-  const bool gone = flood.wait_gone(5000);
+  const bool gone = flood.wait_gone(kHangMs);
+  flood.stop();
   Clock::time_point gone_at;
   const double gone_ms =
       flood.gone(&gone_at) ? std::chrono::duration<double, std::milli>(gone_at - tc).count() : -1;
@@ -393,12 +418,13 @@ TEST(NetFlood, EndlessHeadFailsTheSession) {
   rtsp_test_set_timers(20, 3000);
   for (auto mode : {HostileServer::long_line, HostileServer::long_head}) {
     SCOPED_TRACE(mode == HostileServer::long_line ? "endless line" : "endless header block");
-    HostileServer srv(mode, 10000);
+    HostileServer srv(mode);
     Counter counter;
     rtsp_s* s = counted_session(&counter);
     auto t = Clock::now();
     ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 0, nullptr, nullptr), 0);
-    EXPECT_TRUE(srv.wait_gone(5000)) << "the client read on";
+    EXPECT_TRUE(srv.wait_gone(kHangMs)) << "the client read on";
+    srv.stop();
     printf("[ figures  ] %s: connection shut after %.0f ms, %llu bytes sent\n",
            mode == HostileServer::long_line ? "endless line" : "endless header block", ms_since(t),
            (unsigned long long)srv.bytes_sent());

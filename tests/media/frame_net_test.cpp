@@ -1,11 +1,13 @@
 // Frames of a live stream through the SDK from a scripted server: padded
-// RTP packets over the RTSP connection and over UDP, and a camera that
-// sends its parameter sets only in the SDP and recovers from a loss at its
-// next IDR picture.
+// RTP packets and packets of padding only over the RTSP connection and over
+// UDP, and a camera that sends its parameter sets only in the SDP and
+// recovers from a loss at its next IDR picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -134,6 +136,57 @@ TEST(NetFrames, PaddedPacketsCompleteTheirFrames) {
     EXPECT_EQ(live.frames.hdrs[0].type, 1);
     EXPECT_EQ(live.frames.hdrs[0].width, 1920);
     EXPECT_EQ(live.frames.payloads[0], cat({{0, 0, 0, 1}, sps, {0, 0, 0, 1, 0x65}, a, b}));
+  }
+}
+
+// A sender that keeps its rate with packets of padding only, between the
+// fragments of a frame (carrying the next frame's timestamp and the marker)
+// and between frames: on either path every frame is handed out whole and
+// none is dropped.
+TEST(NetFrames, PaddingOnlyPacketsLeaveEveryFrameWhole) {
+  const int kFrames = 12;  // a key frame, ten delta frames, a key frame
+  for (int transport : {0, 1}) {
+    SCOPED_TRACE(transport);
+    Live live;
+    ASSERT_TRUE(live.open(transport, sim::RtspServer::default_sdp()));
+    const Bytes sps = h264_sps({});
+    uint16_t seq = 65500;  // the numbers wrap on the way
+    std::vector<Bytes> sent;
+    auto pad = [&](uint32_t ts, bool marker) {
+      return live.send(rtpb::padded(rtpb::packet(96, seq++, ts, {}, nullptr, marker), 32));
+    };
+    for (int i = 0; i < kFrames; ++i) {
+      const bool key = i == 0 || i == kFrames - 1;
+      const uint32_t ts = 3000u * uint32_t(i + 1);
+      const uint8_t type = key ? 5 : 1, ind = uint8_t(key ? 0x7C : 0x5C);
+      const Bytes a(400, uint8_t(0x10 + i)), b(300, uint8_t(0x30 + i)), c(77, uint8_t(0x50 + i));
+      Bytes frame = key ? cat({{0, 0, 0, 1}, sps}) : Bytes{};
+      frame = cat({frame, {0, 0, 0, 1, uint8_t((ind & 0xE0) | type)}, a, b, c});
+      auto e = frame_ext(frame.size());
+      e.type = key ? 1 : 2;
+      e.no = uint32_t(i);
+      if (key) {
+        ASSERT_TRUE(live.send(rtpb::packet(96, seq++, ts, sps, &e)));
+      }
+      ASSERT_TRUE(live.send(rtpb::packet(96, seq++, ts, cat({{ind, uint8_t(0x80 | type)}, a}), &e)));
+      ASSERT_TRUE(pad(ts + 3000, true));
+      ASSERT_TRUE(live.send(rtpb::packet(96, seq++, ts, cat({{ind, type}, b}), &e)));
+      ASSERT_TRUE(pad(ts, false));
+      ASSERT_TRUE(pad(ts + 3000, false));
+      ASSERT_TRUE(live.send(rtpb::packet(96, seq++, ts, cat({{ind, uint8_t(0x40 | type)}, c}), &e)));
+      ASSERT_TRUE(pad(ts, true));
+      sent.push_back(frame);
+    }
+    // the last key frame comes out whatever was dropped before it
+    const bool last = live.frames.wait(
+        [&] { return !live.frames.payloads.empty() && live.frames.payloads.back() == sent.back(); }, 60000);
+    std::lock_guard<std::mutex> g(live.frames.mu);
+    const size_t out = live.frames.payloads.size();
+    printf("[ figures  ] padding stream over %s: %d frames sent, %zu handed out, %zu dropped\n",
+           transport == 0 ? "TCP" : "UDP", kFrames, out, size_t(kFrames) - std::min(out, size_t(kFrames)));
+    EXPECT_TRUE(last) << "the last frame never came";
+    ASSERT_EQ(out, sent.size());
+    for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(live.frames.payloads[i], sent[i]) << i;
   }
 }
 

@@ -521,7 +521,7 @@ TEST(Framer, PaddingIsNotPayload) {
     EXPECT_EQ(payload(fr.hdr(0)), cat({{0, 0, 0, 1, 0x65}, a, b}));
   }
   // refused: a count of zero, or beyond the payload (3 + 4 bytes of video,
-  // 8 + 4 of JPEG, 160 + 4 of G.711); a video packet of padding only
+  // 8 + 4 of JPEG, 160 + 4 of G.711)
   for (int count : {0, 13, 255}) {
     SCOPED_TRACE(count);
     Framer fr;
@@ -532,8 +532,10 @@ TEST(Framer, PaddingIsNotPayload) {
     EXPECT_EQ(h264_g711_fill(int(pcma.size()), &h, pcma.data(), 800, 0), -1);
   }
   {
+    // a count of the whole payload: the packet is taken and is no frame
     Framer fr;
-    EXPECT_EQ(fr.video(rtpb::padded(rtpb::packet(96, 1, 90, {0x41, 1, 2}), 4, 7)), -1);
+    EXPECT_EQ(fr.video(rtpb::padded(rtpb::packet(96, 1, 90, {0x41, 1, 2}), 4, 7)), 0);
+    EXPECT_TRUE(fr.frames.empty());
   }
   // audio and JPEG lengths leave the padding out
   frm_hdr_t h{};
@@ -548,6 +550,81 @@ TEST(Framer, PaddingIsNotPayload) {
   auto e = ext(30, 1);
   ASSERT_EQ(fr.jpeg(rtpb::padded(rtpb::packet(26, 1, 90, jpeg, &e), 5)), 1);
   EXPECT_EQ(fr.hdr(0)->size, 30u);
+}
+
+// A packet of padding only (a sender keeping its rate) is a packet of the
+// sequence and of no frame: between the fragments of a frame or between
+// frames, with another frame's timestamp or the marker set, it neither ends
+// nor starts nor damages a frame, and every frame is handed out whole. A
+// loss before it is still a loss. The sequence numbers wrap inside each
+// stream.
+TEST(Framer, PaddingOnlyPacketsBelongToTheSequenceAndToNoFrame) {
+  const uint8_t ind = 0x7C;  // NRI 3, FU-A
+  const Bytes a = seq(300, 1), b = seq(200, 2), c = seq(100, 3);
+  const Bytes sps = h264_sps({});
+  const Bytes d = cat({{0x41}, seq(50, 4)});
+  const Bytes fu_s = cat({{ind, 0x85}, a}), fu_m = cat({{ind, 0x05}, b}), fu_e = cat({{ind, 0x45}, c});
+  // the frames as they are handed out
+  const Bytes key = cat({{0, 0, 0, 1}, sps, {0, 0, 0, 1, 0x65}, a, b, c});
+  const Bytes delta = cat({{0, 0, 0, 1}, d});
+  const uint32_t K = uint32_t(key.size()), D = uint32_t(delta.size());
+  enum What { data, pad, lost };
+  struct Step {
+    What what;
+    uint32_t ts = 0;
+    Bytes payload;
+    uint32_t len = 0;  // the frame length of the device's extension; 0 none
+    bool marker = false;
+  };
+  auto P = [](uint32_t ts, const Bytes& p, uint32_t len = 0) { return Step{data, ts, p, len, false}; };
+  auto Z = [](uint32_t ts, bool marker = false) { return Step{pad, ts, {}, 0, marker}; };
+  const Step L{lost, 0, {}, 0, false};
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<Bytes> frames;
+  } cases[] = {
+      {"frames with a length",
+       {P(900, sps, K), Z(900), P(900, fu_s, K), Z(1800, true), P(900, fu_m, K), Z(0, true), Z(900),
+        P(900, fu_e, K), Z(1800), P(1800, d, D), Z(2700, true), P(2700, d, D)},
+       {key, delta, delta}},
+      {"frames that end at the next timestamp",
+       {P(900, sps), P(900, fu_s), Z(1800, true), P(900, fu_m), P(900, fu_e), Z(900, true), Z(1800),
+        P(1800, d), Z(2700, true), Z(2700), P(2700, d)},
+       {key, delta}},
+      {"a loss before a padding packet",
+       {P(900, sps, K), P(900, fu_s, K), P(900, fu_m, K), P(900, fu_e, K), L, Z(1800), P(1800, d, D), Z(2700),
+        P(2700, sps, K), P(2700, fu_s, K), P(2700, fu_m, K), P(2700, fu_e, K)},
+       {key, key}},
+  };
+  for (const auto& cs : cases) {
+    SCOPED_TRACE(cs.name);
+    Framer fr;
+    uint16_t s = 65530;
+    for (const auto& st : cs.steps) {
+      const uint16_t sq = s++;
+      if (st.what == lost) continue;
+      auto e = ext(st.len);
+      Bytes p = rtpb::packet(96, sq, st.ts, st.payload, st.len ? &e : nullptr, st.marker);
+      if (st.what == pad) {
+        EXPECT_EQ(fr.video(rtpb::padded(p, 16)), 0) << sq;
+      } else {
+        fr.video(p);
+      }
+    }
+    EXPECT_EQ(fr.frames.size(), cs.frames.size());
+    if (fr.frames.size() != cs.frames.size()) continue;
+    for (size_t i = 0; i < cs.frames.size(); ++i) EXPECT_EQ(payload(fr.hdr(i)), cs.frames[i]) << i;
+  }
+  // JPEG: the frame around a padding packet is whole
+  Framer fr;
+  auto jp = [](const Bytes& data) { return cat({{0, 0, 0, 0, 1, 255, 80, 45}, data}); };
+  auto e = ext(600, 1);
+  EXPECT_EQ(fr.jpeg(rtpb::packet(26, 65535, 9000, jp(a), &e)), 0);
+  EXPECT_EQ(fr.jpeg(rtpb::padded(rtpb::packet(26, 0, 18000, {}, &e, true), 20)), 0);
+  EXPECT_EQ(fr.jpeg(rtpb::packet(26, 1, 9000, jp(b), &e)), 0);
+  ASSERT_EQ(fr.jpeg(rtpb::packet(26, 2, 9000, jp(c), &e)), 1);
+  EXPECT_EQ(payload(fr.hdr(0)), cat({a, b, c}));
 }
 
 TEST(Framer, JpegFramesFromThreePackets) {
