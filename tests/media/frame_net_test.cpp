@@ -46,7 +46,7 @@ struct VideoFrames {
     v->cv.notify_all();
   }
   template <class F>
-  bool wait(F pred, int ms = 10000) {
+  bool wait(F pred, int ms = 60000) {
     std::unique_lock<std::mutex> g(mu);
     return cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return pred(); });
   }

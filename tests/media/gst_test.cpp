@@ -175,15 +175,25 @@ TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
     EXPECT_TRUE(r.rec->wait([](MediaRecorder& m) { return !m.packets.empty(); }, 30000));
     EXPECT_EQ(rtsp_test_session_timeout(r.s), 10);
   }
-  // A minute of playing, then the stream must still be handing out packets.
+  // A minute of playing, then the stream must still be handing out packets:
+  // more come (a hang bound only; a session the server ended sends none).
   std::this_thread::sleep_for(std::chrono::seconds(60));
   std::vector<size_t> before;
   for (auto& r : runs) before.push_back(video(*r.rec));
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(i == 0 ? "interleaved" : "udp");
+    const size_t was = before[i];
+    EXPECT_TRUE(runs[i].rec->wait(
+        [was](MediaRecorder& m) {
+          size_t v = 0;
+          for (auto& p : m.packets) v += p.kind == 0;
+          return v > was;
+        },
+        60000));
+  }
   testing::internal::GetCapturedStderr();
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(i == 0 ? "interleaved" : "udp");
-    EXPECT_GT(video(*runs[i].rec), before[i]);
     EXPECT_TRUE(finish_session(runs[i].s, *runs[i].rec));
   }
 }

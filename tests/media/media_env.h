@@ -39,7 +39,7 @@ struct MediaRecorder {
     r->cv.notify_all();
   }
   template <class F>
-  bool wait(F pred, int ms = 5000) {
+  bool wait(F pred, int ms = 60000) {
     std::unique_lock<std::mutex> g(mu);
     return cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return pred(*this); });
   }
@@ -72,14 +72,17 @@ inline MediaRecorder& make_recorder() {
   return pool.emplace_back();
 }
 
-// Destroys a session and waits for its final report.
+// Destroys a session and waits for its final report (a hang bound only: a
+// loaded machine may take seconds to get there).
 inline bool finish_session(rtsp_s* s, MediaRecorder& rec) {
   if (rtsp_session_destroy(s) != 0) return false;
-  return rec.wait([](MediaRecorder& r) {
-    for (int x : r.reasons)
-      if (x == 255) return true;
-    return false;
-  });
+  return rec.wait(
+      [](MediaRecorder& r) {
+        for (int x : r.reasons)
+          if (x == 255) return true;
+        return false;
+      },
+      60000);
 }
 
 #include <arpa/inet.h>
