@@ -150,6 +150,38 @@ class MainWndJobs : public ::testing::Test {
     ui::test::Click(d, id);
   }
 
+  // Runs the main window, starts `command` on the device at `ip` and closes
+  // the window, confirming the question, once `started` holds.
+  void CloseDuringJob(int command, const char* ip, const std::function<bool(CQuorvaneDlg&)>& started) {
+    mainwnd_test::RunMainWindow(
+        [&](CQuorvaneDlg& d) {
+          ASSERT_TRUE(FullCycle(d, kDevices));
+          ui::test::SetTimeScale(kJobScale);
+          SelectRows(d, {ip});
+          d.OnCommand(command, 0);
+          ASSERT_TRUE(ui::test::PumpUntil([&] { return started(d); }, 60000));
+          ui::test::QueueMessageBoxAnswer(IDOK);  // close with a job running
+        },
+        [&](CDialog& other) {
+          if (other.GetTemplateId() == CUpgradeFileDlg::IDD) dialog_(other);
+          else other.EndDialog(IDCANCEL);
+        });
+    auto boxes = ui::test::MessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, P("AskQuit"));
+  }
+
+  // The workers abandoned with the window run on: each stalls, then its
+  // clean-up releases its slot. False when a slot stays taken.
+  static bool AbandonedJobsEnd() {
+    ui::test::SetTimeScale(0.01);
+    for (int i = 0; i < 600; ++i) {
+      if (!AnySlotTaken()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
   static inline mainwnd_test::DeviceNetwork* net_ = nullptr;
   static inline Servers* s_ = nullptr;
   static inline std::string skip_;
@@ -425,32 +457,12 @@ TEST_F(MainWndJobs, AFailedExportKeepsTheEarlierFile) {
 TEST_F(MainWndJobs, ClosingTheWindowDuringAJobLeavesItsCleanUpSafe) {
   const std::string fw = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(30000, 11));
   dialog_ = ChooseFileAndStart(fw);
-  mainwnd_test::RunMainWindow(
-      [&](CQuorvaneDlg& d) {
-        ASSERT_TRUE(FullCycle(d, kDevices));
-        ui::test::SetTimeScale(kJobScale);
-        SelectRows(d, {kIp[7]});  // stays at 50 %
-        d.OnCommand(ID_MENU_UPGRADE, 0);
-        ASSERT_TRUE(ui::test::PumpUntil(
-            [&] { return JobRow(d, kIp[7]).size() == 4 && JobRow(d, kIp[7])[2] == "50"; }, 30000));
-        ui::test::QueueMessageBoxAnswer(IDOK);  // close with a job running
-      },
-      [&](CDialog& other) {
-        if (other.GetTemplateId() == CUpgradeFileDlg::IDD) dialog_(other);
-        else other.EndDialog(IDCANCEL);
-      });
-  auto boxes = ui::test::MessageBoxes();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, P("AskQuit"));
+  CloseDuringJob(ID_MENU_UPGRADE, kIp[7], [](CQuorvaneDlg& d) {  // stays at 50 %
+    return JobRow(d, kIp[7]).size() == 4 && JobRow(d, kIp[7])[2] == "50";
+  });
   // The window and the client library are gone; the job stalls, then its
   // clean-up closes its session and connection.
-  ui::test::SetTimeScale(0.01);
-  bool ended = false;
-  for (int i = 0; i < 600 && !ended; ++i) {
-    ended = !AnySlotTaken();
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(AbandonedJobsEnd());
   EXPECT_EQ(TaskSlots()[0].loginFlag.load(), -1);
   EXPECT_EQ(TaskSlots()[0].pUsrHdl, nullptr);
 }
@@ -473,33 +485,12 @@ TEST_F(MainWndJobs, ClosingTheWindowDuringAnExportLeavesNoTemporaryFile) {
   partial.export_size_field = 1000000;
   partial.export_end = false;
   DataScriptScope scope(s_->data, partial);
-  mainwnd_test::RunMainWindow(
-      [&](CQuorvaneDlg& d) {
-        ASSERT_TRUE(FullCycle(d, kDevices));
-        ui::test::SetTimeScale(kJobScale);
-        SelectRows(d, {kIp[4]});
-        d.OnCommand(ID_MENU_PARAM_EXPORT, 0);
-        // The export writes its temporary file beside the target.
-        ASSERT_TRUE(ui::test::PumpUntil([&] { return names().size() == 2; }, 60000));
-        ui::test::QueueMessageBoxAnswer(IDOK);  // close with the export running
-      },
-      [&](CDialog& other) {
-        if (other.GetTemplateId() == CUpgradeFileDlg::IDD) dialog_(other);
-        else other.EndDialog(IDCANCEL);
-      });
-  auto boxes = ui::test::MessageBoxes();
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().text, P("AskQuit"));
+  // Closed once the export writes its temporary file beside the target.
+  CloseDuringJob(ID_MENU_PARAM_EXPORT, kIp[4], [&](CQuorvaneDlg&) { return names().size() == 2; });
   // Gone with the window, before the abandoned worker ends.
   EXPECT_EQ(names(), (std::vector<std::string>{"kept.param"}));
   EXPECT_TRUE(Slurp(target) == earlier);
-  ui::test::SetTimeScale(0.01);
-  bool ended = false;
-  for (int i = 0; i < 600 && !ended; ++i) {
-    ended = !AnySlotTaken();
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(AbandonedJobsEnd());
   EXPECT_EQ(names(), (std::vector<std::string>{"kept.param"}));
   EXPECT_TRUE(Slurp(target) == earlier);
 }
