@@ -423,7 +423,9 @@ TEST_F(CfgDialogs, DeviceValuesOutsideAListSelectNothing) {
         ui::test::Click(e, CEncodeDlg::IDC_REFRESH);
         CMainStream& m = e.m_mainStream;
         ASSERT_TRUE(ui::test::PumpUntil(
-            [&] { return ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text == mark; }, cfg_test::kHangMs));
+            [&] { return ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text == mark; }, cfg_test::kHangMs))
+            << "frame rate shown: " << ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text << "; last message box: "
+            << (ui::test::MessageBoxes().empty() ? "none" : ui::test::MessageBoxes().back().text);
         EXPECT_EQ(ui::test::State(m, CStreamPage::IDC_BITRATE_TYPE).cur_sel, c.selected);
       } else {
         // The value before the page's own read on the switch, so that every
