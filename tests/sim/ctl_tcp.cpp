@@ -113,8 +113,20 @@ std::vector<int> CtlTcpServer::open_ids_locked() const {
   return v;
 }
 
+void CtlTcpServer::set_in_order(bool on) {
+  std::lock_guard<std::mutex> g(mu_);
+  in_order_ = on;
+}
+
 void CtlTcpServer::send_locked(int cid, std::string bytes, int delay_ms, bool close_after) {
-  pending_.push_back({sim_now_ms() + uint64_t(std::max(delay_ms, 0)), cid, std::move(bytes), close_after});
+  uint64_t due = sim_now_ms() + uint64_t(std::max(delay_ms, 0));
+  auto it = conns_.find(cid);
+  if (it != conns_.end()) {
+    // Equal due times keep their queued order (the sort is stable).
+    if (in_order_) due = std::max(due, it->second.last_due);
+    it->second.last_due = due;
+  }
+  pending_.push_back({due, cid, std::move(bytes), close_after});
   wake();
 }
 

@@ -43,6 +43,11 @@ class CtlTcpServer {
   void close_address(const std::string& local, int delay_ms);
   // Sends raw bytes on every open connection.
   void send_raw_all(const std::string& bytes);
+  // With it on, what is queued for one connection leaves in the order it
+  // was queued: a delayed answer holds the answers after it, as a device
+  // that handles one request at a time does. Off (the default), a later
+  // answer may overtake a delayed one.
+  void set_in_order(bool on);
 
  protected:
   // Called on the loop thread with mu_ held.
@@ -69,6 +74,7 @@ class CtlTcpServer {
     std::string out;
     bool close_after_out = false;
     std::string local;
+    uint64_t last_due = 0;  // of the last send queued (in-order mode)
   };
   struct Pending {
     uint64_t due;
@@ -90,6 +96,7 @@ class CtlTcpServer {
   std::vector<Pending> pending_;
   int next_id_ = 1;
   int accepted_ = 0;
+  bool in_order_ = false;
 };
 
 uint64_t sim_now_ms();

@@ -279,7 +279,8 @@ TEST_F(CfgDialogs, TimePageReadsTheCurrentDeviceAndSavesToEveryDevice) {
               (std::vector<std::string>{"设备IP", "保存状态"}));
     // The page read both records from the current device only, and shows them.
     CDeviceTime& t = d.m_timePage;
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(t, CDeviceTime::IDC_SERVER).text == "ntp.example.test"; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil(
+        [&] { return ui::test::State(t, CDeviceTime::IDC_SERVER).text == "ntp.example.test"; }, cfg_test::kHangMs));
     EXPECT_EQ(devs[0].count("GET_NET_DEV_PARAM_NTPCFG"), 1u);
     EXPECT_EQ(devs[0].count("GET_NET_DEV_PARAM_TIME"), 1u);
     EXPECT_EQ(devs[1].count("GET_NET_DEV_PARAM_NTPCFG"), 0u);
@@ -288,7 +289,7 @@ TEST_F(CfgDialogs, TimePageReadsTheCurrentDeviceAndSavesToEveryDevice) {
     EXPECT_EQ(ui::test::State(t, CDeviceTime::IDC_INTERVAL).text, "12");
     EXPECT_EQ(ui::test::State(t, CDeviceTime::IDC_NTP).checked, 1);
     EXPECT_TRUE(ui::test::State(t, CDeviceTime::IDC_DST).enabled);
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return g_pubData.m_time.Year == 2026; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return g_pubData.m_time.Year == 2026; }, cfg_test::kHangMs));
 
     // Manual time: the pickers' date and time of day, Sunday = 1.
     SYSTEMTIME day{2026, 12, 0, 13, 0, 0, 0, 0};  // a Sunday
@@ -341,7 +342,7 @@ TEST_F(CfgDialogs, ManualTimeStartsAtThePcsTime) {
   Configure(devs, [&](CAttributeDlg& d) {
     CDeviceTime& t = d.m_timePage;
     // The device's answer has landed (its NTP record is shown).
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return g_pubData.m_time.Year == 2001; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return g_pubData.m_time.Year == 2001; }, cfg_test::kHangMs));
     ui::test::Pump(100);
     const auto before = today();
     ui::test::Click(t, CDeviceTime::IDC_SET_TIME);
@@ -412,7 +413,8 @@ TEST_F(CfgDialogs, DeviceValuesOutsideAListSelectNothing) {
                                                       v + "</TimeZone>");
         ui::test::Click(t, CDeviceTime::IDC_REFRESH);
         ASSERT_TRUE(ui::test::PumpUntil(
-            [&] { return ui::test::State(t, CDeviceTime::IDC_SERVER).text == "ntp-" + mark + ".test"; }, 5000));
+            [&] { return ui::test::State(t, CDeviceTime::IDC_SERVER).text == "ntp-" + mark + ".test"; },
+            cfg_test::kHangMs));
         EXPECT_EQ(ui::test::State(t, CDeviceTime::IDC_ZONE).cur_sel, c.selected);
       } else if (c.field == kBitRateType) {
         ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "编码参数"));
@@ -421,16 +423,22 @@ TEST_F(CfgDialogs, DeviceValuesOutsideAListSelectNothing) {
         ui::test::Click(e, CEncodeDlg::IDC_REFRESH);
         CMainStream& m = e.m_mainStream;
         ASSERT_TRUE(ui::test::PumpUntil(
-            [&] { return ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text == mark; }, 5000));
+            [&] { return ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text == mark; }, cfg_test::kHangMs))
+            << "frame rate shown: " << ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text << "; last message box: "
+            << (ui::test::MessageBoxes().empty() ? "none" : ui::test::MessageBoxes().back().text);
         EXPECT_EQ(ui::test::State(m, CStreamPage::IDC_BITRATE_TYPE).cur_sel, c.selected);
       } else {
-        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "红外配置"));
-        const size_t gets = devs[0].count("GET_NET_DEV_PARAM_DAYNIGHT");
+        // The value before the page's own read on the switch, so that every
+        // answer carries it; the operator's choice of "手动设定" (no case
+        // shows it) is gone once the page shows an answer.
         devs[0].set_param("NET_DEV_PARAM_DAYNIGHT", "<DayNightFilterType>" + v + "</DayNightFilterType>");
+        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "红外配置"));
+        ui::test::Click(ir, CIrCutDlg::IDC_MANUAL);
+        ASSERT_EQ(ui::test::State(ir, CIrCutDlg::IDC_MANUAL).checked, 1);
         ui::test::Click(ir, CIrCutDlg::IDC_REFRESH);
-        ASSERT_TRUE(devs[0].wait_count("GET_NET_DEV_PARAM_DAYNIGHT", gets + 1, 3000));
-        ASSERT_TRUE(ui::test::PumpUntil([&] { return g_pubData.m_dayNight.DayNightFilterType == c.value; }, 5000));
-        ui::test::Pump(100);
+        ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(ir, CIrCutDlg::IDC_MANUAL).checked == 0; },
+                                        cfg_test::kHangMs));
+        EXPECT_EQ(g_pubData.m_dayNight.DayNightFilterType, c.value);
         int checked = -1;
         for (int id = CIrCutDlg::IDC_AUTO; id <= CIrCutDlg::IDC_TIMED; ++id)
           if (ui::test::State(ir, id).checked == 1) checked = id;
@@ -457,7 +465,8 @@ TEST_F(CfgDialogs, EncodingPageShowsTheStreamReadAndSavesIt) {
     EXPECT_EQ(m.m_resolutionNames,
               (std::vector<std::string>{"CIF", "D1", "QQVGA", "QVGA", "VGA", "SVGA", "UXGA", "720P", "960P", "1080P"}));
     EXPECT_EQ(e.m_secondStream.m_resolutionNames, (std::vector<std::string>{"CIF", "D1", "QQVGA", "QVGA", "VGA"}));
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text == "25"; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil(
+        [&] { return ui::test::State(m, CStreamPage::IDC_FRAME_RATE).text == "25"; }, cfg_test::kHangMs));
     EXPECT_EQ(devs[0].count("GET_NET_DEV_PARAM_ENCODECFG"), gets + 1);
     EXPECT_EQ(devs[1].count("GET_NET_DEV_PARAM_ENCODECFG"), 0u);
     EXPECT_EQ(ui::test::State(m, CStreamPage::IDC_IFRAME_INTERVAL).text, "50");
@@ -476,7 +485,8 @@ TEST_F(CfgDialogs, EncodingPageShowsTheStreamReadAndSavesIt) {
     CSecondStream& s = e.m_secondStream;
     EXPECT_TRUE(s.IsWindowVisible());
     EXPECT_FALSE(m.IsWindowVisible());
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(s, CStreamPage::IDC_FRAME_RATE).text == "15"; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil(
+        [&] { return ui::test::State(s, CStreamPage::IDC_FRAME_RATE).text == "15"; }, cfg_test::kHangMs));
     EXPECT_EQ(ui::test::State(s, CStreamPage::IDC_RESOLUTION).cur_sel, 4);  // VGA
     EXPECT_EQ(ui::test::State(e, CEncodeDlg::IDC_AUDIO).checked, 0);
     ui::test::SelectCombo(s, CStreamPage::IDC_BITRATE_TYPE, 1);  // 变码流
@@ -492,7 +502,8 @@ TEST_F(CfgDialogs, EncodingPageShowsTheStreamReadAndSavesIt) {
     // and its save is refused with nothing sent.
     ui::test::SelectTab(e, CEncodeDlg::IDC_TABS, 2);
     CThirdStream& th = e.m_thirdStream;
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(th, CStreamPage::IDC_FRAME_RATE).text == "10"; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil(
+        [&] { return ui::test::State(th, CStreamPage::IDC_FRAME_RATE).text == "10"; }, cfg_test::kHangMs));
     EXPECT_EQ(ui::test::State(th, CStreamPage::IDC_RESOLUTION).cur_sel, -1);
     size_t boxes = ui::test::MessageBoxes().size();
     ui::test::Click(e, CEncodeDlg::IDC_SAVE);
@@ -504,7 +515,7 @@ TEST_F(CfgDialogs, EncodingPageShowsTheStreamReadAndSavesIt) {
     // A refused read: a box, and the page as it was.
     devs[0].script("GET_NET_DEV_PARAM_ENCODECFG", Script(sim::CtlAction::Answer, 9));
     ui::test::Click(e, CEncodeDlg::IDC_REFRESH);
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::MessageBoxes().size() == boxes + 2; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::MessageBoxes().size() == boxes + 2; }, cfg_test::kHangMs));
     EXPECT_EQ(ui::test::MessageBoxes().back().text, "获取编码参数失败");
     EXPECT_EQ(ui::test::State(th, CStreamPage::IDC_FRAME_RATE).text, "10");
   });
@@ -518,11 +529,20 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
                     "<EffectMode>0</EffectMode><CustomizeMode><Contrast>11</Contrast><Bright>22</Bright>"
                     "<Hue>33</Hue><Saturation>44</Saturation><Sharpness>55</Sharpness></CustomizeMode>");
   devs[0].set_param("NET_DEV_PARAM_DAYNIGHT", "<DayNightFilterType>2</DayNightFilterType>");
+  devs[0].set_param("NET_DEV_PARAM_VENC_OSD",
+                    "<DisplayColor>255</DisplayColor><TimeEnable>1</TimeEnable><TimeX>12</TimeX><TimeY>34</TimeY>"
+                    "<Texts><Item><TextX>5</TextX><TextY>6</TextY><TextData>KS 入口</TextData></Item></Texts>");
+  // The OSD read is answered late, and the device answers one request at a
+  // time: the answers after it wait for it.
+  devs[0].set_in_order(true);
+  sim::CtlScript late = Script(sim::CtlAction::Answer, 0, 300);
+  late.count = 1;
+  devs[0].script("GET_NET_DEV_PARAM_VENC_OSD", late);
   Configure(devs, [&](CAttributeDlg& d) {
     // Image: the read shows the five values; a released slider sends them.
     CImgSet& img = d.m_imagePage;
     ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "图像参数"));
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(img, 1048).text == "55"; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(img, 1048).text == "55"; }, cfg_test::kHangMs));
     EXPECT_EQ(ui::test::State(img, 1034).pos, 22);
     EXPECT_EQ(devs[0].count("GET_NET_DEV_PARAM_CAMERA_CFG"), 1u);
     ui::test::DragSlider(img, 1033, 128);
@@ -538,20 +558,29 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
     EXPECT_EQ(devs[0].count("SET_NET_DEV_PARAM_VIDEOIN_EFFEC"), 1u);
     ui::test::PressKey(img, 1034, VK_RIGHT);
     EXPECT_EQ(ui::test::State(img, 1045).text, "23");
-    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_VIDEOIN_EFFEC", 2, 3000));
-    EXPECT_EQ(Field(devs[1].frames_named("SET_NET_DEV_PARAM_VIDEOIN_EFFEC")[1], "CustomizeMode/Bright"), "23");
+    ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+    ExpectSent(devs, "SET_NET_DEV_PARAM_VIDEOIN_EFFEC", 2, {{"CustomizeMode/Bright", "23"}});
     // "恢复默认" only marks the records; the save still sends mode 0.
     ui::test::Click(img, CImgSet::IDC_RESTORE_DEFAULT);
     EXPECT_EQ(g_pubData.m_cameraCfg.CameraMode, 1);
     ui::test::Click(img, CImgSet::IDC_SAVE);
-    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_VIDEOIN_EFFEC", 3, 3000));
-    EXPECT_EQ(Field(devs[1].frames_named("SET_NET_DEV_PARAM_VIDEOIN_EFFEC")[2], "EffectMode"), "0");
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+    ExpectSent(devs, "SET_NET_DEV_PARAM_VIDEOIN_EFFEC", 3, {{"EffectMode", "0"}});
 
-    // OSD: five identical text items.
+    // OSD: the read shows the first text item. The edits start once the
+    // page shows the answer; an answer that came after them would replace
+    // them.
     COsdSetDlg& osd = d.m_osdPage;
     ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "OSD参数"));
-    EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].count("GET_NET_DEV_PARAM_VENC_OSD") == 1; }, 3000));
+    ASSERT_TRUE(ui::test::PumpUntil(
+        [&] { return ui::test::State(osd, COsdSetDlg::IDC_TEXT).text == "KS 入口"; }, cfg_test::kHangMs));
+    EXPECT_EQ(devs[0].count("GET_NET_DEV_PARAM_VENC_OSD"), 1u);
+    EXPECT_EQ(ui::test::State(osd, COsdSetDlg::IDC_SHOW_TIME).checked, 1);
+    EXPECT_EQ(ui::test::State(osd, COsdSetDlg::IDC_TIME_Y).text, "34");
+    EXPECT_EQ(ui::test::State(osd, COsdSetDlg::IDC_TEXT_X).text, "5");
+    EXPECT_EQ(ui::test::State(osd, COsdSetDlg::IDC_SHOW_TEXT).checked, 0);
+    EXPECT_EQ(ui::test::State(osd, COsdSetDlg::IDC_TIME_COLOUR).color, static_cast<COLORREF>(255));
+    // Five identical text items go out.
     ui::test::ChooseAutomaticColor(osd, COsdSetDlg::IDC_TIME_COLOUR);
     EXPECT_EQ(ui::test::State(osd, COsdSetDlg::IDC_TIME_COLOUR).color, static_cast<COLORREF>(-1));
     ui::test::Click(osd, COsdSetDlg::IDC_SHOW_TEXT);
@@ -602,7 +631,8 @@ TEST_F(CfgDialogs, ImageOsdMaintenanceAndIrCutPages) {
     // IR-cut: the read shows the mode; the save records it and sends nothing.
     CIrCutDlg& ir = d.m_irCutPage;
     ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "红外配置"));
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(ir, CIrCutDlg::IDC_TIMED).checked == 1; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(ir, CIrCutDlg::IDC_TIMED).checked == 1; },
+                                    cfg_test::kHangMs));
     EXPECT_FALSE(ui::test::State(ir, 1027).enabled);
     ui::test::Click(ir, CIrCutDlg::IDC_PERIOD3);
     EXPECT_TRUE(ui::test::State(ir, 1027).enabled);

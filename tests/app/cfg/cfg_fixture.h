@@ -15,6 +15,10 @@
 
 namespace cfg_test {
 
+// The bound of a wait for what the program does after a device answered:
+// wide, it only catches a hang.
+inline constexpr int kHangMs = 60000;
+
 struct Devices {
   // Null where the address has no device (unreachable).
   std::vector<std::unique_ptr<sim::CtlServer>> servers;
