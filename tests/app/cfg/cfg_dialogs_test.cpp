@@ -157,7 +157,7 @@ TEST_F(CfgDialogs, LogInToSeveralDevicesAndCloseThemAll) {
       EXPECT_EQ(g_pubData.m_loginHandles[2], nullptr);
     }
     // The refusing device was closed again.
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return devs[1].open_connections() == 0; }, 3000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return devs[1].open_connections() == 0; }, cfg_test::kHangMs));
 
     // A dropped connection shows, and the library's own log-in mends it.
     devs[3].close_all();
@@ -185,12 +185,12 @@ TEST_F(CfgDialogs, LogInToSeveralDevicesAndCloseThemAll) {
     ASSERT_TRUE(cfg_test::LoginAll(d));
     EXPECT_EQ(cfg_test::Statuses(d), (std::vector<std::string>{"成功", "成功", "失败", "成功"}));
     EXPECT_EQ(devs[0].accepted_total(), accepted + 1);
-    EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 1; }, 3000));
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 1; }, cfg_test::kHangMs));
     EXPECT_EQ(devs[0].count(kCaps), 1u);
   });
   // Closing logged out every device and emptied the lists.
   for (size_t i : {0u, 1u, 3u})
-    EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[i].open_connections() == 0; }, 3000)) << i;
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[i].open_connections() == 0; }, cfg_test::kHangMs)) << i;
   EXPECT_EQ(g_pubData.m_loginCount.load(), 0);
   EXPECT_EQ(g_pubData.m_deviceCount, 0);
   EXPECT_TRUE(g_pubData.m_deviceIps.empty());
@@ -208,7 +208,7 @@ TEST_F(CfgDialogs, ClosingDuringARunStopsItAndClosesTheConnections) {
   cfg_test::RunLoginDialog([&](CLoginAttribute& d) {
     ui::test::TypeText(d, CLoginAttribute::IDC_PORT, std::to_string(devs.port));
     ui::test::Click(d, CLoginAttribute::IDC_LOGIN);
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return devs[0].count(kLogin) == 1; }, 3000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return devs[0].count(kLogin) == 1; }, cfg_test::kHangMs));
     EXPECT_TRUE(d.Running());
     EXPECT_TRUE(ui::test::PumpUntil([&] { return !ui::test::State(d, CLoginAttribute::IDC_LOGIN).enabled; }, 1000));
     // No relogin while the run goes, and no second run.
@@ -221,7 +221,7 @@ TEST_F(CfgDialogs, ClosingDuringARunStopsItAndClosesTheConnections) {
   // The close did not wait out the log-in waits (three of 10 s each); the
   // bound is wide so that a loaded machine does not trip it.
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-  EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 0; }, 3000));
+  EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 0; }, cfg_test::kHangMs));
   ui::test::Pump(300);
   EXPECT_EQ(devs[1].accepted_total(), 0);
   EXPECT_EQ(devs[2].accepted_total(), 0);
@@ -364,16 +364,20 @@ TEST_F(CfgDialogs, APageSwitchStartsANewResultList) {
   ASSERT_TRUE(devs.Start({true, true}));
   KeepParams(devs);
   devs[1].script("SET_NET_DEV_PARAM_NTPCFG", Script(sim::CtlAction::Answer, 0, 800));
+  // Device 1 answers one request at a time: its late answer comes before
+  // its answer to the maintenance page's save.
+  devs[1].set_in_order(true);
   Configure(devs, [&](CAttributeDlg& d) {
     ui::test::Click(d.m_timePage, CDeviceTime::IDC_SAVE);
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return cfg_test::Results(d).size() == 1; }, 5000));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return cfg_test::Results(d).size() == 1; }, cfg_test::kHangMs));
     ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "系统维护"));
     EXPECT_TRUE(cfg_test::Results(d).empty());
     // The late answer arrives under the maintenance page.
-    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_NTPCFG", 1, 3000));
+    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_NTPCFG", 1, cfg_test::kHangMs));
     ui::test::Pump(1500);
     EXPECT_EQ(cfg_test::Results(d), std::vector<std::vector<std::string>>{});
-    // The page's own save lists its rows only.
+    // The page's own save lists its rows only, also when the late answer
+    // came after the pause above.
     ui::test::Click(d.m_controlPage, CControlDevice::IDC_REBOOT);
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
     EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "成功"}));
@@ -784,7 +788,7 @@ TEST_F(CfgDialogsSlow, OneHundredTwentyFiveDevices) {
         EXPECT_EQ(cfg_test::Results(d).size(), 126u);
         EXPECT_EQ(devs[0].count("SET_NET_DEV_PARAM_NTPCFG"), 125u);
       });
-  EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 0; }, 5000));
+  EXPECT_TRUE(ui::test::PumpUntil([&] { return devs[0].open_connections() == 0; }, cfg_test::kHangMs));
 }
 
 }  // namespace

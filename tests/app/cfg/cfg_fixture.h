@@ -48,7 +48,7 @@ std::vector<std::string> Statuses(CLoginAttribute& d);
 // Rows of the result list.
 std::vector<std::vector<std::string>> Results(CAttributeDlg& d);
 // Waits until the result list ends with the final row.
-bool WaitFinalRow(CAttributeDlg& d, int timeout_ms = 10000);
+bool WaitFinalRow(CAttributeDlg& d, int timeout_ms = kHangMs);
 // A tree item by its text.
 HTREEITEM FindItem(CAttributeDlg& d, const std::string& text);
 
