@@ -101,3 +101,29 @@ function(kestrune_add_fuzzer)
   target_link_options(fuzz_${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${F_NAME} PRIVATE ${F_LIBS} Threads::Threads)
 endfunction()
+
+# kestrune_add_fuzz_replay(LIB <lib> TARGETS <names...> SOURCES <files...> LIBS <targets...>
+#                          [TIMEOUT <s>] [ENV <VAR=value...>])
+# The replay driver fuzz_replay_<lib> of a library's fuzz targets
+# (tests/fuzz/replay_main.cpp with the targets' sources). Each target's
+# committed corpus, tests/<lib>/corpus/<name>/, replays as a CTest case of its
+# own, fuzz_replay.<lib>.<name> (label unit), in a fresh process as under the
+# fuzzer: a target that leans on a library started by someone else fails.
+function(kestrune_add_fuzz_replay)
+  cmake_parse_arguments(R "" "LIB;TIMEOUT" "TARGETS;SOURCES;LIBS;ENV" ${ARGN})
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 120)
+  endif()
+  set(env ${R_ENV})
+  if(KESTRUNE_TSAN)
+    list(APPEND env "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1")
+  endif()
+  set(exe fuzz_replay_${R_LIB})
+  add_executable(${exe} ${PROJECT_SOURCE_DIR}/tests/fuzz/replay_main.cpp ${R_SOURCES})
+  target_link_libraries(${exe} PRIVATE ${R_LIBS} Threads::Threads)
+  foreach(t IN LISTS R_TARGETS)
+    add_test(NAME fuzz_replay.${R_LIB}.${t} COMMAND ${exe} ${t} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${t})
+    set_tests_properties(fuzz_replay.${R_LIB}.${t} PROPERTIES LABELS unit TIMEOUT ${R_TIMEOUT}
+                         ENVIRONMENT "${env}")
+  endforeach()
+endfunction()

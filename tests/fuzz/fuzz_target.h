@@ -2,10 +2,11 @@
 //
 //   KESTRUNE_FUZZ_TARGET(name) { ... return 0; }
 //
-// in tests/<lib>/fuzz_<name>.cpp. The suites call it as kestrune_fuzz_<name>
-// to replay the committed corpus (see replay.h); the libFuzzer build of the
-// target compiles its file with KESTRUNE_FUZZ_MAIN, which makes it the
-// program's entry point (one target per file).
+// in tests/<lib>/fuzz_<name>.cpp. The libFuzzer build of the target compiles
+// its file with KESTRUNE_FUZZ_MAIN, which makes it the program's entry point
+// (one target per file). Without it the target registers itself under its
+// name with the replay driver of its library (replay.h), which runs the
+// committed corpus through it in the ordinary test run.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +22,12 @@
   }                                                                         \
   KESTRUNE_FUZZ_DECLARE(name)
 #else
-#define KESTRUNE_FUZZ_TARGET(name) KESTRUNE_FUZZ_DECLARE(name)
+namespace fuzztest {
+bool register_target(const char* name, int (*fn)(const uint8_t* data, size_t size));
+}
+#define KESTRUNE_FUZZ_TARGET(name)                                                          \
+  KESTRUNE_FUZZ_DECLARE(name);                                                              \
+  [[maybe_unused]] static const bool kestrune_fuzz_registered_##name =                      \
+      fuzztest::register_target(#name, kestrune_fuzz_##name);                               \
+  KESTRUNE_FUZZ_DECLARE(name)
 #endif

@@ -4,6 +4,9 @@
 // upload and of a parameter export, whose reassembly state carries over from
 // one message to the next.
 //
+// The library is started once, as the program starts it, and runs for the
+// life of the process: an export's stream exists only while it runs.
+//
 // Input: one byte of options (bit 0: the upload is a parameter import, not
 // a firmware upgrade; bits 1-7: size of the pieces the bytes arrive in, 0
 // all at once), then the bytes.
@@ -17,6 +20,7 @@
 #include "sdk/data_io.h"
 #include "sdk/data_trans.h"
 #include "sdk/data_wire.h"
+#include "sdk/vmx_net_api.h"
 #include "sdk/vmx_stream.h"
 #include "tests/fuzz/fuzz_target.h"
 
@@ -68,6 +72,8 @@ void on_message(void* user, const uint8_t* msg, int err) {
 }  // namespace
 
 KESTRUNE_FUZZ_TARGET(data_channel) {
+  static const bool started = vmx_net_init() == 0;
+  if (!started) abort();
   if (size < 1) return 0;
   const bool import = (data[0] & 1) != 0;
   const size_t piece = (data[0] >> 1) == 0 ? size : size_t(data[0] >> 1) * 64;
@@ -80,6 +86,7 @@ KESTRUNE_FUZZ_TARGET(data_channel) {
   session.upload = vmx_upload::make(!import, &file, &progress);
   vmx_stream_cb_t block{&session, on_stream};
   session.stream = vmx_stream_new("", &block);
+  if (!session.upload || !session.stream) abort();
 
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds) != 0) abort();
