@@ -411,19 +411,22 @@ TEST_F(CfgDialogs, DeviceValuesOutsideAListSelectNothing) {
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << "field " << c.field << " value " << c.value);
       const std::string v = std::to_string(c.value), mark = std::to_string(++n);
+      // Each value goes to the device before the page switch: the switch
+      // reads the page as well, and the answers of the two reads may be
+      // handed over in either order, so both must carry it.
       if (c.field == kZone) {
-        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "时间配置"));
         devs[0].set_param("NET_DEV_PARAM_NTPCFG", "<NTPServer><Addr>ntp-" + mark + ".test</Addr></NTPServer><TimeZone>" +
                                                       v + "</TimeZone>");
+        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "时间配置"));
         ui::test::Click(t, CDeviceTime::IDC_REFRESH);
         ASSERT_TRUE(ui::test::PumpUntil(
             [&] { return ui::test::State(t, CDeviceTime::IDC_SERVER).text == "ntp-" + mark + ".test"; },
             cfg_test::kHangMs));
         EXPECT_EQ(ui::test::State(t, CDeviceTime::IDC_ZONE).cur_sel, c.selected);
       } else if (c.field == kBitRateType) {
-        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "编码参数"));
         devs[0].set_param("NET_DEV_PARAM_ENCODECFG", "<Main><FrameRate>" + mark + "</FrameRate><ImageResolution>3" +
                                                          "</ImageResolution><BitRateType>" + v + "</BitRateType></Main>");
+        ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "编码参数"));
         ui::test::Click(e, CEncodeDlg::IDC_REFRESH);
         CMainStream& m = e.m_mainStream;
         ASSERT_TRUE(ui::test::PumpUntil(
@@ -432,9 +435,8 @@ TEST_F(CfgDialogs, DeviceValuesOutsideAListSelectNothing) {
             << (ui::test::MessageBoxes().empty() ? "none" : ui::test::MessageBoxes().back().text);
         EXPECT_EQ(ui::test::State(m, CStreamPage::IDC_BITRATE_TYPE).cur_sel, c.selected);
       } else {
-        // The value before the page's own read on the switch, so that every
-        // answer carries it; the operator's choice of "手动设定" (no case
-        // shows it) is gone once the page shows an answer.
+        // The operator's choice of "手动设定" (no case shows it) is gone
+        // once the page shows an answer.
         devs[0].set_param("NET_DEV_PARAM_DAYNIGHT", "<DayNightFilterType>" + v + "</DayNightFilterType>");
         ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "红外配置"));
         ui::test::Click(ir, CIrCutDlg::IDC_MANUAL);
