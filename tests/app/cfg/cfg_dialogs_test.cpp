@@ -363,23 +363,24 @@ TEST_F(CfgDialogs, APageSwitchStartsANewResultList) {
   Devices devs;
   ASSERT_TRUE(devs.Start({true, true}));
   KeepParams(devs);
-  devs[1].script("SET_NET_DEV_PARAM_NTPCFG", Script(sim::CtlAction::Answer, 0, 800));
-  // Device 1 answers one request at a time: its late answer comes before
-  // its answer to the maintenance page's save.
+  // Device 1 answers the save 1.5 s late (after the switch, and half the
+  // request time-out of 3 s ahead of it), and one request at a time: its
+  // late answer comes before its answer to the maintenance page's save,
+  // which it holds back as long.
+  devs[1].script("SET_NET_DEV_PARAM_NTPCFG", Script(sim::CtlAction::Answer, 0, 1500));
   devs[1].set_in_order(true);
   Configure(devs, [&](CAttributeDlg& d) {
     ui::test::Click(d.m_timePage, CDeviceTime::IDC_SAVE);
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return cfg_test::Results(d).size() == 1; }, cfg_test::kHangMs));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return !cfg_test::Results(d).empty(); }, cfg_test::kHangMs));
+    ASSERT_EQ(cfg_test::Results(d).size(), 1u) << "the late answer came before the page switch";
     ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "系统维护"));
     EXPECT_TRUE(cfg_test::Results(d).empty());
-    // The late answer arrives under the maintenance page.
+    // The late answer arrives under the maintenance page, before the
+    // answers to the page's own save: that save lists its rows only.
     ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_NTPCFG", 1, cfg_test::kHangMs));
-    ui::test::Pump(1500);
-    EXPECT_EQ(cfg_test::Results(d), std::vector<std::vector<std::string>>{});
-    // The page's own save lists its rows only, also when the late answer
-    // came after the pause above.
     ui::test::Click(d.m_controlPage, CControlDevice::IDC_REBOOT);
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+    ui::test::Pump(300);
     EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "成功"}));
   });
 }
