@@ -78,13 +78,18 @@ void DropExportTemp(TaskSlot* slot) {
   slot->tempPath.clear();
 }
 
+// The folder part of `path` with its final "/" ("" for a bare name).
+std::string FolderPart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // Makes a rename in the folder of `path` durable: without it a power loss
 // can bring back the file that the rename replaced. A file system that
 // cannot sync a folder (EINVAL) has nothing more to do.
 bool SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
-                                                                                      : path.substr(0, slash);
+  const std::string folder = FolderPart(path);
+  const std::string dir = folder.empty() ? std::string(".") : folder;
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     ZK_LOG(LOG_ERR, "open folder %s err %m\n", dir.c_str());
@@ -127,8 +132,7 @@ bool FinishExportFile(TaskSlot* slot, const void* data, int size) {
 // the mode of the file it will replace, or the one a new file gets.
 bool OpenExportTemp(TaskSlot* slot) {
   const std::string& target = slot->filePath;
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string dir = FolderPart(target);
   // A short base keeps the name within the file system's name length.
   std::string base = target.substr(dir.size()).substr(0, 200);
   static std::atomic<unsigned> counter{0};

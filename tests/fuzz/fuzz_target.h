@@ -5,8 +5,8 @@
 // in tests/<lib>/fuzz_<name>.cpp. The libFuzzer build of the target compiles
 // its file with KESTRUNE_FUZZ_MAIN, which makes it the program's entry point
 // (one target per file). Without it the target registers itself under its
-// name with the replay driver of its library (replay.h), which runs the
-// committed corpus through it in the ordinary test run.
+// name with the replay driver of its library (replay_main.cpp), which runs
+// the committed corpus through it in the ordinary test run.
 #pragma once
 
 #include <cstddef>

@@ -165,8 +165,8 @@ TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
     rtsp_session_play(s, 0, 0);
     runs.push_back({&rec, s});
   }
-  auto video = [](MediaRecorder& r) {
-    std::lock_guard<std::mutex> g(r.mu);
+  // Video packets so far (the recorder's lock held).
+  auto video = [](const MediaRecorder& r) {
     size_t v = 0;
     for (auto& p : r.packets) v += p.kind == 0;
     return v;
@@ -179,17 +179,14 @@ TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
   // more come (a hang bound only; a session the server ended sends none).
   std::this_thread::sleep_for(std::chrono::seconds(60));
   std::vector<size_t> before;
-  for (auto& r : runs) before.push_back(video(*r.rec));
+  for (auto& r : runs) {
+    std::lock_guard<std::mutex> g(r.rec->mu);
+    before.push_back(video(*r.rec));
+  }
   for (size_t i = 0; i < runs.size(); ++i) {
     SCOPED_TRACE(i == 0 ? "interleaved" : "udp");
     const size_t was = before[i];
-    EXPECT_TRUE(runs[i].rec->wait(
-        [was](MediaRecorder& m) {
-          size_t v = 0;
-          for (auto& p : m.packets) v += p.kind == 0;
-          return v > was;
-        },
-        60000));
+    EXPECT_TRUE(runs[i].rec->wait([&](MediaRecorder& m) { return video(m) > was; }, 60000));
   }
   testing::internal::GetCapturedStderr();
   for (size_t i = 0; i < runs.size(); ++i) {
