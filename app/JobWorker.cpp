@@ -436,6 +436,13 @@ int OpenDevImport(TaskSlot* slot, const std::string& addr) {
 int OpenDevExport(TaskSlot* slot, const std::string& addr) {
   if (slot == nullptr) return -1;
   std::lock_guard<std::recursive_mutex> g(slot->lock);
+  // A worker that wakes after the window dropped the abandoned exports
+  // would leave its temporary file behind the program's exit.
+  if (slot->exportsClosed) {
+    ZK_LOG(LOG_WARN, "export of dev %s to %s not opened: the program is closing\n", addr.c_str(),
+           slot->filePath.c_str());
+    return -1;
+  }
   // The target itself is written only once the whole export is in.
   if (!OpenExportTemp(slot)) {
     ZK_LOG(LOG_ERR, "fopen export param file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
@@ -481,6 +488,7 @@ void DropAbandonedExports() {
   for (int i = 0; i < kMaxTaskSlots; ++i) {
     TaskSlot* slot = &TaskSlots()[i];
     std::lock_guard<std::recursive_mutex> g(slot->lock);
+    slot->exportsClosed = true;
     if (slot->tempPath.empty()) continue;
     ZK_LOG(LOG_WARN, "export of dev %s to %s abandoned\n", SlotAddress(*slot).c_str(), slot->filePath.c_str());
     CloseJobFile(slot);

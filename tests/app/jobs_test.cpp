@@ -297,6 +297,36 @@ TEST_F(JobCallbacks, AnExportReplacesItsTargetOnlyWithTheWholeFile) {
   EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"cfg.param"}));
 }
 
+TEST_F(JobCallbacks, NoExportOpensItsFileOnceTheAbandonedOnesAreDropped) {
+  const std::string earlier = "earlier parameters";
+  const std::string target = dir_ / "cfg.param";
+  Spit(target, earlier);
+  ResetTaskSlots();
+  SetSlotJob(*slot_, "admin", "", target);
+  std::strcpy(slot_->dev.net1.ipv4, "198.51.100.14");
+  // The window closes while this worker is still in its pause after the
+  // log-in; the worker then opens its export.
+  DropAbandonedExports();
+  EXPECT_EQ(OpenDevExport(slot_, "198.51.100.14"), -1);
+  EXPECT_EQ(slot_->file, nullptr);
+  EXPECT_EQ(slot_->session, nullptr);
+  EXPECT_EQ(ListDir(dir_.path), (std::vector<std::string>{"cfg.param"}));
+  EXPECT_TRUE(Slurp(target) == earlier);
+  CloseJobFile(slot_);
+
+  // Slots reset for the next run take exports again.
+  ResetTaskSlots();
+  SetSlotJob(*slot_, "admin", "", target);
+  const int r = OpenDevExport(slot_, "198.51.100.14");
+  EXPECT_TRUE(r == 0 || r == -2) << r;
+  EXPECT_NE(slot_->file, nullptr);
+  EXPECT_EQ(ListDir(dir_.path).size(), 2u);  // the target and the temporary file
+  if (slot_->session != nullptr) tarn_cu_net_export_param_close(static_cast<vmx_stream_t*>(slot_->session));
+  slot_->session = nullptr;
+  CloseJobFile(slot_);
+  EXPECT_EQ(ListDir(dir_.path), (std::vector<std::string>{"cfg.param"}));
+}
+
 TEST(JobSlots, LogoutReleasesTheSlotAndAllocationTakesTheLowestFree) {
   ResetTaskSlots();
   TaskSlot* s = TaskSlots();
