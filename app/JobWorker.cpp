@@ -86,12 +86,19 @@ std::string FolderPart(const std::string& path) {
 
 // Makes a rename in the folder of `path` durable: without it a power loss
 // can bring back the file that the rename replaced. A file system that
-// cannot sync a folder (EINVAL) has nothing more to do.
+// cannot sync a folder (EINVAL) has nothing more to do, and neither has a
+// folder that the operator may write into but not open (EACCES, EPERM): the
+// new file is in place, unsynced, which the log says.
 bool SyncFolderOf(const std::string& path) {
   const std::string folder = FolderPart(path);
   const std::string dir = folder.empty() ? std::string(".") : folder;
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) {
+      ZK_LOG(LOG_WARN, "folder %s cannot be opened to sync it (%m): %s is in place, unsynced\n", dir.c_str(),
+             path.c_str());
+      return true;
+    }
     ZK_LOG(LOG_ERR, "open folder %s err %m\n", dir.c_str());
     return false;
   }
@@ -105,7 +112,9 @@ bool SyncFolderOf(const std::string& path) {
 // disk, then the temporary file renamed over the target and the folder
 // synced, so that the target is either the earlier file or the whole new
 // one. A file of no bytes is no parameter file: it replaces nothing. False
-// after any failure (the temporary file is then gone). Slot lock held.
+// after any failure (the temporary file is then gone); a failure of the
+// folder's sync comes after the rename, and the new file is then in place.
+// Slot lock held.
 bool FinishExportFile(TaskSlot* slot, const void* data, int size) {
   if (size <= 0 || data == nullptr) {
     ZK_LOG(LOG_ERR, "export param file %s: the device sent %d bytes\n", slot->filePath.c_str(), size);
