@@ -86,12 +86,19 @@ std::string FolderPart(const std::string& path) {
 
 // Makes a rename in the folder of `path` durable: without it a power loss
 // can bring back the file that the rename replaced. A file system that
-// cannot sync a folder (EINVAL) has nothing more to do.
+// cannot sync a folder (EINVAL) has nothing more to do, and neither has a
+// folder that the operator may write into but not open (EACCES, EPERM): the
+// new file is in place, unsynced, which the log says.
 bool SyncFolderOf(const std::string& path) {
   const std::string folder = FolderPart(path);
   const std::string dir = folder.empty() ? std::string(".") : folder;
   const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
+    if (errno == EACCES || errno == EPERM) {
+      ZK_LOG(LOG_WARN, "folder %s cannot be opened to sync it (%m): %s is in place, unsynced\n", dir.c_str(),
+             path.c_str());
+      return true;
+    }
     ZK_LOG(LOG_ERR, "open folder %s err %m\n", dir.c_str());
     return false;
   }
@@ -105,7 +112,9 @@ bool SyncFolderOf(const std::string& path) {
 // disk, then the temporary file renamed over the target and the folder
 // synced, so that the target is either the earlier file or the whole new
 // one. A file of no bytes is no parameter file: it replaces nothing. False
-// after any failure (the temporary file is then gone). Slot lock held.
+// after any failure (the temporary file is then gone); a failure of the
+// folder's sync comes after the rename, and the new file is then in place.
+// Slot lock held.
 bool FinishExportFile(TaskSlot* slot, const void* data, int size) {
   if (size <= 0 || data == nullptr) {
     ZK_LOG(LOG_ERR, "export param file %s: the device sent %d bytes\n", slot->filePath.c_str(), size);
@@ -436,6 +445,13 @@ int OpenDevImport(TaskSlot* slot, const std::string& addr) {
 int OpenDevExport(TaskSlot* slot, const std::string& addr) {
   if (slot == nullptr) return -1;
   std::lock_guard<std::recursive_mutex> g(slot->lock);
+  // A worker that wakes after the window dropped the abandoned exports
+  // would leave its temporary file behind the program's exit.
+  if (slot->exportsClosed) {
+    ZK_LOG(LOG_WARN, "export of dev %s to %s not opened: the program is closing\n", addr.c_str(),
+           slot->filePath.c_str());
+    return -1;
+  }
   // The target itself is written only once the whole export is in.
   if (!OpenExportTemp(slot)) {
     ZK_LOG(LOG_ERR, "fopen export param file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
@@ -481,6 +497,7 @@ void DropAbandonedExports() {
   for (int i = 0; i < kMaxTaskSlots; ++i) {
     TaskSlot* slot = &TaskSlots()[i];
     std::lock_guard<std::recursive_mutex> g(slot->lock);
+    slot->exportsClosed = true;
     if (slot->tempPath.empty()) continue;
     ZK_LOG(LOG_WARN, "export of dev %s to %s abandoned\n", SlotAddress(*slot).c_str(), slot->filePath.c_str());
     CloseJobFile(slot);

@@ -58,7 +58,9 @@ void CloseJobFile(TaskSlot* slot);
 
 // On the way out, after the client library has stopped: closes the file of
 // every export still under way and removes its temporary file (the targets
-// keep their earlier files). The workers themselves are not waited for.
+// keep their earlier files). The workers themselves are not waited for; an
+// export that a worker opens after this fails without creating its file,
+// until ResetTaskSlots.
 void DropAbandonedExports();
 
 // The workers (thread functions); each returns 0.

@@ -49,6 +49,7 @@ void ResetTaskSlots() {
     s.thread = false;
     s.file = nullptr;
     s.tempPath.clear();
+    s.exportsClosed = false;
     std::memset(s.user, 0, sizeof s.user);
     std::memset(s.password, 0, sizeof s.password);
     s.filePath.clear();

@@ -75,6 +75,9 @@ struct TaskSlot {
   // Export: the temporary file in the target's folder that `file` writes,
   // until it is renamed over the target (then empty).
   std::string tempPath;
+  // Set when the window drops the abandoned exports on its way out: no
+  // export opens its file in this slot until the slots are reset.
+  bool exportsClosed = false;
   std::recursive_mutex lock;
 
   // What the job command handed this job when it took the slot: later

@@ -245,16 +245,18 @@ void CUpgradeFileDlg::OnBnClickedBrowse() {
 void CUpgradeFileDlg::ShowError(const char* key) { MessageBox(Lang("UpgradeFileDlg", key), "", MB_OK); }
 
 void CUpgradeFileDlg::OnBnClickedStart() {
-  // The jobs keep the path in a buffer of that size: a longer one would be
-  // cut to another name. The job gets the edit's text as it stands when OK
-  // ends the dialog (typed or pasted after browsing included), so that text
-  // is checked as well as the chosen path.
-  if (m_nMode != kBatchIPv4 &&
-      (m_strFile.size() >= kJobFilePathSize || GetDlgItemText(IDC_EDIT_FILE).size() >= kJobFilePathSize)) {
+  // The job gets the edit's text as it stands when OK ends the dialog
+  // (typed or pasted after browsing included), so that text is what is
+  // checked. The jobs keep the path in a buffer of that size: a longer one
+  // would be cut to another name.
+  const std::string file = m_nMode != kBatchIPv4 ? GetDlgItemText(IDC_EDIT_FILE) : std::string();
+  if (file.size() >= kJobFilePathSize) {
     ShowError("PathTooLong");
     return;
   }
-  if (m_strFile.empty()) {
+  // A file is chosen through Browse: a path typed without one is not taken.
+  // A field emptied after browsing would hand every job an empty path.
+  if (m_strFile.empty() || (m_nMode != kBatchIPv4 && file.empty())) {
     if (m_nMode != kBatchIPv4) {
       ShowError("NoUpgradeFile");
       return;

@@ -2,7 +2,10 @@
 // the slot's log-in flag and percent, the file reads of an upload, the
 // export's file, and the file names of a several-device export.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -295,6 +298,106 @@ TEST_F(JobCallbacks, AnExportReplacesItsTargetOnlyWithTheWholeFile) {
   CloseJobFile(slot_);
   EXPECT_TRUE(std::filesystem::is_directory(target));
   EXPECT_EQ(ListDir(dir.path), (std::vector<std::string>{"cfg.param"}));
+}
+
+TEST_F(JobCallbacks, NoExportOpensItsFileOnceTheAbandonedOnesAreDropped) {
+  const std::string earlier = "earlier parameters";
+  const std::string target = dir_ / "cfg.param";
+  Spit(target, earlier);
+  ResetTaskSlots();
+  SetSlotJob(*slot_, "admin", "", target);
+  std::strcpy(slot_->dev.net1.ipv4, "198.51.100.14");
+  // The window closes while this worker is still in its pause after the
+  // log-in; the worker then opens its export.
+  DropAbandonedExports();
+  EXPECT_EQ(OpenDevExport(slot_, "198.51.100.14"), -1);
+  EXPECT_EQ(slot_->file, nullptr);
+  EXPECT_EQ(slot_->session, nullptr);
+  EXPECT_EQ(ListDir(dir_.path), (std::vector<std::string>{"cfg.param"}));
+  EXPECT_TRUE(Slurp(target) == earlier);
+  CloseJobFile(slot_);
+
+  // Slots reset for the next run take exports again.
+  ResetTaskSlots();
+  SetSlotJob(*slot_, "admin", "", target);
+  const int r = OpenDevExport(slot_, "198.51.100.14");
+  EXPECT_TRUE(r == 0 || r == -2) << r;
+  EXPECT_NE(slot_->file, nullptr);
+  EXPECT_EQ(ListDir(dir_.path).size(), 2u);  // the target and the temporary file
+  if (slot_->session != nullptr) tarn_cu_net_export_param_close(static_cast<vmx_stream_t*>(slot_->session));
+  slot_->session = nullptr;
+  CloseJobFile(slot_);
+  EXPECT_EQ(ListDir(dir_.path), (std::vector<std::string>{"cfg.param"}));
+}
+
+// Runs the calling thread's file access as another user (root drops its
+// right to read any folder) until the end of the scope.
+class FileUserScope {
+ public:
+  explicit FileUserScope(uid_t uid) : before_(static_cast<uid_t>(setfsuid(uid))) {
+    ok_ = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1))) == uid;
+  }
+  ~FileUserScope() { setfsuid(before_); }
+  bool ok() const { return ok_; }
+
+ private:
+  uid_t before_;
+  bool ok_ = false;
+};
+
+TEST_F(JobCallbacks, AnExportIntoAFolderThatCannotBeReadFinishes) {
+  // A folder the operator may write into but not read: the new file goes
+  // in, but the folder cannot be opened to sync it.
+  const bool root = geteuid() == 0;
+  const uid_t user = root ? 65534 : geteuid();
+  const std::string folder = dir_ / "write-only";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string target = folder + "/cfg.param";
+  Spit(target, "earlier parameters");
+  ASSERT_EQ(chmod(dir_.path.c_str(), 0711), 0);
+  if (root) {
+    ASSERT_EQ(chown(folder.c_str(), user, static_cast<gid_t>(-1)), 0);
+  }
+  ASSERT_EQ(chmod(folder.c_str(), 0300), 0);
+  std::string whole(5000, '\0');
+  for (size_t i = 0; i < whole.size(); ++i) whole[i] = char(i * 7 + 3);
+
+  // The log is written as that user too.
+  const std::string logs = dir_ / "logs";
+  ASSERT_EQ(mkdir(logs.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(logs.c_str(), 0777), 0);
+  log_uninit();
+  ASSERT_EQ(log_set_default(), 0);
+  ASSERT_EQ(log_set_path(logs + "/ZK.log"), 0);
+  ASSERT_EQ(log_init(), 0);
+  ResetTaskSlots();
+  SetSlotJob(*slot_, "admin", "", target);
+  std::strcpy(slot_->dev.net1.ipv4, "198.51.100.14");
+  vmx_stream_cb_t block{slot_, nullptr};
+  vmx_event_t data{VMX_STREAM_DATA, 0, int32_t(whole.size()), whole.data()};
+  {
+    FileUserScope as_user(user);
+    if (!as_user.ok()) GTEST_SKIP() << "cannot act as user " << user << " here";
+    const int probe = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (probe >= 0) close(probe);
+    if (probe >= 0) GTEST_SKIP() << "a write-only folder can be read here";
+    const int r = OpenDevExport(slot_, "198.51.100.14");
+    EXPECT_TRUE(r == 0 || r == -2) << r;
+    ASSERT_NE(slot_->file, nullptr);
+    export_stream_callback(&block, &data);
+    if (slot_->session != nullptr) tarn_cu_net_export_param_close(static_cast<vmx_stream_t*>(slot_->session));
+    slot_->session = nullptr;
+    CloseJobFile(slot_);
+  }
+  log_uninit();
+  // The whole new file is in place: the job has finished.
+  EXPECT_EQ(slot_->percent.load(), 100);
+  EXPECT_EQ(JobStateText(slot_->percent.load()), JobStateText(100));
+  EXPECT_TRUE(Slurp(target) == whole);
+  EXPECT_EQ(ListDir(folder), (std::vector<std::string>{"cfg.param"}));
+  // The unsynced folder is logged.
+  const std::string log = Slurp(logs + "/ZK.log");
+  EXPECT_NE(log.find(folder), std::string::npos) << log;
 }
 
 TEST(JobSlots, LogoutReleasesTheSlotAndAllocationTakesTheLowestFree) {

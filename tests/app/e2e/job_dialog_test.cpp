@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -272,29 +273,39 @@ TEST_F(JobDialog, APathTheJobsCannotHoldIsRefused) {
     return p + ".param";
   };
   const std::string chosen = "/tmp/short.param";
+  const std::string typed_short = "/tmp/typed.param";
+  constexpr const char* kTooLong = "PathTooLong";
+  constexpr const char* kNoFile = "NoUpgradeFile";
   struct Case {
     const char* name;
     int mode;
-    std::string path;   // chosen through Browse
-    std::string typed;  // then typed over it (empty: nothing typed)
-    size_t bytes;       // of the path the job would get
-    bool refused;
+    std::string path;                  // chosen through Browse
+    std::optional<std::string> typed;  // then typed over it ("": the field cleared)
+    size_t bytes;                      // of the path the job would get
+    const char* refusal;               // null: accepted
   } cases[] = {
-      {"upgrade, 256 bytes", D::kUpgrade, path_of(256, "a"), "", 256, true},
-      {"import, 300 bytes", D::kImport, path_of(300, "b"), "", 300, true},
-      {"export, 256 bytes in fewer characters", D::kExport, path_of(256, "文"), "", 256, true},
-      {"upgrade, 255 bytes", D::kUpgrade, path_of(255, "a"), "", 255, false},
-      {"export, 255 bytes", D::kExport, path_of(255, "文"), "", 255, false},
+      {"upgrade, 256 bytes", D::kUpgrade, path_of(256, "a"), std::nullopt, 256, kTooLong},
+      {"import, 300 bytes", D::kImport, path_of(300, "b"), std::nullopt, 300, kTooLong},
+      {"export, 256 bytes in fewer characters", D::kExport, path_of(256, "文"), std::nullopt, 256, kTooLong},
+      {"upgrade, 255 bytes", D::kUpgrade, path_of(255, "a"), std::nullopt, 255, nullptr},
+      {"export, 255 bytes", D::kExport, path_of(255, "文"), std::nullopt, 255, nullptr},
       // What the job would get is the field's text: a long one typed or
       // pasted after browsing is refused as well.
-      {"upgrade, 300 bytes typed over a short choice", D::kUpgrade, chosen, path_of(300, "c"), 300, true},
-      {"export, 300 bytes typed over a short choice", D::kExport, chosen, path_of(300, "d"), 300, true},
-      {"import, 256 bytes typed over a short choice", D::kImport, chosen, path_of(256, "文"), 256, true},
-      {"export, 255 bytes typed over a short choice", D::kExport, chosen, path_of(255, "e"), 255, false},
+      {"upgrade, 300 bytes typed over a short choice", D::kUpgrade, chosen, path_of(300, "c"), 300, kTooLong},
+      {"export, 300 bytes typed over a short choice", D::kExport, chosen, path_of(300, "d"), 300, kTooLong},
+      {"import, 256 bytes typed over a short choice", D::kImport, chosen, path_of(256, "文"), 256, kTooLong},
+      {"export, 255 bytes typed over a short choice", D::kExport, chosen, path_of(255, "e"), 255, nullptr},
+      // ... and a short one typed over a long choice is taken.
+      {"upgrade, a short path typed over 300 bytes chosen", D::kUpgrade, path_of(300, "f"), typed_short, 16, nullptr},
+      {"export, a short path typed over 256 bytes chosen", D::kExport, path_of(256, "文"), typed_short, 16, nullptr},
+      // A field cleared after browsing would hand every job an empty path.
+      {"upgrade, the field cleared after browsing", D::kUpgrade, chosen, "", 0, kNoFile},
+      {"export, the field cleared after browsing", D::kExport, chosen, "", 0, kNoFile},
+      {"import, the field cleared after a 300-byte choice", D::kImport, path_of(300, "g"), "", 0, kNoFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string& used = c.typed.empty() ? c.path : c.typed;
+    const std::string& used = c.typed ? *c.typed : c.path;
     ASSERT_EQ(used.size(), c.bytes);
     ui::test::Reset();
     CUpgradeFileDlg dlg;
@@ -302,14 +313,15 @@ TEST_F(JobDialog, APathTheJobsCannotHoldIsRefused) {
     INT_PTR r = Run(dlg, [&](CDialog& d) {
       ui::test::QueueFileDialogAnswer({c.path});
       ui::test::Click(d, D::IDC_BTN_BROWSE);
-      if (!c.typed.empty()) ui::test::TypeText(d, D::IDC_EDIT_FILE, c.typed);
+      ASSERT_EQ(ui::test::State(d, D::IDC_EDIT_FILE).text, c.path);
+      if (c.typed) ui::test::TypeText(d, D::IDC_EDIT_FILE, *c.typed);
       ui::test::QueueMessageBoxAnswer(IDOK);
       ui::test::Click(d, D::IDC_BTN_START);
       auto boxes = ui::test::MessageBoxes();
       ASSERT_EQ(boxes.size(), 1u);
-      if (c.refused) {
+      if (c.refusal != nullptr) {
         // The refusal and no confirmation: the dialog stays open.
-        EXPECT_EQ(boxes[0].text, L("UpgradeFileDlg", "PathTooLong"));
+        EXPECT_EQ(boxes[0].text, L("UpgradeFileDlg", c.refusal));
         EXPECT_EQ(boxes[0].caption, "");
         EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK));
         EXPECT_FALSE(d.HasEnded());
@@ -318,8 +330,8 @@ TEST_F(JobDialog, APathTheJobsCannotHoldIsRefused) {
       }
     });
     // Only IDOK starts a job.
-    EXPECT_EQ(r, c.refused ? IDCANCEL : IDOK);
-    if (!c.refused) {
+    EXPECT_EQ(r, c.refusal != nullptr ? IDCANCEL : IDOK);
+    if (c.refusal == nullptr) {
       EXPECT_EQ(dlg.m_strFile, used);  // whole
     }
   }
