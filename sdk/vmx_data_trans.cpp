@@ -766,6 +766,13 @@ void reassemble(vmx_stream_t* s, const item_handler<vmx_stream_t>& row, uint32_t
 
 }  // namespace
 
+int vmx_test_deliver_download_item(vmx_stream_t* s, int kind, const uint8_t* item, size_t size) {
+  const item_handler<vmx_stream_t>* row = item_handler_for(kDownloadItems, kind);
+  if (!row) return -1;
+  row->deliver(s, item, size);
+  return 0;
+}
+
 void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
   auto* s = static_cast<vmx_stream_t*>(user);
   if (!msg) {
