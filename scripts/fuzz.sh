@@ -10,7 +10,8 @@
 # writes crashing inputs to build-fuzz/fuzz-artifacts/. With
 # KESTRUNE_FUZZ_MINIMISE=1 the committed corpus is replaced afterwards by the
 # smallest set of inputs that covers as much as the committed and found
-# ones together. More libFuzzer options may follow SECONDS.
+# ones together. More libFuzzer options may follow SECONDS. The data_channel
+# target takes inputs of up to 65,800 bytes unless a -max_len is given.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -72,11 +73,23 @@ dict="$here/tests/$lib/corpus/$name.dict"
 work="$build/fuzz-corpus/$target"
 mkdir -p "$work" "$build/fuzz-artifacts"
 
+# The data channel's export items run over several messages of up to
+# 61,440 bytes, and the reassembly buffer grows past 64 KiB: with libFuzzer's
+# default of 4,096 bytes (or the corpus's largest input) a large item is
+# barely reached. The caller's own -max_len wins.
+max_len_option=()
+if [ "$target" = data_channel ]; then
+  max_len_option=(-max_len=65800)
+  for option in "$@"; do
+    case "$option" in -max_len=*) max_len_option=() ;; esac
+  done
+fi
+
 # Both outputs closed: the libraries log what they refuse (libFuzzer and the
 # sanitizers still report).
 dict_option=()
 [ -f "$dict" ] && dict_option=(-dict="$dict")
-"$build/bin/fuzz_$target" "$work" "$committed" "${dict_option[@]}" \
+"$build/bin/fuzz_$target" "$work" "$committed" "${dict_option[@]}" "${max_len_option[@]}" \
   -max_total_time="$seconds" -close_fd_mask=3 -rss_limit_mb=2048 -timeout=10 \
   -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-" "$@"
 

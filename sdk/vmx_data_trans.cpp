@@ -578,6 +578,14 @@ bool ensure_buf(vmx_stream_t* s, size_t need, size_t size) {
   return true;
 }
 
+// True when the item of `size` bytes holds the `head` bytes its deliverer
+// reads; the reassembly never completes a shorter one.
+bool holds_head(size_t size, size_t head) {
+  if (size >= head) return true;
+  VMX_LOG_D("err, item of %d bytes, head of %d\n", int(size), int(head));
+  return false;
+}
+
 // Delivers a frame: the payload the header names lies inside the item,
 // whatever its head claims.
 void deliver_frame(vmx_stream_t* s, vmx_frm_hdr_t& f, const uint8_t* item, size_t size, size_t payload_at) {
@@ -588,6 +596,7 @@ void deliver_frame(vmx_stream_t* s, vmx_frm_hdr_t& f, const uint8_t* item, size_
 }
 
 void deliver_recorder_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  if (!holds_head(size, recorder_frame_head::kSize)) return;
   recorder_frame_head h = read_recorder_frame_head(item);
   vmx_frm_hdr_t f{};
   f.no = h.frame_no;
@@ -613,6 +622,7 @@ void deliver_recorder_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
 }
 
 void deliver_platform_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  if (!holds_head(size, platform_frame_head::kSize)) return;
   platform_frame_head h = read_platform_frame_head(item);
   vmx_frm_hdr_t f{};
   f.no = h.no;
@@ -630,6 +640,7 @@ void deliver_platform_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
 }
 
 void deliver_camera_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  if (!holds_head(size, camera_frame_head::kSize)) return;
   camera_frame_head h = read_camera_frame_head(item);
   uint8_t type = h.frame_type;
   vmx_frm_hdr_t f{};
@@ -655,6 +666,7 @@ void deliver_camera_frame(vmx_stream_t* s, const uint8_t* item, size_t size) {
 }
 
 void deliver_file_item(vmx_stream_t* s, const uint8_t* item, size_t size) {
+  if (!holds_head(size, file_item_head::kSize)) return;
   stream_event(s, VMX_STREAM_DATA, 0, int(size - file_item_head::kSize),
                const_cast<uint8_t*>(item + file_item_head::kSize));
 }
@@ -715,10 +727,16 @@ void log_incomplete(int kind, const uint8_t* head, size_t size) {
   }
 }
 
+// An item is gathered from consecutive packets of the kind it began with and
+// delivered as that kind. A packet with another number or of another kind
+// breaks the item in progress, and is then taken as the first of a new item.
 void reassemble(vmx_stream_t* s, const item_handler<vmx_stream_t>& row, uint32_t no, const uint8_t* data,
                 size_t dlen) {
   if (s->state.load() == 1) {
-    if (no == uint32_t(s->ttl) + 1) {
+    if (row.kind != s->item_kind) {
+      VMX_LOG_D("%s => drop packet cur:%d, kind:%d, item kind:%d\n", __func__, int(no), row.kind, s->item_kind);
+      s->state.store(0);
+    } else if (no == uint32_t(s->ttl) + 1) {
       size_t left = s->size - s->counter;
       if (dlen > left) {
         // More data than the item has room for: the item is broken.
@@ -740,9 +758,10 @@ void reassemble(vmx_stream_t* s, const item_handler<vmx_stream_t>& row, uint32_t
         VMX_LOG_D("count:  %d, size:   %d\n", int(s->counter), int(s->size));
       }
       return;
+    } else {
+      VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
+      s->state.store(0);
     }
-    VMX_LOG_D("%s => drop packet cur:%d, prev:%d\n", __func__, int(no), s->ttl);
-    s->state.store(0);
   }
   s->ttl = int(no);
   size_t size = item_handler_size(row, data, dlen, no);
@@ -760,11 +779,19 @@ void reassemble(vmx_stream_t* s, const item_handler<vmx_stream_t>& row, uint32_t
   memcpy(s->buf, data, dlen);
   s->counter = dlen;
   s->size = size;
+  s->item_kind = row.kind;
   s->state.store(1);
   log_incomplete(row.kind, data, size);
 }
 
 }  // namespace
+
+int vmx_test_deliver_download_item(vmx_stream_t* s, int kind, const uint8_t* item, size_t size) {
+  const item_handler<vmx_stream_t>* row = item_handler_for(kDownloadItems, kind);
+  if (!row) return -1;
+  row->deliver(s, item, size);
+  return 0;
+}
 
 void __tr_down_rsp_cb(void* user, const uint8_t* msg, int err) {
   auto* s = static_cast<vmx_stream_t*>(user);

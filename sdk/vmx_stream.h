@@ -35,6 +35,7 @@ struct vmx_stream {
   size_t size;     // stream use: first-frame flag; export: expected item size
   uint8_t* buf;
   size_t buf_cap;
+  int item_kind;  // export: kind of the item in progress
 };
 
 // The supervision (timer thread) and the session's data callback (media

@@ -1,7 +1,9 @@
 // Hooks that only the test suites reach: shorter data-channel time-outs, a
-// name server of the test's own, and read-outs of a connection's state.
+// name server of the test's own, read-outs of a connection's state, and the
+// export's item deliverers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "sdk/vmx_net_api.h"
@@ -9,6 +11,10 @@
 // Data-channel time-out in seconds for sessions opened from now on (0 goes
 // back to the built-in 60 s).
 void vmx_test_set_data_timeout(int seconds);
+// Hands the `size` bytes at `item` to the deliverer of download items of
+// `kind`, as the export's reassembly does with a completed item. -1 when no
+// deliverer takes that kind.
+int vmx_test_deliver_download_item(vmx_stream_t* s, int kind, const uint8_t* item, size_t size);
 // Name server for host names (IPv4 text and UDP port); call before
 // vmx_net_init. An empty text goes back to the system's name servers.
 void vmx_test_set_dns_server(const char* ipv4, uint16_t port);
