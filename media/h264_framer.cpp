@@ -23,6 +23,7 @@ struct rtp_view {
   uint16_t subtype;
   bool has_subtype;
   uint32_t len;         // the packet without its padding
+  bool padding_only;    // padded, and the padding is all of the payload
 };
 
 uint32_t be32(const uint8_t* p) {
@@ -64,6 +65,7 @@ bool rtp_read(const uint8_t* p, int len, rtp_view* v) {
     const uint32_t pad = p[len - 1];
     if (pad == 0 || pad > v->len - v->hdr_len) return false;
     v->len -= pad;
+    v->padding_only = v->len == v->hdr_len;
   }
   return true;
 }
@@ -266,7 +268,8 @@ int plain_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out, bo
       fprintf(stderr, "h264_jpeg_fill >>> NET_DEV_MEDIA_FRAME_TYPE_EOF is true !!!\n");
       return FRM_ERR_FAIL;
     }
-  } else if (!v.dev_ext || v.frm_len == 0 || v.frm_type == 0xFF) {
+  } else if ((v.dev_ext && v.frm_type == 0xFF) || (!v.padding_only && (!v.dev_ext || v.frm_len == 0))) {
+    // a packet of padding only needs no frame length: it is of no frame
     fprintf(stderr, "h264_meta_fill >>> checksum: %d, frm.type: %d !!!\n", int(v.frm_len),
             v.dev_ext ? int(v.frm_type) : 0);
     return FRM_ERR_FAIL;
@@ -351,14 +354,20 @@ int fill_h264(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(i
 int fill_h265(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 1); }
 int fill_jpeg(h264_framer_t* f, media_payload_io_t* io) { return h264_jpeg_fill(io->pkt, f, io->len, &io->frame); }
 int fill_meta(h264_framer_t* f, media_payload_io_t* io) { return h264_meta_fill(io->pkt, f, io->len, &io->frame); }
+// Audio: 1 once the packet is described as a frame.
 int fill_g711(h264_framer_t*, media_payload_io_t* io) {
-  return h264_g711_fill(io->len, io->audio, io->pkt, io->ts, io->audio_kind);
+  const int rc = h264_g711_fill(io->len, io->audio, io->pkt, io->ts, io->audio_kind);
+  return rc < 0 ? rc : 1;
 }
-int fill_aac(h264_framer_t*, media_payload_io_t* io) { return h264_aac_fill(io->ts, io->len, io->audio, io->pkt); }
+int fill_aac(h264_framer_t*, media_payload_io_t* io) {
+  const int rc = h264_aac_fill(io->ts, io->len, io->audio, io->pkt);
+  return rc < 0 ? rc : 1;
+}
+bool is_audio(int kind) { return kind == MEDIA_PAYLOAD_G711 || kind == MEDIA_PAYLOAD_AAC; }
 
-// Smallest packets: the fixed header and a payload header (video), the
-// main JPEG header, the device's extension (metadata), 80 bytes of G.711,
-// the AU header section (AAC).
+// Smallest packets with payload: the fixed header and a payload header
+// (video), the main JPEG header, the device's extension (metadata), 80
+// bytes of G.711, the AU header section (AAC).
 const media_payload_handler_t kHandlers[MEDIA_PAYLOAD_KINDS] = {
     {MEDIA_PAYLOAD_H264, 13, "H264", fill_h264}, {MEDIA_PAYLOAD_H265, 14, "H265", fill_h265},
     {MEDIA_PAYLOAD_JPEG, 20, "JPEG", fill_jpeg}, {MEDIA_PAYLOAD_META, 16, "META", fill_meta},
@@ -373,8 +382,16 @@ const media_payload_handler_t* media_payload_handler(int kind) {
 
 int media_payload_fill(h264_framer_t* f, int kind, media_payload_io_t* io) {
   const media_payload_handler_t* h = media_payload_handler(kind);
-  if (!h || !io || !io->pkt || io->len < 0 || uint32_t(io->len) < h->min_len) return FRM_ERR_FAIL;
+  if (!h || !io || !io->pkt || io->len < 0) return FRM_ERR_FAIL;
   io->frame = nullptr;
+  rtp_view v;
+  if (!rtp_read(io->pkt, io->len, &v)) return FRM_ERR_FAIL;
+  // A packet of padding only carries nothing of its kind, so no kind's
+  // smallest packet applies to it. The framed kinds take it into their
+  // sequence (after their own checks of the stream); an audio packet is a
+  // frame of its own, and this one is none.
+  if (v.padding_only) return is_audio(kind) ? 0 : h->fill(f, io);
+  if (uint32_t(io->len) < h->min_len) return FRM_ERR_FAIL;
   return h->fill(f, io);
 }
 

@@ -56,9 +56,11 @@ frm_hdr_t* frm_obj_get(frm_obj_t* f, int* len);
 frm_obj_t* frm_obj_ref(frm_obj_t* f);
 void frm_obj_unref(frm_obj_t* f);
 
-// The fills as one table: payload kind, the smallest packet the handler
-// reads (RTP header included), name, handler. Every packet of a stream
-// goes through media_payload_fill, which refuses a shorter one with -1.
+// The fills as one table: payload kind, the smallest packet with payload
+// the handler reads (RTP header included), name, handler. Every packet of a
+// stream goes through media_payload_fill, which refuses a shorter one with
+// -1; a packet of padding only (RFC 3550 5.1) is taken by every kind
+// whatever its length, and hands out and describes nothing.
 enum {
   MEDIA_PAYLOAD_H264 = 0,
   MEDIA_PAYLOAD_H265,
@@ -87,7 +89,8 @@ typedef struct media_payload_handler {
 
 // The handler of a kind, or null.
 const media_payload_handler_t* media_payload_handler(int kind);
-// Results as the fills: 1 a frame in io->frame, 0 taken, -1 refused.
+// 1 a frame in io->frame (audio: described in *io->audio), 0 taken and no
+// frame, -1 refused.
 int media_payload_fill(h264_framer_t* f, int kind, media_payload_io_t* io);
 
 // Picture size from a sequence parameter set behind a start code.

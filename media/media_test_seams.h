@@ -15,3 +15,8 @@ void rtsp_test_session_id(rtsp_s* s, char* out, int out_size);
 // Local RTP ports of the session's streams (UDP) or channels (interleaved),
 // in SETUP order; returns how many were written.
 int rtsp_test_stream_ports(rtsp_s* s, int* rtp, int* rtcp, int max);
+// The memory the send queue of the session's RTSP connection holds: the
+// blocks of its queued chunks and of the one being sent, as the allocator
+// has them (0 without a connection). *counted gets the queued bytes the
+// connection counts against its limit, *chunks the chunks queued.
+size_t rtsp_test_send_queue_held(rtsp_s* s, uint32_t* counted, int* chunks);

@@ -139,7 +139,7 @@ void data_callback(void* user, rtp_pkt_desc_t* p, rtp_param_rec_t* params, int) 
   } else if (p->kind == 1) {
     if (rc < 0)
       VMX_LOG_E("AUDIO FRAME ERR fr->len:%d", int(p->len));
-    else
+    else if (rc == 1)
       stream_cb(s, VMX_STREAM_DATA, 0, int(sizeof r->audio), &r->audio);
   } else {
     if (rc == 1 && f) {

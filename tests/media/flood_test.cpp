@@ -442,6 +442,56 @@ TEST(NetFlood, EndlessHeadFailsTheSession) {
   rtsp_test_set_timers(0, 0);
 }
 
+// A server that stops reading while it keeps sending sender reports: the
+// client answers each with a receiver report that its connection cannot
+// send. The memory the connection's send queue holds stays within the
+// queue's limit (and the one message taken just below it, and the
+// allocator's rounding of each block); once the limit is reached, further
+// reports are refused and the queue holds no more.
+TEST(NetFlood, SendQueueOfAServerThatStopsReadingHoldsItsLimit) {
+  rtsp_watch_init(1, 0.1, 0.008);
+  sim::RtspServer::Options o;
+  o.sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=x\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
+          "a=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n";
+  o.stop_reading_after_play = true;
+  sim::RtspServer srv;
+  ASSERT_TRUE(srv.start(o));
+  auto& rec = make_recorder();
+  rtsp_s* s = new_session(&rec);
+  ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), 0, nullptr, nullptr), 0);
+  rtsp_session_play(s, 0, 0);
+  ASSERT_TRUE(srv.wait_method("PLAY", kHangMs));
+
+  const size_t kRounding = 16;  // the allocator's alignment, per block
+  const int kBatch = 1000, kMaxBatches = 200;
+  size_t held = 0, most = 0;
+  uint32_t counted = 0;
+  int chunks = 0, full_at = -1, batch = 0;
+  for (; batch < kMaxBatches; ++batch) {
+    for (int i = 0; i < kBatch; ++i)
+      ASSERT_TRUE(srv.send_interleaved(1, rtpb::sender_report(0x5E, uint32_t(batch), uint32_t(i))));
+    // An RTP packet after the reports: once the client has it, it has
+    // answered every report before it.
+    ASSERT_TRUE(srv.send_interleaved(0, rtpb::packet(96, uint16_t(batch), 0, {0x41, 1})));
+    ASSERT_TRUE(rec.wait([&](MediaRecorder& r) { return r.packets.size() >= size_t(batch + 1); }, kHangMs));
+    const int chunks_before = chunks;
+    held = rtsp_test_send_queue_held(s, &counted, &chunks);
+    most = std::max(most, held);
+    EXPECT_LE(held, RTSP_WATCH_QUEUE_MAX + RTSP_TEXT_MAX + kRounding * size_t(chunks)) << "batch " << batch;
+    if (full_at >= 0) {
+      // a whole batch after the queue was full: every report was refused
+      EXPECT_EQ(chunks, chunks_before) << "the full queue took more";
+      break;
+    }
+    if (counted >= RTSP_WATCH_QUEUE_MAX) full_at = batch;
+  }
+  printf("[ figures  ] a server that stops reading: %d reports sent, the queue was full after %d; "
+         "%d chunks counted as %u bytes, holding %zu bytes (at most %zu) against a limit of %u\n",
+         (batch + 1) * kBatch, (full_at + 1) * kBatch, chunks, counted, held, most, RTSP_WATCH_QUEUE_MAX);
+  EXPECT_GE(full_at, 0) << "the queue never reached its limit";
+  EXPECT_TRUE(finish_session(s, rec));
+}
+
 // A multicast port is bound to any address: RTCP from anyone but the RTSP
 // server is not answered (the client is no reflector), the server's is.
 TEST(NetnsRtcp, MulticastAnswersOnlyTheServer) {

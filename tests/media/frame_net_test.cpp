@@ -31,14 +31,20 @@ struct VideoFrames {
   std::vector<frm_hdr_t> hdrs;
   std::vector<Bytes> payloads;
   int records = 0;
+  // Every event's id, and every frame of any medium: its media code and
+  // payload.
+  std::vector<int> events;
+  std::vector<std::pair<int, Bytes>> all;
   static void cb(vmx_stream_cb_t* block, vmx_event_t* ev) {
     auto* v = static_cast<VideoFrames*>(block->user);
     std::lock_guard<std::mutex> g(v->mu);
+    v->events.push_back(ev->id);
     if (ev->id == 5) v->records++;
     if (ev->id == VMX_STREAM_DATA && ev->data) {
       frm_hdr_t h = *static_cast<frm_hdr_t*>(ev->data);
+      const uint8_t* p = static_cast<const uint8_t*>(h.data);
+      v->all.emplace_back(h.media, p ? Bytes(p, p + h.size) : Bytes{});
       if (h.media == 0 || h.media == 6) {
-        const uint8_t* p = static_cast<const uint8_t*>(h.data);
         v->hdrs.push_back(h);
         v->payloads.emplace_back(p, p + h.size);
       }
@@ -82,7 +88,7 @@ struct Live {
   vmx_stream_t* s = nullptr;
   int transport = 0;
 
-  bool open(int tr, const std::string& sdp) {
+  bool open(int tr, const std::string& sdp, int media = 1) {
     transport = tr;
     rtsp_test_set_timers(20, 400);
     if (vmx_net_init() != 0) return false;
@@ -93,7 +99,7 @@ struct Live {
     s = vmx_stream_new(srv.url().c_str(), &block);
     if (!s || vmx_stream_open(s, tr) != 0) return false;
     if (!srv.wait_method("PLAY", 20000)) return false;
-    return frames.wait([&] { return frames.records >= 1; });
+    return frames.wait([&] { return frames.records >= media; });
   }
   bool send(const Bytes& p) { return transport == 0 ? srv.send_interleaved(0, p) : srv.send_udp(0, p); }
   ~Live() {
@@ -187,6 +193,112 @@ TEST(NetFrames, PaddingOnlyPacketsLeaveEveryFrameWhole) {
     EXPECT_TRUE(last) << "the last frame never came";
     ASSERT_EQ(out, sent.size());
     for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(live.frames.payloads[i], sent[i]) << i;
+  }
+}
+
+// A sender that keeps its rate with packets of padding only, on every kind
+// of medium: the smallest such packet (the fixed header and a count of 1)
+// and a larger one are taken quietly between two frames. The frame after
+// them is handed out whole, no error or close event is raised and nothing
+// empty is handed out. A key frame closes each row: once it is out, every
+// packet before it was handled.
+TEST(NetFrames, PaddingOnlyPacketsOfEveryKindAreTakenQuietly) {
+  struct Frame {
+    Bytes pkt, want;  // the packet, and the payload it is handed out as
+  };
+  using Make = Frame (*)(uint8_t pt, uint16_t seq, uint32_t ts);
+  auto video_row = [](bool h265) -> Make {
+    if (h265)
+      return [](uint8_t pt, uint16_t seq, uint32_t ts) {
+        Bytes nal = cat({{19 << 1, 0x01}, Bytes(60, uint8_t(0x20 + seq))});
+        auto e = frame_ext(4 + nal.size());
+        return Frame{rtpb::packet(pt, seq, ts, nal, &e), cat({{0, 0, 0, 1}, nal})};
+      };
+    return [](uint8_t pt, uint16_t seq, uint32_t ts) {
+      Bytes nal = cat({{0x65}, Bytes(60, uint8_t(0x20 + seq))});
+      auto e = frame_ext(4 + nal.size());
+      return Frame{rtpb::packet(pt, seq, ts, nal, &e), cat({{0, 0, 0, 1}, nal})};
+    };
+  };
+  // The video media name their parameter sets: an IDR picture after a loss
+  // is then a key frame.
+  const std::string h264 = "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 sprop-parameter-sets=" +
+                           base64(h264_sps({})) + "," + base64({0x68, 0xCE, 0x3C, 0x80}) +
+                           "\r\na=control:trackID=0\r\n";
+  const std::string h265 = "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H265/90000\r\na=fmtp:96 sprop-sps=" +
+                           base64(h265_sps(1920, 1088)) + ";sprop-pps=" + base64({0x44, 0x01, 0xC1, 0x72}) +
+                           "\r\na=control:trackID=0\r\n";
+  auto sdp = [](const std::string& media) {
+    return "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Kestrune test\r\nt=0 0\r\n" + media;
+  };
+  struct Row {
+    const char* name;
+    std::string sdp;
+    int media_count, channel;
+    uint8_t pt;
+    int media;  // the media code of the frames handed out
+    Make frame;
+  } rows[] = {
+      {"H.264", sdp(h264), 1, 0, 96, 0, video_row(false)},
+      {"H.265", sdp(h265), 1, 0, 96, 6, video_row(true)},
+      {"JPEG", sdp("m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=0\r\n"), 1, 0, 26, 4,
+       [](uint8_t pt, uint16_t seq, uint32_t ts) {
+         Bytes data(60, uint8_t(0x20 + seq));
+         rtpb::DevExt e = frame_ext(data.size());
+         return Frame{rtpb::packet(pt, seq, ts, cat({{0, 0, 0, 0, 1, 255, 80, 45}, data}), &e), data};
+       }},
+      {"metadata", sdp(h264 + "m=meta 0 RTP/AVP 107\r\na=rtpmap:107 vnd.meta/90000\r\na=control:trackID=1\r\n"),
+       2, 2, 107, 5,
+       [](uint8_t pt, uint16_t seq, uint32_t ts) {
+         Bytes data(60, uint8_t(0x20 + seq));
+         rtpb::DevExt e = frame_ext(data.size());
+         e.type = 3;
+         return Frame{rtpb::packet(pt, seq, ts, data, &e), data};
+       }},
+      {"G.711", sdp(h264 + "m=audio 0 RTP/AVP 8\r\na=rtpmap:8 PCMA/8000/1\r\na=control:trackID=1\r\n"), 2, 2, 8, 2,
+       [](uint8_t pt, uint16_t seq, uint32_t ts) {
+         Bytes pcm(160, uint8_t(0x20 + seq));
+         return Frame{rtpb::packet(pt, seq, ts, pcm), pcm};
+       }},
+      {"AAC", sdp(h264 + "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 MPEG4-GENERIC/8000/1\r\na=control:trackID=1\r\n"),
+       2, 2, 97, 7,
+       [](uint8_t pt, uint16_t seq, uint32_t ts) {
+         Bytes unit(40, uint8_t(0x20 + seq));  // behind an ADTS header of length 47
+         return Frame{rtpb::packet(pt, seq, ts, cat({{0x00, 0x10, 0x05, 0xF8}, unit})),
+                      cat({{0xFF, 0xF1, 0x6C, 0x40, 0x05, 0xFF, 0xFC}, unit})};
+       }},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Live live;
+    ASSERT_TRUE(live.open(0, r.sdp, r.media_count));
+    const Frame before = r.frame(r.pt, 1, 3000), after = r.frame(r.pt, 4, 6000), last = r.frame(r.pt, 5, 9000);
+    const Bytes small = rtpb::padded(rtpb::packet(r.pt, 2, 6000, {}), 1);
+    const Bytes large = rtpb::padded(rtpb::packet(r.pt, 3, 6000, {}), 84);
+    ASSERT_EQ(small.size(), 13u);
+    ASSERT_EQ(large.size(), 96u);
+    for (const Bytes& p : {before.pkt, small, large, after.pkt, last.pkt})
+      ASSERT_TRUE(live.srv.send_interleaved(r.channel, p));
+    auto frames_of = [&] {
+      std::vector<Bytes> out;
+      for (const auto& f : live.frames.all)
+        if (f.first == r.media) out.push_back(f.second);
+      return out;
+    };
+    const bool came = live.frames.wait([&] {
+      auto got = frames_of();
+      return !got.empty() && got.back() == last.want;
+    });
+    std::lock_guard<std::mutex> g(live.frames.mu);
+    const std::vector<Bytes> got = frames_of();
+    printf("[ figures  ] padding only, %s: 3 frames sent, %zu handed out\n", r.name, got.size());
+    EXPECT_TRUE(came) << "the last frame never came";
+    EXPECT_EQ(got, (std::vector<Bytes>{before.want, after.want, last.want}));
+    for (int id : live.frames.events) {
+      EXPECT_NE(id, 4) << "video error";
+      EXPECT_NE(id, VMX_STREAM_CLOSE);
+    }
+    for (const auto& f : live.frames.all) EXPECT_FALSE(f.second.empty()) << "an empty frame of media " << f.first;
   }
 }
 

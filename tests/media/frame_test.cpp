@@ -718,7 +718,7 @@ TEST(PayloadTable, EveryKindHasItsHandlerAndMinimum) {
       {MEDIA_PAYLOAD_H264, Bytes(12, 0x80), -1},
       {MEDIA_PAYLOAD_H264, rtpb::packet(96, 1, 90, {0x41, 1}, &e), 1},
       {MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 8, Bytes(67, 0xD5)), -1},
-      {MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 8, Bytes(68, 0xD5)), 0},
+      {MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 8, Bytes(68, 0xD5)), 1},
       {MEDIA_PAYLOAD_AAC, rtpb::packet(97, 1, 8, {0, 16, 0}), -1},
       {MEDIA_PAYLOAD_JPEG, rtpb::packet(26, 1, 8, {0, 0, 0}), -1},
       {MEDIA_PAYLOAD_KINDS, rtpb::packet(96, 1, 90, Bytes(20, 1)), -1},
@@ -729,6 +729,96 @@ TEST(PayloadTable, EveryKindHasItsHandlerAndMinimum) {
     if (io.frame) fr.frames.push_back(io.frame);
   }
   for (int k = 0; k < MEDIA_PAYLOAD_KINDS; ++k) EXPECT_EQ(media_payload_handler(k)->kind, k);
+}
+
+// Through the payload table every kind takes a packet of padding only,
+// however short its smallest packet with payload: the smallest such packet
+// (the fixed header and a count of 1) and a larger one are taken, hand out
+// and describe nothing, and the frame after them is whole. A count of 0 or
+// one beyond the payload is still refused, and a packet of padding only
+// after a gap does not hide the loss from the framed kinds.
+TEST(PayloadTable, PaddingOnlyPacketsAreTakenByEveryKind) {
+  struct Kind {
+    int kind;
+    const char* name;
+    uint8_t pt;
+    bool framed;  // a frame object; else an audio frame described in place
+  } kinds[] = {
+      {MEDIA_PAYLOAD_H264, "H264", 96, true}, {MEDIA_PAYLOAD_H265, "H265", 96, true},
+      {MEDIA_PAYLOAD_JPEG, "JPEG", 26, true}, {MEDIA_PAYLOAD_META, "META", 107, true},
+      {MEDIA_PAYLOAD_G711, "G711", 8, false}, {MEDIA_PAYLOAD_AAC, "AAC", 97, false},
+  };
+  static_assert(sizeof kinds / sizeof kinds[0] == MEDIA_PAYLOAD_KINDS, "a row for every kind");
+  // One packet that is one whole frame of the kind, and the frame's payload
+  // as it is handed out.
+  struct Frame {
+    Bytes pkt, want;
+  };
+  auto frame = [](const Kind& k, uint16_t sq, uint32_t ts) -> Frame {
+    const Bytes data = seq(40, uint8_t(sq));
+    switch (k.kind) {
+      case MEDIA_PAYLOAD_H264:
+      case MEDIA_PAYLOAD_H265: {
+        Bytes nal = k.kind == MEDIA_PAYLOAD_H264 ? cat({{0x65}, data}) : cat({{19 << 1, 0x01}, data});
+        auto e = ext(uint32_t(4 + nal.size()), 1);
+        return {rtpb::packet(k.pt, sq, ts, nal, &e), cat({{0, 0, 0, 1}, nal})};
+      }
+      case MEDIA_PAYLOAD_JPEG: {
+        auto e = ext(uint32_t(data.size()), 1);
+        return {rtpb::packet(k.pt, sq, ts, cat({{0, 0, 0, 0, 1, 255, 80, 45}, data}), &e), data};
+      }
+      case MEDIA_PAYLOAD_META: {
+        auto e = ext(uint32_t(data.size()), 3);
+        return {rtpb::packet(k.pt, sq, ts, data, &e), data};
+      }
+      case MEDIA_PAYLOAD_G711: {
+        const Bytes pcm = seq(160, uint8_t(sq));
+        return {rtpb::packet(k.pt, sq, ts, pcm), pcm};
+      }
+      default:
+        return {rtpb::packet(k.pt, sq, ts, cat({{0x00, 0x10, 0x05, 0xF8}, data})),
+                cat({{0xFF, 0xF1, 0x6C, 0x40, 0x05, 0xFF, 0xFC}, data})};
+    }
+  };
+  const int kSmall = 1, kLarge = 84;  // packets of 13 and 96 bytes
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    for (bool gap : {false, true}) {
+      SCOPED_TRACE(gap ? "a packet lost before the padding" : "in order");
+      Framer fr;
+      frm_hdr_t audio{};
+      std::vector<Bytes> handed;
+      // The result of one packet; what it handed out or described is kept.
+      auto feed = [&](Bytes p) {
+        audio.data = nullptr;
+        media_payload_io_t io{p.data(), int(p.size()), 8000, 0, nullptr, &audio};
+        const int rc = media_payload_fill(fr.f, k.kind, &io);
+        frm_hdr_t* h = io.frame ? frm_obj_get(io.frame, nullptr) : rc >= 0 && audio.data ? &audio : nullptr;
+        if (h) handed.push_back(payload(h));
+        if (io.frame) fr.frames.push_back(io.frame);
+        return rc;
+      };
+      testing::internal::CaptureStderr();
+      const Frame first = frame(k, 1, 9000), next = frame(k, 4, 18000);
+      feed(first.pkt);
+      const uint16_t pad_seq = gap ? 3 : 2;
+      const Bytes small = rtpb::padded(rtpb::packet(k.pt, pad_seq, 18000, {}), kSmall);
+      ASSERT_EQ(small.size(), 13u);
+      EXPECT_EQ(feed(small), 0);
+      if (!gap) {
+        EXPECT_EQ(feed(rtpb::padded(rtpb::packet(k.pt, 3, 18000, {}), kLarge)), 0);
+      }
+      // refused, and not taken into the sequence either
+      EXPECT_EQ(feed(rtpb::padded(rtpb::packet(k.pt, 4, 18000, {}), 1, 0)), -1);
+      EXPECT_EQ(feed(rtpb::padded(rtpb::packet(k.pt, 4, 18000, {}), 1, 2)), -1);
+      feed(next.pkt);
+      testing::internal::GetCapturedStderr();
+      std::vector<Bytes> want = {first.want, next.want};
+      if (gap && k.framed) want.pop_back();
+      EXPECT_EQ(handed.size(), want.size()) << "frames handed out";
+      EXPECT_EQ(handed, want);
+    }
+  }
 }
 
 TEST(FramePool, ClassesGrowAndTrim) {

@@ -87,6 +87,11 @@ bool RtspServer::start(const Options& opt) {
   listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
   setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (opt_.stop_reading_after_play) {
+    // taken over by the accepted socket: a small window, soon closed
+    int small = 4096;
+    setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  }
   sockaddr_in a{};
   a.sin_family = AF_INET;
   inet_pton(AF_INET, opt_.bind_ip.c_str(), &a.sin_addr);
@@ -131,7 +136,7 @@ void RtspServer::run() {
     std::vector<int> rtcp_fds;
     {
       std::lock_guard<std::mutex> g(mu_);
-      client = client_dead_ ? -1 : client_fd_;
+      client = client_dead_ || reading_stopped_ ? -1 : client_fd_;
       for (auto& p : udp_fds_) rtcp_fds.push_back(p.second);
     }
     if (client >= 0) fds.push_back({client, POLLIN, 0});
@@ -147,6 +152,7 @@ void RtspServer::run() {
         if (client_fd_ >= 0) close(client_fd_);
         client_fd_ = c;
         client_dead_ = false;
+        reading_stopped_ = false;
         inbuf_.clear();
         accepted_++;
       }
@@ -184,6 +190,10 @@ void RtspServer::run() {
 void RtspServer::handle_bytes() {
   for (;;) {
     if (inbuf_.empty()) return;
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      if (reading_stopped_) return;
+    }
     if (inbuf_[0] == '$') {
       if (inbuf_.size() < 4) return;
       size_t len = (uint8_t(inbuf_[2]) << 8) | uint8_t(inbuf_[3]);
@@ -312,6 +322,10 @@ void RtspServer::answer(const RtspRequest& req) {
   text += le + a.body;
   write_all(text);
   if (req.method == "PLAY" && opt_.close_after_play) close_client();
+  if (req.method == "PLAY" && opt_.stop_reading_after_play) {
+    std::lock_guard<std::mutex> g(mu_);
+    reading_stopped_ = true;
+  }
 }
 
 void RtspServer::write_all(const std::string& text) { write_bytes(text, opt_.byte_by_byte); }

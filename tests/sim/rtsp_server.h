@@ -49,6 +49,9 @@ class RtspServer {
     bool byte_by_byte = false;       // every answer one byte at a time
     int cseq_offset = 0;             // added to the CSeq of every answer
     bool close_after_play = false;
+    // After answering PLAY the client's connection is no longer read (its
+    // receive buffer is small): what the client sends piles up on its side.
+    bool stop_reading_after_play = false;
     std::string multicast_group;     // multicast SETUP answers name this group
     int multicast_port = 0;
     // Overrides the answer of a request when it returns true.
@@ -103,6 +106,7 @@ class RtspServer {
   Options opt_;
   int listen_fd_ = -1, client_fd_ = -1;
   bool client_dead_ = false;  // the client closed: its socket is no longer read
+  bool reading_stopped_ = false;  // stop_reading_after_play took effect
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::thread thread_;

@@ -223,12 +223,13 @@ int rtsp_watch_send_message(rtsp_msg_t* msg, rtsp_watch_t* w) {
             "g_return_val_if_fail\"message != NULL\"");
     return RTSP_ERR_ARG;
   }
-  auto* block = static_cast<uint8_t*>(malloc(RTSP_TEXT_MAX));
+  // The block handed on holds the text alone: a queued block is counted
+  // against the queue's limit by its length, so no room may hide behind it.
+  char text[RTSP_TEXT_MAX];
+  int n = rtsp_msg_to_text(msg, text);
+  if (n <= 0) return n < 0 ? n : 0;
+  auto* block = static_cast<uint8_t*>(malloc(size_t(n)));
   if (!block) return RTSP_ERR_FAILED;
-  int n = rtsp_msg_to_text(msg, reinterpret_cast<char*>(block));
-  if (n <= 0) {
-    free(block);
-    return n < 0 ? n : 0;
-  }
+  memcpy(block, text, size_t(n));
   return rtsp_watch_write(w, block, uint32_t(n));
 }

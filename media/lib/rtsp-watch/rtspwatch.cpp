@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <md5.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -1062,6 +1063,22 @@ void rtsp_test_session_id(rtsp_s* s, char* out, int out_size) {
   j_mutex_lock(s->lock);
   snprintf(out, size_t(out_size), "%s", s->session_id ? s->session_id : "");
   j_mutex_unlock(s->lock);
+}
+size_t rtsp_test_send_queue_held(rtsp_s* s, uint32_t* counted, int* chunks) {
+  size_t held = 0;
+  *counted = 0;
+  *chunks = 0;
+  j_mutex_lock(s->lock);
+  if (rtsp_watch_t* w = s->watch) {
+    j_mutex_lock(w->mutex);
+    if (w->cur) held += malloc_usable_size(w->cur);
+    for (rtsp_chunk_t* c = w->q_head; c; c = c->next) held += malloc_usable_size(c->data);
+    *counted = w->queued;
+    *chunks = w->q_count;
+    j_mutex_unlock(w->mutex);
+  }
+  j_mutex_unlock(s->lock);
+  return held;
 }
 int rtsp_test_stream_ports(rtsp_s* s, int* rtp, int* rtcp, int max) {
   j_mutex_lock(s->lock);
