@@ -16,8 +16,9 @@ NET_DEV_ENCODE_STREAM_T& StreamRecord(int stream) {
 }  // namespace
 
 void encode_get_callback(vmx_cb_t* block, vmx_event_t* ev) {
-  (void)block;
-  if (!ev) return;
+  if (!block || !ev) return;
+  // The generation of the encoding record the read went out with.
+  const auto generation = static_cast<unsigned>(reinterpret_cast<uintptr_t>(block->user));
   if (ev->err != 0) {
     compat::ui::RunOnGuiThread([] {
       if (g_encodeDlg) g_encodeDlg->MessageBox("获取编码参数失败");
@@ -29,7 +30,9 @@ void encode_get_callback(vmx_cb_t* block, vmx_event_t* ev) {
     auto* p = static_cast<const uint8_t*>(ev->data);
     bytes.assign(p, p + ev->size);
   }
-  compat::ui::RunOnGuiThread([bytes = std::move(bytes)] {
+  compat::ui::RunOnGuiThread([generation, bytes = std::move(bytes)] {
+    // A save or a newer read after this read keeps what the page holds.
+    if (!g_pubData.AcceptReadAnswer(kIdEncodeCfg, generation)) return;
     NET_DEV_PARAM_ENCODECFG_T& r = g_pubData.m_encodeCfg;
     std::memset(&r, 0, sizeof r);
     std::memcpy(&r, bytes.data(), std::min(sizeof r, bytes.size()));
@@ -117,7 +120,8 @@ void CEncodeDlg::OnTcnSelchangeStreamTab(NMHDR*, LRESULT* result) {
 }
 
 void CEncodeDlg::OnBnClickedRefresh() {
-  vmx_cb_t block{0, reinterpret_cast<void*>(static_cast<intptr_t>(SelectedStream())), encode_get_callback};
+  const unsigned generation = g_pubData.NewRecordGeneration(kIdEncodeCfg);
+  vmx_cb_t block{0, reinterpret_cast<void*>(static_cast<uintptr_t>(generation)), encode_get_callback};
   if (RequestFromCurrentDevice(kIdEncodeCfg, &g_pubData.m_encodeCfg, sizeof g_pubData.m_encodeCfg, block) != 0)
     MessageBox("获取设备编码参数失败");
 }

@@ -94,6 +94,9 @@ void CImgSet::OnBnClickedRefresh() {
 void CImgSet::OnBnClickedRestoreDefault() {
   g_pubData.m_videoInEffect.EffectMode = 1;
   g_pubData.m_cameraCfg.CameraMode = 1;
+  // The marks are not a save: the read below is the newest of both records,
+  // so its answer lands in them as a refresh's does, unless a save of the
+  // page comes first.
   OnBnClickedRefresh();
 }
 

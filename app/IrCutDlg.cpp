@@ -65,6 +65,9 @@ void CIrCutDlg::OnBnClickedSave() {
   const int checked = GetCheckedRadioButton(IDC_AUTO, IDC_TIMED);
   if (checked == 0) return;
   g_pubData.m_dayNight.DayNightFilterType = static_cast<uint8_t>(checked - IDC_AUTO);
+  // The mode recorded here is newer than any read of the record still on
+  // its way.
+  g_pubData.NewRecordGeneration(kIdDayNight);
 }
 
 void CIrCutDlg::ShowRecord() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/AppLog.h"
 #include "app/AttributeDlg.h"
 
 CPub_Data g_pubData;
@@ -18,6 +19,16 @@ void* SaveUser(unsigned generation, int slot) {
   return reinterpret_cast<void*>((static_cast<uintptr_t>(generation) << kSlotBits) | static_cast<uintptr_t>(slot));
 }
 
+// A read's request block carries the message id and the generation of its
+// record the read went out with.
+constexpr uintptr_t kMsgIdBits = 16;
+static_assert(kIdAlarmSubmit < (1 << kMsgIdBits));
+
+void* ReadUser(unsigned generation, int msg_id) {
+  return reinterpret_cast<void*>((static_cast<uintptr_t>(generation) << kMsgIdBits) |
+                                 static_cast<uintptr_t>(msg_id));
+}
+
 // Appends the final row once every counted answer is in (m_resultLock held).
 void FinishIfCompleteLocked(CPub_Data& d) {
   if (d.m_requestCount <= 0 || d.m_answerCount != d.m_requestCount) return;
@@ -26,11 +37,13 @@ void FinishIfCompleteLocked(CPub_Data& d) {
   if (d.m_attributeDlg) d.m_attributeDlg->PostMessage(WM_ADD_RESULT_ROW, d.m_answerCount, 0);
 }
 
-// GUI thread: a read answer lands in its record and the page refreshes.
-void ApplyReadAnswer(int msg_id, const std::vector<uint8_t>& bytes) {
+// GUI thread: a read answer lands in its record and the page refreshes,
+// unless a save or a newer read of the record came after the read.
+void ApplyReadAnswer(int msg_id, unsigned generation, const std::vector<uint8_t>& bytes) {
   size_t size = 0;
   void* record = g_pubData.RecordOf(msg_id, &size);
   if (!record) return;
+  if (!g_pubData.AcceptReadAnswer(msg_id, generation)) return;
   std::memset(record, 0, size);
   std::memcpy(record, bytes.data(), std::min(size, bytes.size()));
   CAttributeDlg* dlg = nullptr;
@@ -87,6 +100,23 @@ void* CPub_Data::RecordOf(int msg_id, size_t* size) {
   }
 }
 
+unsigned CPub_Data::NewRecordGeneration(int msg_id) {
+  std::lock_guard<std::mutex> g(m_resultLock);
+  return ++m_recordGenerations[msg_id];
+}
+
+bool CPub_Data::AcceptReadAnswer(int msg_id, unsigned generation) {
+  unsigned now = 0;
+  {
+    std::lock_guard<std::mutex> g(m_resultLock);
+    now = m_recordGenerations[msg_id];
+  }
+  if (generation == now) return true;
+  ZK_LOG(LOG_INFO, "read answer of message %d dropped: the page was saved or read again after it (read %u, now %u)",
+         msg_id, generation, now);
+  return false;
+}
+
 void cfg_reply_callback(vmx_cb_t* block, vmx_event_t* ev) {
   if (!block || !ev) return;
   const uintptr_t user = reinterpret_cast<uintptr_t>(block->user);
@@ -107,13 +137,18 @@ void cfg_reply_callback(vmx_cb_t* block, vmx_event_t* ev) {
 
 void cfg_read_callback(vmx_cb_t* block, vmx_event_t* ev) {
   if (!block || !ev || ev->err != 0) return;
-  const int msg_id = static_cast<int>(reinterpret_cast<intptr_t>(block->user));
+  const uintptr_t user = reinterpret_cast<uintptr_t>(block->user);
+  const int msg_id = static_cast<int>(user & ((uintptr_t{1} << kMsgIdBits) - 1));
+  const unsigned generation = static_cast<unsigned>(user >> kMsgIdBits);
   std::vector<uint8_t> bytes;
   if (ev->data && ev->size > 0) {
     auto* p = static_cast<const uint8_t*>(ev->data);
     bytes.assign(p, p + ev->size);
   }
-  compat::ui::RunOnGuiThread([msg_id, bytes = std::move(bytes)] { ApplyReadAnswer(msg_id, bytes); });
+  // Whether the answer still counts is decided on the GUI thread, where the
+  // saves and the reads are made.
+  compat::ui::RunOnGuiThread(
+      [msg_id, generation, bytes = std::move(bytes)] { ApplyReadAnswer(msg_id, generation, bytes); });
 }
 
 unsigned ResetSaveResults() {
@@ -135,6 +170,8 @@ unsigned ResetSaveResults() {
 
 void SendToAllDevices(int msg_id, const void* record, int size, int gset) {
   CPub_Data& d = g_pubData;
+  // What the page saves now is newer than any read of it still on its way.
+  d.NewRecordGeneration(msg_id);
   const unsigned generation = ResetSaveResults();
   std::lock_guard<std::mutex> handles(d.m_handleLock);
   const int count = std::min(d.m_loginCount.load(), kMaxConfigDevices);
@@ -176,6 +213,6 @@ int RequestFromCurrentDevice(int msg_id, const void* record, int size, const vmx
 }
 
 void ReadFromCurrentDevice(int msg_id, const void* record, int size) {
-  vmx_cb_t block{0, reinterpret_cast<void*>(static_cast<intptr_t>(msg_id)), cfg_read_callback};
+  vmx_cb_t block{0, ReadUser(g_pubData.NewRecordGeneration(msg_id), msg_id), cfg_read_callback};
   if (RequestFromCurrentDevice(msg_id, record, size, block) != 0) AfxMessageBox(kTextReadFailed);
 }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -82,6 +83,14 @@ class CPub_Data {
   std::vector<std::string> m_resultDevices;
   std::vector<std::string> m_resultStates;
 
+  // Read and save generation of each record, by message id (under
+  // m_resultLock). A read goes out with a new generation of its record and
+  // a save of the record starts another: a read's answer is applied only
+  // while its record is still at the generation the read went out with, so
+  // that an answer overtaken by a save or by a newer read never replaces
+  // what the page holds now.
+  std::map<int, unsigned> m_recordGenerations;
+
   // Written by the log-in worker under m_handleLock.
   NET_DEV_MSG_CAPABILITIES_T m_capabilities;
   // The records the pages fill and read (GUI thread).
@@ -107,6 +116,13 @@ class CPub_Data {
   // The record of a message id the pages read, with its size; null for
   // others.
   void* RecordOf(int msg_id, size_t* size);
+  // Starts a new generation of the record of `msg_id` (a read about to go
+  // out, or a save) and returns it.
+  unsigned NewRecordGeneration(int msg_id);
+  // Whether the answer of a read sent at `generation` may be applied: true
+  // while no save of the record and no newer read came after it. A false
+  // answer is logged as dropped. GUI thread.
+  bool AcceptReadAnswer(int msg_id, unsigned generation);
 };
 
 extern CPub_Data g_pubData;
@@ -119,14 +135,16 @@ void cfg_reply_callback(vmx_cb_t* block, vmx_event_t* ev);
 void cfg_read_callback(vmx_cb_t* block, vmx_event_t* ev);
 
 // GUI thread. Sends the record to every logged-in device (set SET, or POST
-// for the device-control message) and empties the result rows first.
+// for the device-control message) and empties the result rows first. The
+// answers of reads of the record that are still on their way are dropped.
 void SendToAllDevices(int msg_id, const void* record, int size, int gset = kSetSet);
 // The part of SendToAllDevices before the requests: counters, rows and the
 // result list emptied, a new save generation. Returns that generation.
 unsigned ResetSaveResults();
 // GUI thread. Asks the current device for a parameter (a GET with the
 // record as content); shows "获取失败!" when it is not logged in. The
-// answer reaches cfg_read_callback.
+// answer reaches cfg_read_callback; the answers of earlier reads of the
+// record that are still on their way are dropped.
 void ReadFromCurrentDevice(int msg_id, const void* record, int size);
 // The request itself, with the caller's block: 0 when it went out, -1 when
 // the current device is not logged in.

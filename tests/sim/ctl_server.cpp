@@ -228,7 +228,7 @@ void CtlServer::handle(int cid, const CtlFrameRecord& f) {
   if (err == 0) content = s.has_content ? s.content : default_content(f.msg.name);
   int channel = f.msg.channel.empty() ? -1 : std::atoi(f.msg.channel.c_str());
   send_locked(cid, ctl_frame(f.seq, ctl_message(f.msg.name, true, err, session, channel, content)),
-              s.delay_ms);
+              s.delay_ms, false, s.hold);
 }
 
 }  // namespace sim

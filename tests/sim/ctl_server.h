@@ -56,6 +56,7 @@ struct CtlScript {
   bool has_content = false;
   std::string content;  // inner XML of Content when has_content
   int count = -1;       // how many messages it applies to (-1: all)
+  bool hold = false;    // the answer waits for release_held()
 };
 
 class CtlServer : public CtlTcpServer {

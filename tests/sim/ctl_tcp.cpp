@@ -118,8 +118,23 @@ void CtlTcpServer::set_in_order(bool on) {
   in_order_ = on;
 }
 
-void CtlTcpServer::send_locked(int cid, std::string bytes, int delay_ms, bool close_after) {
-  uint64_t due = sim_now_ms() + uint64_t(std::max(delay_ms, 0));
+namespace {
+// The due time of a held send: never, until release_held().
+constexpr uint64_t kHeldDue = UINT64_MAX;
+}  // namespace
+
+void CtlTcpServer::release_held() {
+  std::lock_guard<std::mutex> g(mu_);
+  const uint64_t now = sim_now_ms();
+  for (auto& p : pending_)
+    if (p.due == kHeldDue) p.due = now;
+  for (auto& [id, c] : conns_)
+    if (c.last_due == kHeldDue) c.last_due = now;
+  wake();
+}
+
+void CtlTcpServer::send_locked(int cid, std::string bytes, int delay_ms, bool close_after, bool held) {
+  uint64_t due = held ? kHeldDue : sim_now_ms() + uint64_t(std::max(delay_ms, 0));
   auto it = conns_.find(cid);
   if (it != conns_.end()) {
     // Equal due times keep their queued order (the sort is stable).

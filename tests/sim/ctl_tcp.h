@@ -48,6 +48,9 @@ class CtlTcpServer {
   // that handles one request at a time does. Off (the default), a later
   // answer may overtake a delayed one.
   void set_in_order(bool on);
+  // Sends now what was queued held (see send_locked), in the order it was
+  // queued.
+  void release_held();
 
  protected:
   // Called on the loop thread with mu_ held.
@@ -57,8 +60,9 @@ class CtlTcpServer {
   virtual void on_closed(int cid) { (void)cid; }
 
   // Queue bytes for a connection; `delay_ms` later; `close_after` closes the
-  // connection once they are written. Callable with mu_ held (any thread).
-  void send_locked(int cid, std::string bytes, int delay_ms = 0, bool close_after = false);
+  // connection once they are written; `held` keeps them back until
+  // release_held(). Callable with mu_ held (any thread).
+  void send_locked(int cid, std::string bytes, int delay_ms = 0, bool close_after = false, bool held = false);
   void close_locked(int cid, int delay_ms = 0);
   std::vector<int> open_ids_locked() const;
   // The address a connection was accepted on (the device it reached).

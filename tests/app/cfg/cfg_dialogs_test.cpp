@@ -6,15 +6,22 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/AppLog.h"
 #include "app/PubData.h"
 #include "app/QuorvaneDlg.h"
 #include "app/SearchChain.h"
 #include "compat/ui/testing.h"
+#include "sdk/vmx_test_seams.h"
 #include "sim/ctl_wire.h"
 #include "tests/app/cfg/cfg_fixture.h"
 #include "tests/app/devtable_wire.h"
@@ -94,6 +101,53 @@ void KeepParams(Devices& devs) {
     s->set_param("NET_DEV_PARAM_TIME", kTimeContent);
   }
 }
+
+// An answer the device keeps back until the test releases it.
+sim::CtlScript Held() {
+  sim::CtlScript s;
+  s.hold = true;
+  s.count = 1;
+  return s;
+}
+
+// While it lives the library's requests do not time out, so that an answer
+// a test holds back is still awaited however slow the machine is.
+struct RequestTimeOutsStopped {
+  RequestTimeOutsStopped() { vmx_test_req_timer_manual(1); }
+  ~RequestTimeOutsStopped() { vmx_test_req_timer_manual(0); }
+};
+
+// The application log in a folder of its own for as long as it lives.
+class ScopedAppLog {
+ public:
+  ScopedAppLog() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kestrune-cfg-log-XXXXXX").string();
+    if (mkdtemp(tmpl.data())) dir_ = tmpl;
+    log_uninit();
+    log_set_default();
+    EXPECT_EQ(log_set_path(dir_ + "/ZK.log"), 0);
+    log_init();
+  }
+  ~ScopedAppLog() {
+    log_uninit();
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  // Lines that hold `text`.
+  size_t Count(const std::string& text) const {
+    std::ifstream in(dir_ + "/ZK.log");
+    size_t n = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find(text) != std::string::npos) ++n;
+    return n;
+  }
+
+ private:
+  std::string dir_;
+};
+
+// What the log says when a read's answer is dropped.
+std::string DroppedAnswer(int msg_id) { return "read answer of message " + std::to_string(msg_id) + " dropped"; }
 
 class CfgDialogs : public ::testing::Test {
  protected:
@@ -363,25 +417,175 @@ TEST_F(CfgDialogs, APageSwitchStartsANewResultList) {
   Devices devs;
   ASSERT_TRUE(devs.Start({true, true}));
   KeepParams(devs);
-  // Device 1 answers the save 1.5 s late (after the switch, and half the
-  // request time-out of 3 s ahead of it), and one request at a time: its
-  // late answer comes before its answer to the maintenance page's save,
-  // which it holds back as long.
-  devs[1].script("SET_NET_DEV_PARAM_NTPCFG", Script(sim::CtlAction::Answer, 0, 1500));
+  // Device 1 keeps its answer to the save back until the page has been
+  // switched, and answers one request at a time: its late answer comes
+  // before its answer to the maintenance page's save.
+  devs[1].script("SET_NET_DEV_PARAM_NTPCFG", Held());
   devs[1].set_in_order(true);
   Configure(devs, [&](CAttributeDlg& d) {
+    RequestTimeOutsStopped timer;
     ui::test::Click(d.m_timePage, CDeviceTime::IDC_SAVE);
     ASSERT_TRUE(ui::test::PumpUntil([&] { return !cfg_test::Results(d).empty(); }, cfg_test::kHangMs));
-    ASSERT_EQ(cfg_test::Results(d).size(), 1u) << "the late answer came before the page switch";
+    ASSERT_EQ(cfg_test::Results(d).size(), 1u);
     ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, "系统维护"));
     EXPECT_TRUE(cfg_test::Results(d).empty());
     // The late answer arrives under the maintenance page, before the
     // answers to the page's own save: that save lists its rows only.
-    ASSERT_TRUE(devs[1].wait_count("SET_NET_DEV_PARAM_NTPCFG", 1, cfg_test::kHangMs));
     ui::test::Click(d.m_controlPage, CControlDevice::IDC_REBOOT);
+    ASSERT_TRUE(devs[1].wait_count("POST_NET_DEV_MSG_DEV_CONTROL", 1, cfg_test::kHangMs));
+    devs[1].release_held();
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
     ui::test::Pump(300);
     EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "成功"}));
+  });
+}
+
+// The current device answers the page's read only after the operator has
+// edited and saved the page. The late answer is dropped: the edit stays on
+// the screen, and the next save, of another field, sends it again to every
+// device.
+TEST_F(CfgDialogs, AReadAnsweredAfterASaveDoesNotUndoIt) {
+  struct Case {
+    const char* page;   // tree item
+    const char* param;  // wire name without GET_ / SET_
+    int msg_id;
+    const char* content;                               // what the devices hold before
+    std::function<void(CAttributeDlg&)> edit, edit2;   // each saves
+    std::function<bool(CAttributeDlg&)> edit_shown;    // the first edit is on the screen
+    std::vector<std::pair<std::string, std::string>> sent;  // by the second save
+  };
+  const Case cases[] = {
+      // The image page saves as a slider is released.
+      {"图像参数", "NET_DEV_PARAM_VIDEOIN_EFFEC", kIdVideoInEffect,
+       "<EffectMode>0</EffectMode><CustomizeMode><Contrast>11</Contrast><Bright>22</Bright>"
+       "<Hue>33</Hue><Saturation>44</Saturation><Sharpness>55</Sharpness></CustomizeMode>",
+       [](CAttributeDlg& d) { ui::test::DragSlider(d.m_imagePage, 1033, 128); },
+       [](CAttributeDlg& d) { ui::test::PressKey(d.m_imagePage, 1034, VK_RIGHT); },
+       [](CAttributeDlg& d) {
+         return ui::test::State(d.m_imagePage, 1033).pos == 128 && ui::test::State(d.m_imagePage, 1044).text == "128";
+       },
+       // Brightness moved from where it stood before any answer.
+       {{"EffectMode", "0"}, {"CustomizeMode/Contrast", "128"}, {"CustomizeMode/Bright", "1"}}},
+      // The OSD page saves with its button.
+      {"OSD参数", "NET_DEV_PARAM_VENC_OSD", kIdVencOsd,
+       "<TimeEnable>1</TimeEnable><TimeX>12</TimeX><TimeY>34</TimeY>"
+       "<Texts><Item><TextX>5</TextX><TextY>6</TextY><TextData>KS</TextData></Item></Texts>",
+       [](CAttributeDlg& d) {
+         ui::test::TypeText(d.m_osdPage, COsdSetDlg::IDC_TIME_X, "77");
+         ui::test::Click(d.m_osdPage, COsdSetDlg::IDC_SAVE);
+       },
+       [](CAttributeDlg& d) {
+         ui::test::TypeText(d.m_osdPage, COsdSetDlg::IDC_TIME_Y, "88");
+         ui::test::Click(d.m_osdPage, COsdSetDlg::IDC_SAVE);
+       },
+       [](CAttributeDlg& d) { return ui::test::State(d.m_osdPage, COsdSetDlg::IDC_TIME_X).text == "77"; },
+       {{"TimeX", "77"}, {"TimeY", "88"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::string get = std::string("GET_") + c.param, set = std::string("SET_") + c.param;
+    Devices devs;
+    ASSERT_TRUE(devs.Start({true, true}));
+    KeepParams(devs);
+    for (auto& srv : devs.servers) srv->set_param(c.param, c.content);
+    // The current device keeps its answer to the page's read back, and
+    // answers one request at a time: its answer to the save comes after.
+    devs[0].set_in_order(true);
+    devs[0].script(get, Held());
+    ScopedAppLog log;
+    Configure(devs, [&](CAttributeDlg& d) {
+      RequestTimeOutsStopped timer;
+      ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, c.page));
+      ASSERT_TRUE(devs[0].wait_count(get, 1, cfg_test::kHangMs));
+      c.edit(d);
+      ASSERT_TRUE(devs[0].wait_count(set, 1, cfg_test::kHangMs));
+      ASSERT_TRUE(devs[1].wait_count(set, 1, cfg_test::kHangMs));
+      devs[0].release_held();
+      // The answer was dropped, or (wrongly) shown.
+      ASSERT_TRUE(ui::test::PumpUntil([&] { return log.Count(DroppedAnswer(c.msg_id)) > 0 || !c.edit_shown(d); },
+                                      cfg_test::kHangMs));
+      ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+      EXPECT_TRUE(c.edit_shown(d));
+      EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "成功"}));
+      c.edit2(d);
+      ASSERT_TRUE(cfg_test::WaitFinalRow(d));
+      ExpectSent(devs, set, 2, c.sent);
+      EXPECT_TRUE(c.edit_shown(d));
+      EXPECT_EQ(log.Count(DroppedAnswer(c.msg_id)), 1u);
+    });
+  }
+}
+
+// Two reads of one page answered in reverse order: the page switch's read
+// (or the first refresh, on the time page) is answered after the refresh
+// that follows it. The newer answer stands, on every page that reads.
+TEST_F(CfgDialogs, TheNewerOfTwoReadsStands) {
+  Devices devs;
+  ASSERT_TRUE(devs.Start({true}, [](int, sim::CtlDeviceIdentity& id) { id.stream_count = 3; }));
+  KeepParams(devs);
+  struct Case {
+    const char* page;   // tree item
+    const char* param;  // wire name without GET_
+    int msg_id;
+    bool switch_reads;  // showing the page reads it
+    std::function<std::string(int)> content;           // the device's record, version v
+    std::function<bool(CAttributeDlg&, int)> shows;    // the page shows version v
+    std::function<void(CAttributeDlg&)> refresh;
+  };
+  const Case cases[] = {
+      {"时间配置", "NET_DEV_PARAM_NTPCFG", kIdNtpCfg, false,
+       [](int v) { return "<NTPServer><Addr>ntp-" + std::to_string(v) + ".test</Addr></NTPServer>"; },
+       [](CAttributeDlg& d, int v) {
+         return ui::test::State(d.m_timePage, CDeviceTime::IDC_SERVER).text == "ntp-" + std::to_string(v) + ".test";
+       },
+       [](CAttributeDlg& d) { ui::test::Click(d.m_timePage, CDeviceTime::IDC_REFRESH); }},
+      {"红外配置", "NET_DEV_PARAM_DAYNIGHT", kIdDayNight, true,
+       [](int v) { return "<DayNightFilterType>" + std::to_string(v) + "</DayNightFilterType>"; },
+       [](CAttributeDlg& d, int v) { return ui::test::State(d.m_irCutPage, CIrCutDlg::IDC_AUTO + v).checked == 1; },
+       [](CAttributeDlg& d) { ui::test::Click(d.m_irCutPage, CIrCutDlg::IDC_REFRESH); }},
+      {"编码参数", "NET_DEV_PARAM_ENCODECFG", kIdEncodeCfg, true,
+       [](int v) { return "<Main><FrameRate>" + std::to_string(20 + v) + "</FrameRate></Main>"; },
+       [](CAttributeDlg& d, int v) {
+         return ui::test::State(d.m_encodePage.m_mainStream, CStreamPage::IDC_FRAME_RATE).text == std::to_string(20 + v);
+       },
+       [](CAttributeDlg& d) { ui::test::Click(d.m_encodePage, CEncodeDlg::IDC_REFRESH); }},
+      {"图像参数", "NET_DEV_PARAM_VIDEOIN_EFFEC", kIdVideoInEffect, true,
+       [](int v) { return "<CustomizeMode><Contrast>" + std::to_string(100 + v) + "</Contrast></CustomizeMode>"; },
+       [](CAttributeDlg& d, int v) { return ui::test::State(d.m_imagePage, 1033).pos == 100 + v; },
+       [](CAttributeDlg& d) { ui::test::Click(d.m_imagePage, CImgSet::IDC_REFRESH); }},
+      {"OSD参数", "NET_DEV_PARAM_VENC_OSD", kIdVencOsd, true,
+       [](int v) { return "<TimeX>" + std::to_string(30 + v) + "</TimeX>"; },
+       [](CAttributeDlg& d, int v) {
+         return ui::test::State(d.m_osdPage, COsdSetDlg::IDC_TIME_X).text == std::to_string(30 + v);
+       },
+       [](CAttributeDlg& d) { ui::test::Click(d.m_osdPage, COsdSetDlg::IDC_REFRESH); }},
+  };
+  ScopedAppLog log;
+  Configure(devs, [&](CAttributeDlg& d) {
+    // The time page's own first read is in.
+    ASSERT_TRUE(ui::test::PumpUntil(
+        [&] { return ui::test::State(d.m_timePage, CDeviceTime::IDC_SERVER).text == "ntp.example.test"; },
+        cfg_test::kHangMs));
+    RequestTimeOutsStopped timer;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.page);
+      const std::string get = std::string("GET_") + c.param;
+      const size_t gets = devs[0].count(get), drops = log.Count(DroppedAnswer(c.msg_id));
+      devs[0].set_param(c.param, c.content(1));
+      devs[0].script(get, Held());
+      ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, c.page));
+      if (!c.switch_reads) c.refresh(d);
+      ASSERT_TRUE(devs[0].wait_count(get, gets + 1, cfg_test::kHangMs));
+      devs[0].set_param(c.param, c.content(2));
+      c.refresh(d);
+      ASSERT_TRUE(ui::test::PumpUntil([&] { return c.shows(d, 2); }, cfg_test::kHangMs));
+      devs[0].release_held();
+      // The first answer was dropped, or (wrongly) shown.
+      ASSERT_TRUE(ui::test::PumpUntil(
+          [&] { return log.Count(DroppedAnswer(c.msg_id)) > drops || c.shows(d, 1); }, cfg_test::kHangMs));
+      EXPECT_TRUE(c.shows(d, 2));
+      EXPECT_EQ(log.Count(DroppedAnswer(c.msg_id)), drops + 1);
+    }
   });
 }
 
