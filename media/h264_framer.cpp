@@ -384,13 +384,16 @@ int media_payload_fill(h264_framer_t* f, int kind, media_payload_io_t* io) {
   const media_payload_handler_t* h = media_payload_handler(kind);
   if (!h || !io || !io->pkt || io->len < 0) return FRM_ERR_FAIL;
   io->frame = nullptr;
-  rtp_view v;
-  if (!rtp_read(io->pkt, io->len, &v)) return FRM_ERR_FAIL;
   // A packet of padding only carries nothing of its kind, so no kind's
   // smallest packet applies to it. The framed kinds take it into their
   // sequence (after their own checks of the stream); an audio packet is a
-  // frame of its own, and this one is none.
-  if (v.padding_only) return is_audio(kind) ? 0 : h->fill(f, io);
+  // frame of its own, and this one is none. Only a padded packet is read
+  // here: every handler reads the header of the others itself.
+  if (io->len >= 12 && (io->pkt[0] & 0x20)) {
+    rtp_view v;
+    if (!rtp_read(io->pkt, io->len, &v)) return FRM_ERR_FAIL;
+    if (v.padding_only) return is_audio(kind) ? 0 : h->fill(f, io);
+  }
   if (uint32_t(io->len) < h->min_len) return FRM_ERR_FAIL;
   return h->fill(f, io);
 }
