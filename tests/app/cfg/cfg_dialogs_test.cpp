@@ -6,17 +6,12 @@
 #include <chrono>
 #include <climits>
 #include <ctime>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/AppLog.h"
 #include "app/PubData.h"
 #include "app/QuorvaneDlg.h"
 #include "app/SearchChain.h"
@@ -24,6 +19,7 @@
 #include "sdk/vmx_test_seams.h"
 #include "sim/ctl_wire.h"
 #include "tests/app/cfg/cfg_fixture.h"
+#include "tests/app/devtable_log.h"
 #include "tests/app/devtable_wire.h"
 #include "tests/app/e2e/mainwnd_fixture.h"
 
@@ -117,37 +113,10 @@ struct RequestTimeOutsStopped {
   ~RequestTimeOutsStopped() { vmx_test_req_timer_manual(0); }
 };
 
-// The application log in a folder of its own for as long as it lives.
-class ScopedAppLog {
- public:
-  ScopedAppLog() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "kestrune-cfg-log-XXXXXX").string();
-    if (mkdtemp(tmpl.data())) dir_ = tmpl;
-    log_uninit();
-    log_set_default();
-    EXPECT_EQ(log_set_path(dir_ + "/ZK.log"), 0);
-    log_init();
-  }
-  ~ScopedAppLog() {
-    log_uninit();
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-  }
-  // Lines that hold `text`.
-  size_t Count(const std::string& text) const {
-    std::ifstream in(dir_ + "/ZK.log");
-    size_t n = 0;
-    for (std::string line; std::getline(in, line);)
-      if (line.find(text) != std::string::npos) ++n;
-    return n;
-  }
-
- private:
-  std::string dir_;
-};
-
-// What the log says when a read's answer is dropped.
+// What the log says when a read's answer is dropped, and how many times it
+// has said so since the log was restarted.
 std::string DroppedAnswer(int msg_id) { return "read answer of message " + std::to_string(msg_id) + " dropped"; }
+int Dropped(int msg_id) { return devtable_log::Count("info    ", DroppedAnswer(msg_id)); }
 
 class CfgDialogs : public ::testing::Test {
  protected:
@@ -492,7 +461,7 @@ TEST_F(CfgDialogs, AReadAnsweredAfterASaveDoesNotUndoIt) {
     // answers one request at a time: its answer to the save comes after.
     devs[0].set_in_order(true);
     devs[0].script(get, Held());
-    ScopedAppLog log;
+    devtable_log::Restart();
     Configure(devs, [&](CAttributeDlg& d) {
       RequestTimeOutsStopped timer;
       ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, c.page));
@@ -502,7 +471,7 @@ TEST_F(CfgDialogs, AReadAnsweredAfterASaveDoesNotUndoIt) {
       ASSERT_TRUE(devs[1].wait_count(set, 1, cfg_test::kHangMs));
       devs[0].release_held();
       // The answer was dropped, or (wrongly) shown.
-      ASSERT_TRUE(ui::test::PumpUntil([&] { return log.Count(DroppedAnswer(c.msg_id)) > 0 || !c.edit_shown(d); },
+      ASSERT_TRUE(ui::test::PumpUntil([&] { return Dropped(c.msg_id) > 0 || !c.edit_shown(d); },
                                       cfg_test::kHangMs));
       ASSERT_TRUE(cfg_test::WaitFinalRow(d));
       EXPECT_TRUE(c.edit_shown(d));
@@ -511,7 +480,7 @@ TEST_F(CfgDialogs, AReadAnsweredAfterASaveDoesNotUndoIt) {
       ASSERT_TRUE(cfg_test::WaitFinalRow(d));
       ExpectSent(devs, set, 2, c.sent);
       EXPECT_TRUE(c.edit_shown(d));
-      EXPECT_EQ(log.Count(DroppedAnswer(c.msg_id)), 1u);
+      EXPECT_EQ(Dropped(c.msg_id), 1);
     });
   }
 }
@@ -560,7 +529,7 @@ TEST_F(CfgDialogs, TheNewerOfTwoReadsStands) {
        },
        [](CAttributeDlg& d) { ui::test::Click(d.m_osdPage, COsdSetDlg::IDC_REFRESH); }},
   };
-  ScopedAppLog log;
+  devtable_log::Restart();
   Configure(devs, [&](CAttributeDlg& d) {
     // The time page's own first read is in.
     ASSERT_TRUE(ui::test::PumpUntil(
@@ -570,7 +539,8 @@ TEST_F(CfgDialogs, TheNewerOfTwoReadsStands) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.page);
       const std::string get = std::string("GET_") + c.param;
-      const size_t gets = devs[0].count(get), drops = log.Count(DroppedAnswer(c.msg_id));
+      const size_t gets = devs[0].count(get);
+      const int drops = Dropped(c.msg_id);
       devs[0].set_param(c.param, c.content(1));
       devs[0].script(get, Held());
       ui::test::SelectTreeItem(d, CAttributeDlg::IDC_TREE, cfg_test::FindItem(d, c.page));
@@ -582,9 +552,9 @@ TEST_F(CfgDialogs, TheNewerOfTwoReadsStands) {
       devs[0].release_held();
       // The first answer was dropped, or (wrongly) shown.
       ASSERT_TRUE(ui::test::PumpUntil(
-          [&] { return log.Count(DroppedAnswer(c.msg_id)) > drops || c.shows(d, 1); }, cfg_test::kHangMs));
+          [&] { return Dropped(c.msg_id) > drops || c.shows(d, 1); }, cfg_test::kHangMs));
       EXPECT_TRUE(c.shows(d, 2));
-      EXPECT_EQ(log.Count(DroppedAnswer(c.msg_id)), drops + 1);
+      EXPECT_EQ(Dropped(c.msg_id), drops + 1);
     }
   });
 }
