@@ -119,10 +119,17 @@ int on_stream_timer(void* data) {
           __stream2_close(s);
         }
         s->size = 0;  // first-frame flag
+        // Marked before the open: the session hands out the SDP's records
+        // on a loop thread while the open still runs. The list's lock keeps
+        // vmx_stream_close and vmx_media_stop out until the mark is
+        // settled. A failed open has closed its session, so none of its
+        // callbacks runs once the mark is cleared; what it handed out before
+        // were records only, as frames come after the PLAY it asks for last.
+        stream_opened(s).store(1);
         if (__stream2_open(s) != 0) {
+          stream_opened(s).store(0);
           s->state.store(ST_DISCONNECTED);
         } else {
-          stream_opened(s).store(1);
           s->state.store(ST_OPENED);
           stream_ttl(s).store(s->timeout * 10);
         }

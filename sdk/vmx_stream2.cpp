@@ -2,15 +2,20 @@
 // plays the session, feeds its packets to the frame assemblers and hands
 // whole frames to the stream's callback.
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "sdk/vmx_stream.h"
+#include "sdk/vmx_test_seams.h"
 
 namespace {
+
+std::atomic<int> g_open_delay_ms{0};
 
 struct stream2_rec {
   rtsp_s* session;
@@ -200,8 +205,11 @@ int __stream2_open(vmx_stream_t* s) {
   }
   s->session = r;
   VMX_LOG_W(" open >> u:%p, ref:%d, ll:%p, protol:%d", (void*)r, ref_of(s), (void*)r->session, s->transport);
+  if (int ms = g_open_delay_ms.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   return 0;
 }
+
+void vmx_test_set_stream_open_delay(int ms) { g_open_delay_ms.store(ms < 0 ? 0 : ms); }
 
 int __stream2_close(vmx_stream_t* s) {
   auto* r = static_cast<stream2_rec*>(s->session);

@@ -1,6 +1,6 @@
 // Hooks that only the test suites reach: shorter data-channel time-outs, a
-// name server of the test's own, read-outs of a connection's state, and the
-// export's item deliverers.
+// slow end of a live stream's open, a name server of the test's own,
+// read-outs of a connection's state, and the export's item deliverers.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,9 @@ void vmx_test_set_data_timeout(int seconds);
 // `kind`, as the export's reassembly does with a completed item. -1 when no
 // deliverer takes that kind.
 int vmx_test_deliver_download_item(vmx_stream_t* s, int kind, const uint8_t* item, size_t size);
+// A live stream's open waits `ms` milliseconds at its end, after its session
+// is opened and asked to play, before it returns (0: no wait).
+void vmx_test_set_stream_open_delay(int ms);
 // Name server for host names (IPv4 text and UDP port); call before
 // vmx_net_init. An empty text goes back to the system's name servers.
 void vmx_test_set_dns_server(const char* ipv4, uint16_t port);

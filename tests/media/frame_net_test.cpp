@@ -1,15 +1,19 @@
 // Frames of a live stream through the SDK from a scripted server: padded
 // RTP packets and packets of padding only over the RTSP connection and over
 // UDP, and a camera that sends its parameter sets only in the SDP and
-// recovers from a loss at its next IDR picture.
+// recovers from a loss at its next IDR picture, and a slow opening thread
+// that loses none of the SDP's records.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bits.h"
@@ -19,6 +23,7 @@
 #include "rtp_build.h"
 #include "sdk/vmx_net_api.h"
 #include "sdk/vmx_stream.h"
+#include "sdk/vmx_test_seams.h"
 #include "sim/rtsp_server.h"
 
 namespace {
@@ -31,6 +36,7 @@ struct VideoFrames {
   std::vector<frm_hdr_t> hdrs;
   std::vector<Bytes> payloads;
   int records = 0;
+  std::vector<rtp_param_rec_t> recs;  // event 5: the block, kind and SDP left empty
   // Every event's id, and every frame of any medium: its media code and
   // payload.
   std::vector<int> events;
@@ -39,7 +45,13 @@ struct VideoFrames {
     auto* v = static_cast<VideoFrames*>(block->user);
     std::lock_guard<std::mutex> g(v->mu);
     v->events.push_back(ev->id);
-    if (ev->id == 5) v->records++;
+    if (ev->id == 5) {
+      v->records++;
+      rtp_param_rec_t rec{};
+      if (ev->data && ev->size == RTP_PARAM_BLOCK_SIZE)
+        memcpy(reinterpret_cast<uint8_t*>(&rec) + offsetof(rtp_param_rec_t, sps), ev->data, RTP_PARAM_BLOCK_SIZE);
+      v->recs.push_back(rec);
+    }
     if (ev->id == VMX_STREAM_DATA && ev->data) {
       frm_hdr_t h = *static_cast<frm_hdr_t*>(ev->data);
       const uint8_t* p = static_cast<const uint8_t*>(h.data);
@@ -88,7 +100,8 @@ struct Live {
   vmx_stream_t* s = nullptr;
   int transport = 0;
 
-  bool open(int tr, const std::string& sdp, int media = 1) {
+  // Until the server has the PLAY.
+  bool start(int tr, const std::string& sdp) {
     transport = tr;
     rtsp_test_set_timers(20, 400);
     if (vmx_net_init() != 0) return false;
@@ -98,8 +111,10 @@ struct Live {
     vmx_stream_set_credentials("", "");
     s = vmx_stream_new(srv.url().c_str(), &block);
     if (!s || vmx_stream_open(s, tr) != 0) return false;
-    if (!srv.wait_method("PLAY", 20000)) return false;
-    return frames.wait([&] { return frames.records >= media; });
+    return srv.wait_method("PLAY", 20000);
+  }
+  bool open(int tr, const std::string& sdp, int media = 1) {
+    return start(tr, sdp) && frames.wait([&] { return frames.records >= media; });
   }
   bool send(const Bytes& p) { return transport == 0 ? srv.send_interleaved(0, p) : srv.send_udp(0, p); }
   ~Live() {
@@ -353,6 +368,67 @@ TEST(NetFrames, SetsOnlyInTheSdpAndRecoveryAtTheNextIdr) {
       EXPECT_EQ(h.width, c.width);
       EXPECT_EQ(h.height, c.height);
       EXPECT_EQ(live.frames.payloads[i].back(), fills[i]);
+    }
+  }
+}
+
+// An opening thread that returns late, long after the session handed out
+// the SDP's records on a loop thread: every record the SDP carries arrives
+// (the H.265 parameter sets and the meta block with the video medium, an
+// empty one with the metadata medium), and the H.265 frames sent once the
+// open has returned are handed out as H.265 with the SDP's picture size, on
+// either path.
+TEST(NetFrames, SlowOpenKeepsTheSdpRecords) {
+  struct OpenDelay {
+    OpenDelay() { vmx_test_set_stream_open_delay(300); }
+    ~OpenDelay() { vmx_test_set_stream_open_delay(0); }
+  } delay;
+  const Bytes sps = h265_sps(1920, 1088), pps{0x44, 0x01, 0xC1, 0x72}, meta{0x6D, 0x65, 0x74, 0x61, 0x01, 0x02};
+  const std::string sdp = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Kestrune test\r\nt=0 0\r\n"
+                          "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H265/90000\r\na=fmtp:96 sprop-vps=" +
+                          base64({0x40, 0x01, 0x0C, 0x01}) + ";sprop-sps=" + base64(sps) +
+                          ";sprop-pps=" + base64(pps) + "\r\na=pri:meta-inf=" + base64(meta) +
+                          "\r\na=control:trackID=0\r\n"
+                          "m=meta 0 RTP/AVP 107\r\na=rtpmap:107 vnd.meta/90000\r\na=control:trackID=1\r\n";
+  for (int transport : {0, 1}) {
+    SCOPED_TRACE(transport == 0 ? "TCP" : "UDP");
+    Live live;
+    ASSERT_TRUE(live.start(transport, sdp));
+    // The open has returned once the supervision marks the stream opened.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (live.s->state.load() != ST_OPENED && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(live.s->state.load(), ST_OPENED) << "the open never returned";
+    auto send = [&](uint16_t seq, uint8_t type) {
+      Bytes nal = {uint8_t(type << 1), 0x01, uint8_t(seq), uint8_t(seq), uint8_t(seq)};
+      auto e = frame_ext(4 + nal.size());
+      return live.send(rtpb::packet(96, seq, 9000u * seq, nal, &e));
+    };
+    ASSERT_TRUE(send(1, 19));  // an IDR picture
+    ASSERT_TRUE(send(2, 1));
+    const bool came = live.frames.wait([&] { return live.frames.hdrs.size() >= 2; });
+    std::lock_guard<std::mutex> g(live.frames.mu);
+    printf("[ figures  ] slow open over %s: %d records, %zu video frames, first of media %d\n",
+           transport == 0 ? "TCP" : "UDP", live.frames.records, live.frames.hdrs.size(),
+           live.frames.hdrs.empty() ? -1 : int(live.frames.hdrs[0].media));
+    EXPECT_TRUE(came) << "the frames never came";
+    EXPECT_EQ(live.frames.recs.size(), 2u) << "records of the SDP";
+    if (live.frames.recs.size() == 2) {
+      const rtp_param_rec_t& v = live.frames.recs[0];
+      EXPECT_EQ(Bytes(v.sps, v.sps + std::min<uint32_t>(v.sps_len, 512)), sps);
+      EXPECT_EQ(Bytes(v.pps, v.pps + std::min<uint32_t>(v.pps_len, 512)), pps);
+      EXPECT_EQ(Bytes(v.meta, v.meta + std::min<uint32_t>(v.meta_len, 512)), meta);
+      const rtp_param_rec_t& m = live.frames.recs[1];
+      EXPECT_EQ(m.sps_len + m.pps_len + m.meta_len, 0u);
+    }
+    for (size_t i = 0; i < live.frames.hdrs.size(); ++i) {
+      SCOPED_TRACE(i);
+      const frm_hdr_t& h = live.frames.hdrs[i];
+      EXPECT_EQ(h.media, 6) << "not handed out as H.265";
+      EXPECT_EQ(h.width, 1920);
+      EXPECT_EQ(h.height, 1088);
+      EXPECT_EQ(live.frames.payloads[i], cat({{0, 0, 0, 1, uint8_t(i == 0 ? 19 << 1 : 1 << 1), 0x01},
+                                              Bytes(3, uint8_t(i + 1))}));
     }
   }
 }
