@@ -307,6 +307,7 @@ int h264_meta_fill(const uint8_t* in, h264_framer_t* f, int len, frm_obj_t** out
 int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* in, uint32_t ts, int kind) {
   rtp_view v;
   if (!audio || len < 80 || !rtp_read(in, len, &v)) return FRM_ERR_FAIL;
+  if (v.len == v.hdr_len) return FRM_NO_AUDIO;
   audio->no = v.seq;
   audio->media = v.pt == 0 ? 3 : v.pt == 8 ? 2 : 7;
   audio->time = ts >> 3;
@@ -324,6 +325,7 @@ int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* in) {
   // The AU-headers-length and one AU header precede the access unit.
   if (v.len < v.hdr_len + 4) return FRM_ERR_FAIL;
   const uint32_t au = v.hdr_len + 4;
+  if (v.len == au) return FRM_NO_AUDIO;
   const uint32_t L = v.len - au + 7;
   if (L > 0x1FFF) return FRM_ERR_FAIL;  // does not fit the ADTS frame length
   uint8_t* h = in + au - 7;
@@ -354,14 +356,14 @@ int fill_h264(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(i
 int fill_h265(h264_framer_t* f, media_payload_io_t* io) { return h264_frm_fill(io->len, io->pkt, f, &io->frame, 1); }
 int fill_jpeg(h264_framer_t* f, media_payload_io_t* io) { return h264_jpeg_fill(io->pkt, f, io->len, &io->frame); }
 int fill_meta(h264_framer_t* f, media_payload_io_t* io) { return h264_meta_fill(io->pkt, f, io->len, &io->frame); }
-// Audio: 1 once the packet is described as a frame.
+// Audio: 1 once the packet is described as a frame, 0 for a packet with no
+// audio in it.
+int audio_result(int rc) { return rc < 0 ? rc : rc == FRM_NO_AUDIO ? 0 : 1; }
 int fill_g711(h264_framer_t*, media_payload_io_t* io) {
-  const int rc = h264_g711_fill(io->len, io->audio, io->pkt, io->ts, io->audio_kind);
-  return rc < 0 ? rc : 1;
+  return audio_result(h264_g711_fill(io->len, io->audio, io->pkt, io->ts, io->audio_kind));
 }
 int fill_aac(h264_framer_t*, media_payload_io_t* io) {
-  const int rc = h264_aac_fill(io->ts, io->len, io->audio, io->pkt);
-  return rc < 0 ? rc : 1;
+  return audio_result(h264_aac_fill(io->ts, io->len, io->audio, io->pkt));
 }
 bool is_audio(int kind) { return kind == MEDIA_PAYLOAD_G711 || kind == MEDIA_PAYLOAD_AAC; }
 

@@ -27,6 +27,8 @@ typedef struct frm_hdr {
 // and the frame pool.
 #define FRM_ERR_FAIL (-1)     // packet refused or malformed, nothing found, argument missing
 #define FRM_ERR_NO_ROOM (-2)  // the frame does not fit its buffer
+// An audio fill's packet that holds no audio: taken, nothing described.
+#define FRM_NO_AUDIO 1
 
 // NAL table in front of a video payload: count, then nine {offset, size}.
 #define FRM_NAL_MAX 9
@@ -48,8 +50,12 @@ int h264_frm_objs_total(h264_framer_t* f);
 int h264_frm_fill(int len, const uint8_t* pkt, h264_framer_t* f, frm_obj_t** out, int video_kind);
 int h264_jpeg_fill(const uint8_t* pkt, h264_framer_t* f, int len, frm_obj_t** out);
 int h264_meta_fill(const uint8_t* pkt, h264_framer_t* f, int len, frm_obj_t** out);
-// Audio: one packet is one frame, described in place in *audio. The packet
-// is rewritten by the AAC fill (an ADTS header in front of the unit).
+// Audio: one packet is one frame, described in place in *audio; 0 when
+// described, FRM_NO_AUDIO for a packet with no audio in it (G.711: nothing
+// after the header; AAC: nothing after the AU header section, whatever size
+// it announces), which leaves *audio and the packet as they are, -1
+// refused. The packet is rewritten by the AAC fill (an ADTS header in front
+// of the unit).
 int h264_g711_fill(int len, frm_hdr_t* audio, const uint8_t* pkt, uint32_t ts, int kind);
 int h264_aac_fill(uint32_t ts, int len, frm_hdr_t* audio, uint8_t* pkt);
 frm_hdr_t* frm_obj_get(frm_obj_t* f, int* len);
@@ -60,7 +66,8 @@ void frm_obj_unref(frm_obj_t* f);
 // the handler reads (RTP header included), name, handler. Every packet of a
 // stream goes through media_payload_fill, which refuses a shorter one with
 // -1; a packet of padding only (RFC 3550 5.1) is taken by every kind
-// whatever its length, and hands out and describes nothing.
+// whatever its length, and hands out and describes nothing, and so is an
+// audio packet with no audio in it.
 enum {
   MEDIA_PAYLOAD_H264 = 0,
   MEDIA_PAYLOAD_H265,

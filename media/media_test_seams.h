@@ -16,7 +16,10 @@ void rtsp_test_session_id(rtsp_s* s, char* out, int out_size);
 // in SETUP order; returns how many were written.
 int rtsp_test_stream_ports(rtsp_s* s, int* rtp, int* rtcp, int max);
 // The memory the send queue of the session's RTSP connection holds: the
-// blocks of its queued chunks and of the one being sent, as the allocator
-// has them (0 without a connection). *counted gets the queued bytes the
+// blocks of its queued chunks, their chunk records and the block being
+// sent, as the allocator has them (0 without a connection). *counted gets the queued bytes the
 // connection counts against its limit, *chunks the chunks queued.
 size_t rtsp_test_send_queue_held(rtsp_s* s, uint32_t* counted, int* chunks);
+// The next `n` chunk records of RTSP send queues fail to allocate, as when
+// memory runs out (0 ends it).
+void rtsp_test_fail_chunk_records(int n);

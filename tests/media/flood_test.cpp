@@ -3,6 +3,7 @@
 // get through, and a head that does not end fails its session.
 #include <arpa/inet.h>
 #include <errno.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -444,10 +445,10 @@ TEST(NetFlood, EndlessHeadFailsTheSession) {
 
 // A server that stops reading while it keeps sending sender reports: the
 // client answers each with a receiver report that its connection cannot
-// send. The memory the connection's send queue holds stays within the
-// queue's limit (and the one message taken just below it, and the
-// allocator's rounding of each block); once the limit is reached, further
-// reports are refused and the queue holds no more.
+// send. The connection counts all that its send queue holds, each report's
+// text and chunk record as the allocator has them, so the queue holds at
+// most its limit and the one report taken just below it; once the limit is
+// reached, further reports are refused and the queue holds no more.
 TEST(NetFlood, SendQueueOfAServerThatStopsReadingHoldsItsLimit) {
   rtsp_watch_init(1, 0.1, 0.008);
   sim::RtspServer::Options o;
@@ -462,7 +463,14 @@ TEST(NetFlood, SendQueueOfAServerThatStopsReadingHoldsItsLimit) {
   rtsp_session_play(s, 0, 0);
   ASSERT_TRUE(srv.wait_method("PLAY", kHangMs));
 
-  const size_t kRounding = 16;  // the allocator's alignment, per block
+  // What one queued receiver report holds: its text ('$', the channel, the
+  // length and the 48-byte report) and its chunk record, as the allocator
+  // gives them.
+  void* text = malloc(4 + 48);
+  void* record = malloc(sizeof(rtsp_chunk_t));
+  const size_t kReport = malloc_usable_size(text) + malloc_usable_size(record);
+  free(text);
+  free(record);
   const int kBatch = 1000, kMaxBatches = 200;
   size_t held = 0, most = 0;
   uint32_t counted = 0;
@@ -477,7 +485,8 @@ TEST(NetFlood, SendQueueOfAServerThatStopsReadingHoldsItsLimit) {
     const int chunks_before = chunks;
     held = rtsp_test_send_queue_held(s, &counted, &chunks);
     most = std::max(most, held);
-    EXPECT_LE(held, RTSP_WATCH_QUEUE_MAX + RTSP_TEXT_MAX + kRounding * size_t(chunks)) << "batch " << batch;
+    EXPECT_EQ(held, counted) << "batch " << batch;
+    EXPECT_LE(held, RTSP_WATCH_QUEUE_MAX + kReport) << "batch " << batch;
     if (full_at >= 0) {
       // a whole batch after the queue was full: every report was refused
       EXPECT_EQ(chunks, chunks_before) << "the full queue took more";
@@ -486,8 +495,9 @@ TEST(NetFlood, SendQueueOfAServerThatStopsReadingHoldsItsLimit) {
     if (counted >= RTSP_WATCH_QUEUE_MAX) full_at = batch;
   }
   printf("[ figures  ] a server that stops reading: %d reports sent, the queue was full after %d; "
-         "%d chunks counted as %u bytes, holding %zu bytes (at most %zu) against a limit of %u\n",
-         (batch + 1) * kBatch, (full_at + 1) * kBatch, chunks, counted, held, most, RTSP_WATCH_QUEUE_MAX);
+         "%d chunks counted as %u bytes, holding %zu bytes (at most %zu) against a limit of %u "
+         "and %zu bytes a report\n",
+         (batch + 1) * kBatch, (full_at + 1) * kBatch, chunks, counted, held, most, RTSP_WATCH_QUEUE_MAX, kReport);
   EXPECT_GE(full_at, 0) << "the queue never reached its limit";
   EXPECT_TRUE(finish_session(s, rec));
 }

@@ -821,6 +821,54 @@ TEST(PayloadTable, PaddingOnlyPacketsAreTakenByEveryKind) {
   }
 }
 
+// An audio packet with no audio in it is taken like one of padding only and
+// describes nothing: a G.711 packet whose payload is all header extension,
+// an AAC packet that ends with its AU header section (whatever size the AU
+// header announces). The packet is left as it came. One byte of audio more
+// is a frame.
+TEST(PayloadTable, AudioPacketsWithNoAudioAreTakenAndDescribeNothing) {
+  auto long_ext = [](int words) {
+    rtpb::DevExt e = ext(0, 1);
+    e.words = words;
+    return e;
+  };
+  const rtpb::DevExt e16 = long_ext(16), e100 = long_ext(100), e4 = long_ext(4);  // 80, 416, 32 bytes of header
+  const Bytes section = {0x00, 0x10, 0x05, 0xF8};  // one AU header: 191 bytes
+  struct Case {
+    const char* name;
+    int kind;
+    Bytes pkt;
+    int rc;
+    uint32_t size;  // of the frame described
+  } cases[] = {
+      {"G.711, all header extension", MEDIA_PAYLOAD_G711, rtpb::packet(8, 1, 800, {}, &e16), 0, 0},
+      {"G.711, a long header extension", MEDIA_PAYLOAD_G711, rtpb::packet(0, 2, 800, {}, &e100), 0, 0},
+      {"G.711, a byte after the extension", MEDIA_PAYLOAD_G711, rtpb::packet(8, 3, 800, {0xD5}, &e16), 1, 1},
+      {"AAC, the AU header section alone", MEDIA_PAYLOAD_AAC, rtpb::packet(97, 1, 800, section), 0, 0},
+      {"AAC, the section announcing no bytes", MEDIA_PAYLOAD_AAC, rtpb::packet(97, 2, 800, {0x00, 0x10, 0, 0}), 0, 0},
+      {"AAC, header extension and the section", MEDIA_PAYLOAD_AAC, rtpb::packet(97, 3, 800, section, &e4), 0, 0},
+      {"AAC, the section and padding", MEDIA_PAYLOAD_AAC, rtpb::padded(rtpb::packet(97, 4, 800, section), 8), 0, 0},
+      {"AAC, a byte after the section", MEDIA_PAYLOAD_AAC, rtpb::packet(97, 5, 800, cat({section, {0x21}})), 1, 8},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.pkt.size(), media_payload_handler(c.kind)->min_len);
+    frm_hdr_t audio{};
+    audio.size = 0xDEAD;
+    const Bytes sent = c.pkt;
+    media_payload_io_t io{c.pkt.data(), int(c.pkt.size()), 8000, 0, nullptr, &audio};
+    EXPECT_EQ(media_payload_fill(nullptr, c.kind, &io), c.rc);
+    EXPECT_EQ(io.frame, nullptr);
+    if (c.rc == 1) {
+      EXPECT_EQ(audio.size, c.size);
+      continue;
+    }
+    EXPECT_EQ(audio.data, nullptr) << "described " << audio.size << " bytes";
+    EXPECT_EQ(audio.size, 0xDEADu);
+    EXPECT_EQ(c.pkt, sent) << "the packet was written";
+  }
+}
+
 TEST(FramePool, ClassesGrowAndTrim) {
   testing::internal::CaptureStderr();
   buf_pool_t* big = buf_pl_get(int(FRM_SIZE));

@@ -112,6 +112,40 @@ TEST(RtspWatch, BackPressureQueuesInOrderAndCapsTheQueue) {
   rtsp_sched_del(&w.w->base);
 }
 
+// A write whose chunk record cannot be allocated is refused whole: nothing
+// of it is queued or sent, the count is unchanged, and what was taken
+// before and after it goes out in order. A write that meets an empty queue
+// needs no record: the socket takes what it can and the rest waits as it is.
+TEST(RtspWatch, WriteWithoutMemoryIsRefusedWhole) {
+  struct Seam {
+    ~Seam() { rtsp_test_fail_chunk_records(0); }
+  } seam;
+  Pair p;
+  Watch w(p.fds[0]);
+  rtsp_test_fail_chunk_records(1000);
+  const std::string a(100000, 'a'), b(1000, 'b'), c(2000, 'c');
+  ASSERT_EQ(rtsp_watch_write(w.w, block_of(a), uint32_t(a.size())), 0);
+  EXPECT_EQ(w.w->q_count, 0);
+  EXPECT_TRUE(events_of(w.w) & J_EVENT_WRITE);
+  const uint32_t before = w.w->queued;
+  EXPECT_GT(before, 0u);
+  EXPECT_EQ(rtsp_watch_write(w.w, block_of(b), uint32_t(b.size())), -1);
+  EXPECT_EQ(w.w->q_count, 0);
+  EXPECT_EQ(w.w->queued, before);
+  rtsp_test_fail_chunk_records(0);
+  ASSERT_EQ(rtsp_watch_write(w.w, block_of(c), uint32_t(c.size())), 0);
+  EXPECT_EQ(w.w->q_count, 1);
+  EXPECT_GT(w.w->queued, before);
+  rtsp_watch_attach(w.w);
+  std::string got = p.drain(a.size() + c.size());
+  EXPECT_EQ(got.size(), a.size() + c.size());
+  EXPECT_TRUE(got == a + c);
+  for (int i = 0; i < 100 && (events_of(w.w) & J_EVENT_WRITE); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(events_of(w.w) & J_EVENT_WRITE, 0);
+  rtsp_sched_del(&w.w->base);
+}
+
 TEST(RtspWatch, SendMessageNeedsWatchAndMessage) {
   testing::internal::CaptureStderr();
   rtsp_msg_t m{};

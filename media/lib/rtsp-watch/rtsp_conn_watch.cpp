@@ -2,6 +2,7 @@
 // TCP connection on a media loop thread and sends requests through a queue
 // of at most 256 KiB.
 #include <errno.h>
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,10 +13,27 @@
 #include <cstring>
 
 #include "media/lib/rtsp-watch/rtsp_internal.h"
+#include "media/media_test_seams.h"
 
 namespace {
 
 rtsp_watch_t* of(gsource_t* src) { return reinterpret_cast<rtsp_watch_t*>(src); }
+
+// What a block counts against the send queue's limit: all the allocator
+// gives it, not only the bytes asked for.
+uint32_t charge_of(const void* block) { return uint32_t(malloc_usable_size(const_cast<void*>(block))); }
+
+void uncharge(rtsp_watch_t* w, uint32_t n) { w->queued = w->queued > n ? w->queued - n : 0; }
+
+// Test code may make the next chunk records fail to allocate.
+std::atomic<int> failing_records{0};
+
+rtsp_chunk_t* chunk_record_new() {
+  int n = failing_records.load();
+  while (n > 0)
+    if (failing_records.compare_exchange_weak(n, n - 1)) return nullptr;
+  return static_cast<rtsp_chunk_t*>(calloc(1, sizeof(rtsp_chunk_t)));
+}
 
 // 0 all sent, RTSP_ERR_AGAIN would block (offset advanced), RTSP_ERR_IO another error,
 // RTSP_ERR_FAILED a bad offset.
@@ -102,7 +120,8 @@ int rtsp_watch_flush(rtsp_watch_t* w) {
       w->cur = c->data;
       w->cur_len = c->len;
       w->cur_off = 0;
-      w->queued = w->queued > c->len ? w->queued - c->len : 0;
+      // the block stays counted until it is sent
+      uncharge(w, charge_of(c));
       free(c);
     }
     int rc = rtsp_send_all(w->cur_len, &w->cur_off, w->base.fd, w->cur, &w->send_err);
@@ -114,6 +133,7 @@ int rtsp_watch_flush(rtsp_watch_t* w) {
       j_mutex_unlock(w->mutex);
       return 0;
     }
+    uncharge(w, charge_of(w->cur));
     free(w->cur);
     w->cur = nullptr;
     w->cur_len = w->cur_off = 0;
@@ -173,44 +193,54 @@ rtsp_watch_t* rtsp_watch_new(int sock, rtsp_s* s) {
 
 void rtsp_watch_attach(rtsp_watch_t* w) { rtsp_sched_add(&w->base, 5); }
 
+// The send queue counts each block it holds and each chunk record by what
+// the allocator gives them; the block being sent stays counted until it is
+// sent. A write is taken while the count is below the limit, so the queue
+// holds at most its limit and one message more. A write that meets an empty
+// queue goes out at once; what the socket does not take becomes the block
+// being sent as it is, so no byte of a message goes out unless all of it is
+// taken. A write that cannot be queued (the queue full, a chunk record that
+// cannot be had) is refused whole and the count is unchanged.
 int rtsp_watch_write(rtsp_watch_t* w, uint8_t* block, uint32_t len) {
-  int result;
   j_mutex_lock(w->mutex);
-  uint32_t sent = 0;
   if (!w->cur && !w->q_tail) {
+    uint32_t sent = 0;
     int rc = rtsp_send_all(len, &sent, w->base.fd, block, &w->send_err);
-    if (rc != RTSP_ERR_AGAIN) {
-      free(block);
-      j_mutex_unlock(w->mutex);
-      return rc;
-    }
-  }
-  if (w->queued < RTSP_WATCH_QUEUE_MAX) {
-    auto* c = static_cast<rtsp_chunk_t*>(calloc(1, sizeof(rtsp_chunk_t)));
-    if (sent) {
-      c->len = len - sent;
-      c->data = static_cast<uint8_t*>(malloc(c->len));
-      memcpy(c->data, block + sent, c->len);
-      free(block);
+    if (rc == RTSP_ERR_AGAIN) {
+      w->cur = block;
+      w->cur_len = len;
+      w->cur_off = sent;
+      w->queued += charge_of(block);
+      add_write_interest(w);
+      rc = 0;
     } else {
-      c->data = block;
-      c->len = len;
+      free(block);
     }
+    j_mutex_unlock(w->mutex);
+    return rc;
+  }
+  int result = RTSP_ERR_AGAIN;
+  rtsp_chunk_t* c = w->queued < RTSP_WATCH_QUEUE_MAX ? chunk_record_new() : nullptr;
+  if (c) {
+    c->data = block;
+    c->len = len;
     c->next = w->q_head;
     if (w->q_head) w->q_head->prev = c;
     w->q_head = c;
     if (!w->q_tail) w->q_tail = c;
     w->q_count++;
-    w->queued += c->len;
+    w->queued += charge_of(block) + charge_of(c);
     add_write_interest(w);
     result = 0;
   } else {
+    if (w->queued < RTSP_WATCH_QUEUE_MAX) result = RTSP_ERR_FAILED;
     free(block);
-    result = RTSP_ERR_AGAIN;
   }
   j_mutex_unlock(w->mutex);
   return result;
 }
+
+void rtsp_test_fail_chunk_records(int n) { failing_records.store(n); }
 
 int rtsp_watch_send_message(rtsp_msg_t* msg, rtsp_watch_t* w) {
   if (!w) {
@@ -223,8 +253,8 @@ int rtsp_watch_send_message(rtsp_msg_t* msg, rtsp_watch_t* w) {
             "g_return_val_if_fail\"message != NULL\"");
     return RTSP_ERR_ARG;
   }
-  // The block handed on holds the text alone: a queued block is counted
-  // against the queue's limit by its length, so no room may hide behind it.
+  // The block handed on holds the text alone: the queue counts a block by
+  // all the allocator gives it, which is then the text and its rounding.
   char text[RTSP_TEXT_MAX];
   int n = rtsp_msg_to_text(msg, text);
   if (n <= 0) return n < 0 ? n : 0;

@@ -28,7 +28,7 @@ typedef struct rtsp_watch {
   uint8_t* cur;          // block being sent
   uint32_t cur_off;
   uint32_t cur_len;
-  uint32_t queued;
+  uint32_t queued;       // held by the queued blocks, their records and `cur`
   int32_t send_err;
   j_mutex_t* mutex;
   rtsp_reader_t* reader;

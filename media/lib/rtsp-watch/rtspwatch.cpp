@@ -1072,7 +1072,7 @@ size_t rtsp_test_send_queue_held(rtsp_s* s, uint32_t* counted, int* chunks) {
   if (rtsp_watch_t* w = s->watch) {
     j_mutex_lock(w->mutex);
     if (w->cur) held += malloc_usable_size(w->cur);
-    for (rtsp_chunk_t* c = w->q_head; c; c = c->next) held += malloc_usable_size(c->data);
+    for (rtsp_chunk_t* c = w->q_head; c; c = c->next) held += malloc_usable_size(c->data) + malloc_usable_size(c);
     *counted = w->queued;
     *chunks = w->q_count;
     j_mutex_unlock(w->mutex);
