@@ -9,8 +9,8 @@
 # its dictionary, keeps what it finds in build-fuzz/fuzz-corpus/TARGET/ and
 # writes crashing inputs to build-fuzz/fuzz-artifacts/. With
 # KESTRUNE_FUZZ_MINIMISE=1 the committed corpus is replaced afterwards by the
-# smallest set of inputs that covers as much as the committed and found
-# ones together. More libFuzzer options may follow SECONDS. The data_channel
+# smallest set of inputs that reaches every edge the committed and found ones
+# reach together. More libFuzzer options may follow SECONDS. The data_channel
 # target takes inputs of up to 65,800 bytes unless a -max_len is given.
 set -euo pipefail
 
@@ -97,9 +97,12 @@ if [ "${KESTRUNE_FUZZ_MINIMISE:-0}" = 1 ]; then
   merged="$build/fuzz-merged/$target"
   rm -rf "$merged"
   mkdir -p "$merged"
-  "$build/bin/fuzz_$target" -merge=1 -close_fd_mask=3 "$merged" "$committed" "$work"
-  # Seeds typed by hand keep their names; the rest are named by content.
-  find "$committed" -type f ! -name '*[!0-9a-f]*' -delete
+  # Edges only, and the smallest set that covers them: counting how often an
+  # edge is hit would keep hundreds of inputs.
+  "$build/bin/fuzz_$target" -set_cover_merge=1 -use_counters=0 -close_fd_mask=3 "$merged" "$committed" "$work"
+  # Seeds typed by hand keep their names; the rest are named by content (the
+  # 40 hex digits of their SHA-1), and only those are replaced.
+  find "$committed" -type f -regextype posix-extended -regex '.*/[0-9a-f]{40}' -delete
   for f in "$merged"/*; do
     cmp -s "$f" "$committed/$(basename "$f")" 2>/dev/null && continue
     found=0
