@@ -13,10 +13,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -113,6 +115,18 @@ class GstPeer {
   }
 
   int port() const { return port_; }
+
+  // The server's standard error so far (the last 16 kB of it).
+  std::string server_errors() const {
+    if (log_ < 0) return "";
+    off_t size = lseek(log_, 0, SEEK_END);
+    off_t from = size > 16384 ? size - 16384 : 0;
+    std::string text(size_t(size - from), '\0');
+    ssize_t n = pread(log_, text.data(), text.size(), from);
+    text.resize(n > 0 ? size_t(n) : 0);
+    return text;
+  }
+
   static std::string host() {
     const char* ip = getenv("MEDIA_PEER_NETNS") ? getenv("MEDIA_PEER_IP") : nullptr;
     return ip ? ip : "127.0.0.1";
@@ -142,18 +156,58 @@ class GstPeer {
     return std::string::npos;
   }
 
-  // The server's standard error so far (the last 16 kB of it).
-  std::string server_errors() const {
-    if (log_ < 0) return "";
-    off_t size = lseek(log_, 0, SEEK_END);
-    off_t from = size > 16384 ? size - 16384 : 0;
-    std::string text(size_t(size - from), '\0');
-    ssize_t n = pread(log_, text.data(), text.size(), from);
-    text.resize(n > 0 ? size_t(n) : 0);
-    return text;
-  }
-
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1, log_ = -1;
   int port_ = 0;
+};
+
+// What a case against the server shows where it fails: the client's log (the
+// process's standard error, captured from construction to end_capture())
+// and the standard error of every server it watches. Declared after the
+// servers, so that it reports while they still hold their output; it ends
+// the capture also where an assertion leaves the case early.
+class GstFailureOutput {
+ public:
+  GstFailureOutput() : first_part_(parts()) {
+    testing::internal::CaptureStderr();
+    capturing_ = true;
+  }
+  ~GstFailureOutput() {
+    end_capture();
+    const testing::TestResult* r = result();
+    bool failed = false;
+    for (int i = first_part_; r && i < r->total_part_count(); ++i) failed |= r->GetTestPartResult(i).failed();
+    if (!failed) return;
+    std::string text = "---- the client's log ----\n" + shown(client_log_);
+    for (auto& [name, peer] : peers_) text += "---- standard error of " + name + " ----\n" + shown(peer->server_errors());
+    fprintf(stderr, "%s---- end ----\n", text.c_str());
+  }
+  GstFailureOutput(const GstFailureOutput&) = delete;
+  GstFailureOutput& operator=(const GstFailureOutput&) = delete;
+
+  void watch(const GstPeer& peer, const std::string& name) { peers_.push_back({name, &peer}); }
+
+  // Ends the capture; the client's log.
+  const std::string& end_capture() {
+    if (capturing_) client_log_ = testing::internal::GetCapturedStderr();
+    capturing_ = false;
+    return client_log_;
+  }
+
+ private:
+  static const testing::TestResult* result() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    return info ? info->result() : nullptr;
+  }
+  static std::string shown(const std::string& text) {
+    if (text.empty()) return "(nothing)\n";
+    return text.back() == '\n' ? text : text + "\n";
+  }
+  // Failures recorded before construction belong to someone else.
+  static int parts() { return result() ? result()->total_part_count() : 0; }
+
+  int first_part_;
+  bool capturing_ = false;
+  std::string client_log_;
+  std::vector<std::pair<std::string, const GstPeer*>> peers_;
 };

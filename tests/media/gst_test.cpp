@@ -77,7 +77,8 @@ void run_case(const GstCase& c, const std::vector<std::string>& extra = {}, bool
   auto& rec = make_recorder();
   rtsp_s* s = new_session(&rec);
   std::string url = "rtsp://" + GstPeer::host() + ":" + std::to_string(peer.port()) + "/test";
-  testing::internal::CaptureStderr();
+  GstFailureOutput out;
+  out.watch(peer, "the server");
   ASSERT_EQ(rtsp_session_open(s, url.c_str(), c.transport, "admin", c.password), 0);
   rtsp_session_play(s, 0, 0);
   if (c.plays) {
@@ -99,8 +100,7 @@ void run_case(const GstCase& c, const std::vector<std::string>& extra = {}, bool
   } else {
     EXPECT_TRUE(rec.wait([](MediaRecorder& r) { return !r.reasons.empty(); }, kPeerWaitMs));
   }
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err.find("s3cret"), std::string::npos);
+  EXPECT_EQ(out.end_capture().find("s3cret"), std::string::npos);
   EXPECT_TRUE(finish_session(s, rec));
   if (!c.plays) {
     EXPECT_TRUE(rec.has_reason(254));
@@ -146,22 +146,36 @@ TEST(NetnsGst, Multicast) {
 // The server ends a session that shows no sign of life for 10 s and sends
 // no RTCP, so no receiver report refreshes the session: only the keep-alive
 // keeps a stream going, over TCP and UDP alike, for a whole minute.
+//
+// Each session has a server of its own. The server's media is shared
+// between the sessions of one server, every PLAY asks for "Range:
+// npt=0.000-", and the second session's PLAY seeks the shared pipeline
+// while it runs: GStreamer's server may abort over that or hang its request
+// thread.
 TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
-  GstPeer peer;
-  std::string why;
-  if (!peer.start({"--session-timeout", "10", "--no-rtcp"}, &why)) GTEST_SKIP() << why;
+  const int transports[] = {0, 1};
+  const char* const names[] = {"interleaved", "udp"};
+  GstPeer peers[2];
+  for (auto& peer : peers) {
+    std::string why;
+    if (!peer.start({"--session-timeout", "10", "--no-rtcp"}, &why)) {
+      if (!HasFailure()) GTEST_SKIP() << why;
+      return;
+    }
+  }
   rtsp_watch_init(1, 0.1, 0.008);
-  const std::string url = "rtsp://" + GstPeer::host() + ":" + std::to_string(peer.port()) + "/test";
-  testing::internal::CaptureStderr();
+  GstFailureOutput out;
+  for (int i = 0; i < 2; ++i) out.watch(peers[i], std::string("the ") + names[i] + " session's server");
   struct Run {
     MediaRecorder* rec;
     rtsp_s* s;
   };
   std::vector<Run> runs;
-  for (int transport : {0, 1}) {
+  for (int i = 0; i < 2; ++i) {
+    const std::string url = "rtsp://" + GstPeer::host() + ":" + std::to_string(peers[i].port()) + "/test";
     auto& rec = make_recorder();
     rtsp_s* s = new_session(&rec);
-    ASSERT_EQ(rtsp_session_open(s, url.c_str(), transport, nullptr, nullptr), 0);
+    ASSERT_EQ(rtsp_session_open(s, url.c_str(), transports[i], nullptr, nullptr), 0);
     rtsp_session_play(s, 0, 0);
     runs.push_back({&rec, s});
   }
@@ -171,9 +185,10 @@ TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
     for (auto& p : r.packets) v += p.kind == 0;
     return v;
   };
-  for (auto& r : runs) {
-    EXPECT_TRUE(r.rec->wait([](MediaRecorder& m) { return !m.packets.empty(); }, 30000));
-    EXPECT_EQ(rtsp_test_session_timeout(r.s), 10);
+  for (size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_TRUE(runs[i].rec->wait([](MediaRecorder& m) { return !m.packets.empty(); }, kPeerWaitMs));
+    EXPECT_EQ(rtsp_test_session_timeout(runs[i].s), 10);
   }
   // A minute of playing, then the stream must still be handing out packets:
   // more come (a hang bound only; a session the server ended sends none).
@@ -184,13 +199,13 @@ TEST(SlowGst, KeepAliveHoldsTheSessionWithoutRtcp) {
     before.push_back(video(*r.rec));
   }
   for (size_t i = 0; i < runs.size(); ++i) {
-    SCOPED_TRACE(i == 0 ? "interleaved" : "udp");
+    SCOPED_TRACE(names[i]);
     const size_t was = before[i];
     EXPECT_TRUE(runs[i].rec->wait([&](MediaRecorder& m) { return video(m) > was; }, 60000));
   }
-  testing::internal::GetCapturedStderr();
+  out.end_capture();
   for (size_t i = 0; i < runs.size(); ++i) {
-    SCOPED_TRACE(i == 0 ? "interleaved" : "udp");
+    SCOPED_TRACE(names[i]);
     EXPECT_TRUE(finish_session(runs[i].s, *runs[i].rec));
   }
 }
@@ -227,7 +242,8 @@ TEST(SlowGst, SdkStreamHandsOutFrames) {
   vmx_stream_set_credentials("admin", "s3cret");
   std::string url = "rtsp://127.0.0.1:" + std::to_string(peer.port()) + "/test";
   vmx_stream_t* s = vmx_stream_new(url.c_str(), &block);
-  testing::internal::CaptureStderr();
+  GstFailureOutput out;
+  out.watch(peer, "the server");
   ASSERT_EQ(vmx_stream_open(s, 1), 0);
   {
     std::unique_lock<std::mutex> g(seen.mu);
@@ -238,7 +254,7 @@ TEST(SlowGst, SdkStreamHandsOutFrames) {
     EXPECT_EQ(seen.h, 480);
   }
   vmx_stream_close(s);
-  testing::internal::GetCapturedStderr();
+  out.end_capture();
   EXPECT_EQ(vmx_net_uninit(), 0);
   rtsp_watch_init(1, 0.1, 0.008);
 }

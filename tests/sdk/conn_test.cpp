@@ -506,15 +506,26 @@ TEST_F(NetRequest, AnswerFromAnotherDeviceDoesNotEndTheRequest) {
 }
 
 TEST_F(NetRequest, ClosingEndsPendingRequestsBeforeItReturns) {
+  // The device answers neither request, and both have reached it before the
+  // close: neither can have ended by an answer, nor (the request timer
+  // stopped) by its time-out on a slow machine.
+  struct TimerStopped {
+    TimerStopped() { vmx_test_req_timer_manual(1); }
+    ~TimerStopped() { vmx_test_req_timer_manual(0); }
+  } timer_stopped;
   sim::CtlScript silent;
   silent.action = sim::CtlAction::Silence;
   dev.script("GET_NET_DEV_PARAM_TIME", silent);
+  dev.script("GET_NET_DEV_PARAM_VERSION", silent);
   open_logged_in();
   EventLog a;
   vmx_cb_t block{0, &a, EventLog::req_cb};
   ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 3, nullptr, 0, &block));
   ASSERT_EQ(0, vmx_net_dev_cfg_get(conn, 1, nullptr, 0, &block));
-  ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_TIME", 1, 2000));
+  // Hang bounds only: neither request can end by now.
+  ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_TIME", 1, 10000));
+  ASSERT_TRUE(dev.wait_count("GET_NET_DEV_PARAM_VERSION", 1, 10000));
+  EXPECT_EQ(0u, a.size());
   vmx_net_dev_close(conn);
   conn = nullptr;
   auto all = a.all();
