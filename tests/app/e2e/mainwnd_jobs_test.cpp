@@ -403,7 +403,7 @@ TEST_F(MainWndJobs, AControlCloseBeforeTheHundredLeavesTheJobToItsDataChannel) {
     int command;
     int at;               // the percent the device reports before its control connection closes
     End end;              // what its data channel does afterwards
-    int data_timeout_s;   // of the data channel (0: the library's own)
+    int data_timeout_s;   // of the data channel, seconds (0: the library's own)
     double scale;
     const char* percent;  // the row's end
     const char* state;
@@ -414,10 +414,11 @@ TEST_F(MainWndJobs, AControlCloseBeforeTheHundredLeavesTheJobToItsDataChannel) {
       {"upgrade, the data channel closes", ID_MENU_UPGRADE, 78, End::DataClose, 0, kJobScale, "-78", "UpgradeFailed"},
       {"import, the data channel closes", ID_MENU_PARAM_IMPORT, 1, End::DataClose, 0, kJobScale, "-1", "IOError"},
       // With 1 s polls the stall limit is 180 s away: the channel's own
-      // time-out ends the job.
-      {"upgrade, the data channel times out", ID_MENU_UPGRADE, 78, End::Silent, 2, 1.0, "-78", "UpgradeFailed"},
-      // The channel's 60 s are far beyond the shortened stall limit.
-      {"upgrade, the data channel stalls", ID_MENU_UPGRADE, 78, End::Silent, 0, kJobScale, "-78", "UpgradOutTime"},
+      // time-out ends the job. Its time-out is several keepalives long, so
+      // that a late answer on a loaded machine does not end the upload.
+      {"upgrade, the data channel times out", ID_MENU_UPGRADE, 78, End::Silent, 10, 1.0, "-78", "UpgradeFailed"},
+      // The channel's time-out is far beyond the shortened stall limit.
+      {"upgrade, the data channel stalls", ID_MENU_UPGRADE, 78, End::Silent, 240, kJobScale, "-78", "UpgradOutTime"},
   };
   const std::string ip = kIp[1];
   DataScriptScope scope(s_->data, sim::DataScript{});
