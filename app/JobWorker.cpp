@@ -226,9 +226,20 @@ int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev) {
       ZK_LOG(LOG_WARN, "event_callback: dev %s may offline, event notify VMX_EVENT_CLOSE (%d)\n",
              SlotAddress(*slot).c_str(), ev->id);
       std::lock_guard<std::recursive_mutex> g(slot->lock);
+      if (slot->pUsrHdl == nullptr) return 0;
       const int p = slot->percent.load();
+      // A device that restarts after taking the whole file closes both its
+      // connections, and this close may come before the data channel hands
+      // on the 100: while the accepted upload's channel is open, the close is
+      // noted and the channel's own end decides the job.
+      if (slot->accepted.load() && !slot->finished.load() && !slot->refused.load() && p >= 1 && p <= 99) {
+        slot->ctlClosed = true;
+        ZK_LOG(LOG_WARN, "event_callback: dev %s closed its control connection at %d %%, the data channel decides\n",
+               SlotAddress(*slot).c_str(), p);
+        return 0;
+      }
       // A refusal keeps the device's code.
-      if (slot->pUsrHdl != nullptr && p >= 0 && p < 100 && !slot->refused.load()) slot->percent = -p;
+      if (p >= 0 && p < 100 && !slot->refused.load()) slot->percent = -p;
       return 0;
     }
     case 1012:  // the device's alarm submission
@@ -312,6 +323,13 @@ int __progress_cb(vmx_progress_cb_t* block, int percent) {
     else if (percent > 0) slot->refused = true;
   } else if (percent == 100) {
     slot->finished = true;
+  } else if (percent >= -3 && percent < 0 && slot->ctlClosed.load()) {
+    // The data channel itself ended (closed, failed or timed out) after the
+    // control connection had closed: the failure that close gives, minus
+    // the percent reached. A code the device reports stays as it is.
+    const int p = slot->percent.load();
+    if (p >= 1 && p <= 99) percent = -p;
+    else if (p < 0) percent = p;
   }
   slot->percent = percent;
   ZK_LOG(LOG_DEBUG, "__progress_cb dev %s progress %d\n", SlotAddress(*slot).c_str(), percent);
@@ -421,6 +439,7 @@ int OpenUpload(TaskSlot* slot, const std::string& addr,
   slot->accepted = false;
   slot->refused = false;
   slot->finished = false;
+  slot->ctlClosed = false;
   vmx_upload_handle_t* h = open(url, &file_cb, &progress_cb);
   slot->session = h;
   if (h == nullptr) {

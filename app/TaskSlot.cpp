@@ -40,6 +40,7 @@ void ResetTaskSlots() {
     s.accepted = false;
     s.refused = false;
     s.finished = false;
+    s.ctlClosed = false;
     s.pUsrHdl = nullptr;
     s.session = nullptr;
     s.notify.user = &s;
@@ -98,6 +99,7 @@ int LogoutDev(int index) {
   s.accepted = false;
   s.refused = false;
   s.finished = false;
+  s.ctlClosed = false;
   s.upgFlag = 0;
   s.thread = false;
   s.nUsing = 0;  // last: a concurrent allocation never sees a half-released slot

@@ -61,6 +61,9 @@ struct TaskSlot {
   std::atomic<bool> accepted{false};
   std::atomic<bool> refused{false};
   std::atomic<bool> finished{false};
+  // The control connection closed while the accepted upload's data channel
+  // was open: the channel's own end decides the job.
+  std::atomic<bool> ctlClosed{false};
   std::atomic<unsigned> job{0};      // counts the jobs that took the slot
   vmx_conn_t* pUsrHdl = nullptr;
   void* session = nullptr;           // upload handle or export stream

@@ -220,6 +220,52 @@ TEST_F(JobCallbacks, TheFirstValueAnswersTheOpeningAndAHundredStays) {
   EXPECT_EQ(JobStateText(5), JobStateText(50));
 }
 
+TEST_F(JobCallbacks, AControlCloseDuringAnAcceptedUploadLeavesTheEndToTheDataChannel) {
+  vmx_progress_cb_t block{slot_, nullptr};
+  vmx_conn_cb_t events{slot_, nullptr};
+  int conn = 0;  // stands in for the job's connection; never used as one
+  struct {
+    const char* name;
+    std::vector<int> values;  // progress values in order; 0: the control connection closes
+    bool over_at_close;       // the job has ended right after the (first) close
+    int percent;
+    bool finished;
+  } cases[] = {
+      {"100 after the close", {1, 78, 0, 100}, false, 100, true},
+      {"100 after the close at once", {1, 0, 100, -1}, false, 100, true},
+      {"two closes, then 100", {1, 40, 0, 0, 100}, false, 100, true},
+      // The failure the close gives by itself: minus the percent reached.
+      {"the data channel closes after it", {1, 78, 0, -1}, false, -78, false},
+      {"the data channel times out after it", {1, 0, -3}, false, -1, false},
+      {"the data channel fails twice after it", {1, 78, 0, -1, -2}, false, -78, false},
+      {"the data channel has failed before", {1, 40, -1, 0}, true, -1, false},
+      {"the device reports a bad file after it", {1, 20, 0, -12}, false, -12, false},
+      {"not accepted yet", {0}, false, 0, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetTaskSlots();
+    slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn);
+    bool closed = false;
+    for (int v : c.values) {
+      if (v == 0) {
+        vmx_event_t close{VMX_EVENT_CLOSE, 0, 0, nullptr};
+        EXPECT_EQ(event_callback(&events, &close), 0);
+        if (!closed) {
+          EXPECT_EQ(JobOver(*slot_), c.over_at_close);
+        }
+        closed = true;
+      } else {
+        EXPECT_EQ(__progress_cb(&block, v), 0);
+      }
+    }
+    EXPECT_EQ(slot_->percent.load(), c.percent);
+    EXPECT_EQ(slot_->finished.load(), c.finished);
+    EXPECT_FALSE(slot_->refused.load());
+    slot_->pUsrHdl = nullptr;
+  }
+}
+
 TEST_F(JobCallbacks, AnExportReplacesItsTargetOnlyWithTheWholeFile) {
   const std::string earlier = "earlier parameters";
   std::string whole(5000, '\0');

@@ -101,6 +101,15 @@ bool DataServer::wait_id(uint16_t id, size_t n, int timeout_ms) {
   });
 }
 
+void DataServer::send_status(const std::string& local, uint32_t value) {
+  std::lock_guard<std::mutex> g(mu_);
+  for (const DataSession& s : sessions_) {
+    if (s.closed || s.local != local || (s.open_id != 0x0100 && s.open_id != 0x0800)) continue;
+    send_locked(s.conn, data_msg(uint16_t(s.open_id + 2), 1, 0, ++out_seq_, be32s(value)));
+    if (value == 100) after_done(s.conn);
+  }
+}
+
 DataSession* DataServer::find(int cid) {
   for (auto& s : sessions_)
     if (s.conn == cid) return &s;

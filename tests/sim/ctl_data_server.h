@@ -98,6 +98,11 @@ class DataServer : public CtlTcpServer {
   bool wait_sessions(size_t n, int timeout_ms);
   size_t count_id(uint16_t id) const;
   bool wait_id(uint16_t id, size_t n, int timeout_ms);
+  // Uploads: sends a status of `value` on the open upload sessions that
+  // reached the address `local`, as a device does unasked once it has
+  // checked the file; a status of 100 is followed by the restart of
+  // DataScript::close_after_done_ms.
+  void send_status(const std::string& local, uint32_t value);
 
  protected:
   void on_accept(int cid) override;

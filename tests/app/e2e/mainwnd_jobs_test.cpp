@@ -12,14 +12,17 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "app/AppLog.h"
 #include "app/OptionObject.h"
 #include "app/QuorvaneDlg.h"
 #include "app/TaskSlot.h"
 #include "app/UpgradeFileDlg.h"
 #include "compat/ui/testing.h"
+#include "sdk/vmx_test_seams.h"
 #include "search/vuri_zer_test.h"
 #include "sim/ctl_data_server.h"
 #include "sim/ctl_server.h"
@@ -235,7 +238,9 @@ TEST_F(MainWndJobs, FailuresEndWithTheirTexts) {
       std::string progress;
       std::vector<std::string> texts;
     } want[] = {
-        {kIp[6], "-37", {P("UpgradeFailed")}},
+        // Its control connection's close waits for the data channel, which
+        // says nothing more: the channel's time-out or the stall limit.
+        {kIp[6], "-37", {P("UpgradeFailed"), P("UpgradOutTime")}},
         {kIp[7], "-50", {P("UpgradOutTime")}},
         {kIp[8], "0", {P("ErrorPassword")}},
         // The library's connect time-out, or the end of the log-in wait.
@@ -369,6 +374,117 @@ TEST_F(MainWndJobs, UploadsThatEndInARestartAreFinished) {
       EXPECT_TRUE(sessions[before].file == Slurp(file));
       ClearRows(d, true);
       EXPECT_TRUE(JobRow(d, kIp[1]).empty());
+    }
+    ui::test::SetTimeScale(kJobScale);
+  });
+}
+
+// The text the application log gained from `from` on.
+std::string LogFrom(const std::string& path, size_t from) {
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(from));
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+size_t LogSize(const std::string& path) {
+  std::error_code ec;
+  const auto n = fs::file_size(path, ec);
+  return ec ? 0 : static_cast<size_t>(n);
+}
+
+TEST_F(MainWndJobs, AControlCloseBeforeTheHundredLeavesTheJobToItsDataChannel) {
+  const std::string file = WriteFile(fixture_.dir() + "/fw.bin", RandomBytes(20000, 14));
+  dialog_ = ChooseFileAndStart(file);
+  enum class End { Hundred, DataClose, Silent };
+  struct {
+    const char* name;
+    int command;
+    int at;               // the percent the device reports before its control connection closes
+    End end;              // what its data channel does afterwards
+    int data_timeout_s;   // of the data channel, seconds (0: the library's own)
+    double scale;
+    const char* percent;  // the row's end
+    const char* state;
+  } cases[] = {
+      {"upgrade, 100 later", ID_MENU_UPGRADE, 78, End::Hundred, 0, kJobScale, "100", "UpgradeFinish"},
+      {"import, 100 later", ID_MENU_PARAM_IMPORT, 1, End::Hundred, 0, kJobScale, "100", "UpgradeFinish"},
+      // The failure that the control connection's close gives.
+      {"upgrade, the data channel closes", ID_MENU_UPGRADE, 78, End::DataClose, 0, kJobScale, "-78", "UpgradeFailed"},
+      {"import, the data channel closes", ID_MENU_PARAM_IMPORT, 1, End::DataClose, 0, kJobScale, "-1", "IOError"},
+      // With 1 s polls the stall limit is 180 s away: the channel's own
+      // time-out ends the job. Its time-out is several keepalives long, so
+      // that a late answer on a loaded machine does not end the upload.
+      {"upgrade, the data channel times out", ID_MENU_UPGRADE, 78, End::Silent, 10, 1.0, "-78", "UpgradeFailed"},
+      // The channel's time-out is far beyond the shortened stall limit.
+      {"upgrade, the data channel stalls", ID_MENU_UPGRADE, 78, End::Silent, 240, kJobScale, "-78", "UpgradOutTime"},
+  };
+  const std::string ip = kIp[1];
+  DataScriptScope scope(s_->data, sim::DataScript{});
+  struct DataTimeoutScope {
+    ~DataTimeoutScope() { vmx_test_set_data_timeout(0); }
+  } timeout_scope;
+  Run([&](CQuorvaneDlg& d) {
+    const std::string log = log_file_path();
+    ASSERT_FALSE(log.empty());
+    for (auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      sim::DataScript script;
+      script.close_after_done_ms = 0;  // a 100 is followed by the restart
+      if (c.at == 1) script.answer_status = false;
+      else script.status_value = c.at;
+      s_->data.set_script(script);
+      vmx_test_set_data_timeout(c.data_timeout_s);
+      ui::test::SetTimeScale(c.scale);
+      const size_t before = s_->data.session_count();
+      SelectRows(d, {ip});
+      d.OnCommand(c.command, 0);
+      // The device has the whole file and the row shows what it reported.
+      ASSERT_TRUE(ui::test::PumpUntil(
+          [&] {
+            auto sessions = s_->data.sessions();
+            auto row = JobRow(d, ip);
+            return sessions.size() > before && sessions[before].announced != 0 &&
+                   sessions[before].received >= sessions[before].announced && row.size() == 4 &&
+                   row[2] == std::to_string(c.at);
+          },
+          60000));
+      if (c.end == End::Silent) {
+        script.silent_after_accept = true;
+        s_->data.set_script(script);
+      }
+      const size_t from = LogSize(log);
+      s_->ctl.close_address(ip, 0);
+      if (c.end != End::Silent) {
+        // The program has handled the close and its worker has polled the
+        // slot since: it has either ended the job on the close (and the row
+        // shows it), or noted the close and then counted polls without a
+        // change.
+        ASSERT_TRUE(ui::test::PumpUntil(
+            [&] {
+              const std::string text = LogFrom(log, from);
+              if (text.find("upgrade " + ip + " failure") != std::string::npos) {
+                auto row = JobRow(d, ip);
+                return row.size() == 4 && row[2].rfind('-', 0) == 0;
+              }
+              const size_t noted = text.find("dev " + ip + " closed its control connection");
+              return noted != std::string::npos && text.find("Dev " + ip + " Percent ", noted) != std::string::npos;
+            },
+            60000));
+        if (c.end == End::Hundred) s_->data.send_status(ip, 100);
+        else s_->data.close_address(ip, 0);
+      }
+      ASSERT_TRUE(WaitJobsEnd(d, 1, 60000));
+      auto row = JobRow(d, ip);
+      ASSERT_EQ(row.size(), 4u);
+      EXPECT_EQ(row[2], c.percent);
+      EXPECT_EQ(row[3], P(c.state));
+      auto sessions = s_->data.sessions();
+      ASSERT_GT(sessions.size(), before);
+      EXPECT_TRUE(sessions[before].file == Slurp(file));
+      ClearRows(d, c.end == End::Hundred);
+      EXPECT_TRUE(JobRow(d, ip).empty());
     }
     ui::test::SetTimeScale(kJobScale);
   });
