@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,8 +35,27 @@ class JobCallbacks : public ::testing::Test {
     slot_->file = nullptr;
     ResetTaskSlots();
   }
+  // From a fresh slot with a connection: hands the upload callbacks
+  // `values` in order, where 0 stands for the control connection's close;
+  // `at_close` runs after each close.
+  void Feed(const std::vector<int>& values, const std::function<void()>& at_close = {}) {
+    ResetTaskSlots();
+    slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn_);
+    vmx_progress_cb_t progress{slot_, nullptr};
+    vmx_conn_cb_t events{slot_, nullptr};
+    for (int v : values) {
+      if (v == 0) {
+        vmx_event_t close{VMX_EVENT_CLOSE, 0, 0, nullptr};
+        EXPECT_EQ(event_callback(&events, &close), 0);
+        if (at_close) at_close();
+      } else {
+        EXPECT_EQ(__progress_cb(&progress, v), 0);
+      }
+    }
+  }
   TaskSlot* slot_ = nullptr;
   TempDir dir_;
+  int conn_ = 0;  // stands in for a job's connection; never used as one
 };
 
 TEST_F(JobCallbacks, EventsSetTheLogInFlagAndAnOfflineDeviceNegatesThePercent) {
@@ -173,8 +193,6 @@ TEST_F(JobCallbacks, ExportWritesTheDataEventAndEndsOnAnError) {
 
 TEST_F(JobCallbacks, TheFirstValueAnswersTheOpeningAndAHundredStays) {
   vmx_progress_cb_t block{slot_, nullptr};
-  vmx_conn_cb_t events{slot_, nullptr};
-  int conn = 0;  // stands in for the job's connection; never used as one
   struct {
     const char* name;
     std::vector<int> values;  // progress values in order; 0: the control connection closes
@@ -193,16 +211,7 @@ TEST_F(JobCallbacks, TheFirstValueAnswersTheOpeningAndAHundredStays) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetTaskSlots();
-    slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn);
-    for (int v : c.values) {
-      if (v == 0) {
-        vmx_event_t close{VMX_EVENT_CLOSE, 0, 0, nullptr};
-        event_callback(&events, &close);
-      } else {
-        EXPECT_EQ(__progress_cb(&block, v), 0);
-      }
-    }
+    Feed(c.values);
     EXPECT_EQ(slot_->percent.load(), c.percent);
     EXPECT_EQ(slot_->refused.load(), c.refused);
     EXPECT_TRUE(JobOver(*slot_));
@@ -221,9 +230,6 @@ TEST_F(JobCallbacks, TheFirstValueAnswersTheOpeningAndAHundredStays) {
 }
 
 TEST_F(JobCallbacks, AControlCloseDuringAnAcceptedUploadLeavesTheEndToTheDataChannel) {
-  vmx_progress_cb_t block{slot_, nullptr};
-  vmx_conn_cb_t events{slot_, nullptr};
-  int conn = 0;  // stands in for the job's connection; never used as one
   struct {
     const char* name;
     std::vector<int> values;  // progress values in order; 0: the control connection closes
@@ -244,21 +250,13 @@ TEST_F(JobCallbacks, AControlCloseDuringAnAcceptedUploadLeavesTheEndToTheDataCha
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetTaskSlots();
-    slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn);
     bool closed = false;
-    for (int v : c.values) {
-      if (v == 0) {
-        vmx_event_t close{VMX_EVENT_CLOSE, 0, 0, nullptr};
-        EXPECT_EQ(event_callback(&events, &close), 0);
-        if (!closed) {
-          EXPECT_EQ(JobOver(*slot_), c.over_at_close);
-        }
-        closed = true;
-      } else {
-        EXPECT_EQ(__progress_cb(&block, v), 0);
+    Feed(c.values, [&] {
+      if (!closed) {
+        EXPECT_EQ(JobOver(*slot_), c.over_at_close);
       }
-    }
+      closed = true;
+    });
     EXPECT_EQ(slot_->percent.load(), c.percent);
     EXPECT_EQ(slot_->finished.load(), c.finished);
     EXPECT_FALSE(slot_->refused.load());
