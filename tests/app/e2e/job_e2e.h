@@ -70,8 +70,10 @@ inline std::string WriteFile(const std::string& path, const std::string& bytes) 
   return path;
 }
 
-inline std::string Slurp(const std::string& path) {
+// The file's bytes from `from` on.
+inline std::string Slurp(const std::string& path, size_t from = 0) {
   std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(from));
   std::stringstream s;
   s << in.rdbuf();
   return s.str();

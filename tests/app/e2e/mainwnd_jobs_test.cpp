@@ -379,15 +379,6 @@ TEST_F(MainWndJobs, UploadsThatEndInARestartAreFinished) {
   });
 }
 
-// The text the application log gained from `from` on.
-std::string LogFrom(const std::string& path, size_t from) {
-  std::ifstream in(path, std::ios::binary);
-  in.seekg(static_cast<std::streamoff>(from));
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 size_t LogSize(const std::string& path) {
   std::error_code ec;
   const auto n = fs::file_size(path, ec);
@@ -463,7 +454,7 @@ TEST_F(MainWndJobs, AControlCloseBeforeTheHundredLeavesTheJobToItsDataChannel) {
         // change.
         ASSERT_TRUE(ui::test::PumpUntil(
             [&] {
-              const std::string text = LogFrom(log, from);
+              const std::string text = Slurp(log, from);
               if (text.find("upgrade " + ip + " failure") != std::string::npos) {
                 auto row = JobRow(d, ip);
                 return row.size() == 4 && row[2].rfind('-', 0) == 0;
