@@ -135,7 +135,9 @@ int vmx_stream_open(vmx_stream_t* stream, int transport);
 // after a failed vmx_stream_open): takes it off the list, closes its
 // session and releases the caller's stream object. No callback of the
 // stream runs after it returns. Not to be called from the stream's own
-// callback, which runs under the locks that the close waits for.
+// callback, which runs under the locks that the close waits for. A stream's
+// callback may open and close other streams, also while its own stream
+// opens.
 void vmx_stream_close(vmx_stream_t* stream);
 
 // Credentials that stream objects copy when they are created.

@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
+#include <vector>
 
 #include "sdk/vmx_stream.h"
 
@@ -57,7 +59,7 @@ int vmx_stream_open(vmx_stream_t* s, int transport) {
   if (!list) return -1;
   j_mutex_lock(list->mutex);
   // A linked stream has both links set; a fresh or removed one has not.
-  const bool listed = s->link.next && s->link.next != J_LIST_POISON_NEXT;
+  const bool listed = stream_listed(s);
   if (!listed) {
     s->transport = transport;
     stream_opened(s).store(0);
@@ -81,11 +83,14 @@ void vmx_stream_close(vmx_stream_t* s) {
   int opened = 0;
   if (list) {
     j_mutex_lock(list->mutex);
-    listed = s->link.next && s->link.next != J_LIST_POISON_NEXT;
+    listed = stream_listed(s);
     if (listed) {
       j_list_del(&s->link);
-      opened = stream_opened(s).exchange(0);
       s->state.store(ST_DISCONNECTED);
+      // An open or a callback of the supervision under way ends first; it
+      // leaves what it opened to us.
+      stream_wait_idle(list, s);
+      opened = stream_opened(s).exchange(0);
     }
     j_mutex_unlock(list->mutex);
   }
@@ -99,9 +104,86 @@ void vmx_stream_close(vmx_stream_t* s) {
 void vmx_stream_ref(vmx_stream_t* s) { j_refobj_ref(s); }
 void vmx_stream_unref(void* s) { j_refobj_unref(s); }
 
+namespace {
+
+// Waiters for a stream that the supervision acts on; they wait under the
+// list's lock.
+struct list_lock {
+  j_mutex_t* m;
+  void lock() { j_mutex_lock(m); }
+  void unlock() { j_mutex_unlock(m); }
+};
+std::condition_variable_any g_idle;
+
+// What a tick of the supervision does to a stream once the list's lock is
+// let go: a session's open and close wait for the session's lock, which its
+// callbacks hold while they run, and a callback may open or close other
+// streams, which takes the list's lock.
+enum stream_task_kind { TASK_OPEN, TASK_EXPIRED };
+
+struct stream_task {
+  vmx_stream_t* s;  // referenced
+  stream_task_kind kind;
+};
+
+void run_task(vmx_list_t* list, const stream_task& t) {
+  vmx_stream_t* s = t.s;
+  j_mutex_lock(list->mutex);
+  // Closed since the tick looked at it, by the application or by a
+  // callback run earlier in this tick.
+  if (!stream_listed(s)) {
+    j_mutex_unlock(list->mutex);
+    return;
+  }
+  s->busy = 1;
+  const int old = t.kind == TASK_OPEN ? stream_opened(s).exchange(0) : 0;
+  j_mutex_unlock(list->mutex);
+
+  // While busy, a close of the stream waits for this to end and then takes
+  // over the session, so the session and the marks are ours here.
+  int rc = 0;
+  if (t.kind == TASK_OPEN) {
+    if (old) __stream2_close(s);
+    s->size = 0;  // first-frame flag
+    // Marked before the open: the session hands out the SDP's records on
+    // a loop thread while the open still runs. A failed open has closed
+    // its session, so none of its callbacks runs once the mark is cleared;
+    // what it handed out before were records only, as frames come after
+    // the PLAY it asks for last.
+    stream_opened(s).store(1);
+    rc = __stream2_open(s);
+    if (rc != 0) stream_opened(s).store(0);
+  } else if (s->cb.cb) {
+    vmx_event_t ev{VMX_STREAM_CLOSE, 0, 0, nullptr};
+    s->cb.cb(&s->cb, &ev);
+  }
+
+  j_mutex_lock(list->mutex);
+  if (t.kind == TASK_OPEN && stream_listed(s)) {
+    if (rc != 0) {
+      s->state.store(ST_DISCONNECTED);
+    } else {
+      s->state.store(ST_OPENED);
+      stream_ttl(s).store(s->timeout * 10);
+    }
+  }
+  s->busy = 0;
+  j_mutex_unlock(list->mutex);
+  g_idle.notify_all();
+}
+
+}  // namespace
+
+void stream_wait_idle(vmx_list_t* list, vmx_stream_t* s) {
+  list_lock held{list->mutex};
+  g_idle.wait(held, [s] { return !s->busy; });
+}
+
 int on_stream_timer(void* data) {
   static int runs = 0;
-  int num = vmx_list_each<vmx_stream_t>(static_cast<vmx_list_t*>(data), [](vmx_stream_t* s) {
+  auto* list = static_cast<vmx_list_t*>(data);
+  std::vector<stream_task> tasks;
+  int num = vmx_list_each<vmx_stream_t>(list, [&tasks](vmx_stream_t* s) {
     int ttl = stream_ttl(s).fetch_sub(1) - 1;
     switch (s->state.load()) {
       case ST_DISCONNECTED:
@@ -115,39 +197,25 @@ int on_stream_timer(void* data) {
           s->state.store(ST_DISCONNECTED);
           stream_ttl(s).store(s->timeout * 10);
         }
-        if (stream_opened(s).exchange(0)) {
-          __stream2_close(s);
-        }
-        s->size = 0;  // first-frame flag
-        // Marked before the open: the session hands out the SDP's records
-        // on a loop thread while the open still runs. The list's lock keeps
-        // vmx_stream_close and vmx_media_stop out until the mark is
-        // settled. A failed open has closed its session, so none of its
-        // callbacks runs once the mark is cleared; what it handed out before
-        // were records only, as frames come after the PLAY it asks for last.
-        stream_opened(s).store(1);
-        if (__stream2_open(s) != 0) {
-          stream_opened(s).store(0);
-          s->state.store(ST_DISCONNECTED);
-        } else {
-          s->state.store(ST_OPENED);
-          stream_ttl(s).store(s->timeout * 10);
-        }
+        vmx_stream_ref(s);
+        tasks.push_back({s, TASK_OPEN});
         break;
       case ST_OPENED:
         if (ttl <= 0) {
           stream_ttl(s).store(s->timeout * 10);
           s->state.store(ST_DISCONNECTED);
-          if (s->cb.cb) {
-            vmx_event_t ev{VMX_STREAM_CLOSE, 0, 0, nullptr};
-            s->cb.cb(&s->cb, &ev);
-          }
+          vmx_stream_ref(s);
+          tasks.push_back({s, TASK_EXPIRED});
         }
         break;
       default:
         break;
     }
   });
+  for (const stream_task& t : tasks) {
+    run_task(list, t);
+    vmx_stream_unref(t.s);
+  }
   if (++runs % 300 == 0) VMX_LOG_I("===> list num:%d", num);
   return 0;
 }

@@ -29,6 +29,7 @@ struct vmx_stream {
   int ttl;                 // stream use: 100 ms ticks; export: number of the last packet
   vmx_stream_cb_t cb;
   int opened;
+  int busy;  // stream use: the supervision acts on it off the list's lock
   void* session;
   int timeout;
   size_t counter;  // stream use: last frame number; export: bytes gathered
@@ -42,6 +43,12 @@ struct vmx_stream {
 // loop thread) both touch the ttl and the opened flag of a live stream.
 inline std::atomic_ref<int> stream_ttl(vmx_stream_t* s) { return std::atomic_ref<int>(s->ttl); }
 inline std::atomic_ref<int> stream_opened(vmx_stream_t* s) { return std::atomic_ref<int>(s->opened); }
+
+// A stream on the list has both links set; a fresh or removed one has not.
+inline bool stream_listed(const vmx_stream_t* s) { return s->link.next && s->link.next != J_LIST_POISON_NEXT; }
+// With the list's lock held: waits until the supervision no longer acts on
+// the stream (an open, a reopen or an expiry callback under way).
+void stream_wait_idle(vmx_list_t* list, vmx_stream_t* s);
 
 int __stream2_open(vmx_stream_t* s);
 int __stream2_close(vmx_stream_t* s);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <utility>
@@ -16,6 +17,20 @@
 namespace {
 
 std::atomic<int> g_open_delay_ms{0};
+std::mutex g_open_hook_mu;
+void (*g_open_hook)(vmx_stream_t*, void*) = nullptr;
+void* g_open_hook_user = nullptr;
+
+void call_open_hook(vmx_stream_t* s) {
+  void (*hook)(vmx_stream_t*, void*);
+  void* user;
+  {
+    std::lock_guard<std::mutex> g(g_open_hook_mu);
+    hook = g_open_hook;
+    user = g_open_hook_user;
+  }
+  if (hook) hook(s, user);
+}
 
 struct stream2_rec {
   rtsp_s* session;
@@ -197,6 +212,7 @@ int __stream2_open(vmx_stream_t* s) {
     rtsp_session_destroy(r->session);
     return -1;
   }
+  call_open_hook(s);
   rc = rtsp_session_play(r->session, 0, 0);
   if (rc != 0) {
     VMX_LOG_D("play session failed, err:%d\n", rc);
@@ -210,6 +226,12 @@ int __stream2_open(vmx_stream_t* s) {
 }
 
 void vmx_test_set_stream_open_delay(int ms) { g_open_delay_ms.store(ms < 0 ? 0 : ms); }
+
+void vmx_test_set_stream_open_hook(void (*hook)(vmx_stream_t* s, void* user), void* user) {
+  std::lock_guard<std::mutex> g(g_open_hook_mu);
+  g_open_hook = hook;
+  g_open_hook_user = user;
+}
 
 int __stream2_close(vmx_stream_t* s) {
   auto* r = static_cast<stream2_rec*>(s->session);
@@ -238,12 +260,14 @@ void vmx_media_stop(void) {
   std::vector<std::pair<vmx_stream_t*, int>> taken;
   if (vmx_list_t* list = g_vmx.streams) {
     j_mutex_lock(list->mutex);
-    j_list_t *pos, *n;
-    j_list_for_each_safe(pos, n, &list->head) {
-      vmx_stream_t* s = j_list_entry(pos, vmx_stream_t, link);
+    // The wait for the supervision lets go of the lock: take the first
+    // entry each time, as the list may have changed meanwhile.
+    while (!j_list_empty(&list->head)) {
+      vmx_stream_t* s = j_list_entry(list->head.next, vmx_stream_t, link);
       j_list_del(&s->link);
-      taken.emplace_back(s, stream_opened(s).exchange(0));
       s->state.store(ST_DISCONNECTED);
+      stream_wait_idle(list, s);
+      taken.emplace_back(s, stream_opened(s).exchange(0));
     }
     j_mutex_unlock(list->mutex);
   }

@@ -1,6 +1,7 @@
 // Hooks that only the test suites reach: shorter data-channel time-outs, a
-// slow end of a live stream's open, a name server of the test's own,
-// read-outs of a connection's state, and the export's item deliverers.
+// slow end of a live stream's open and a hold inside it, a name server of
+// the test's own, read-outs of a connection's state, and the export's item
+// deliverers.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,10 @@ int vmx_test_deliver_download_item(vmx_stream_t* s, int kind, const uint8_t* ite
 // A live stream's open waits `ms` milliseconds at its end, after its session
 // is opened and asked to play, before it returns (0: no wait).
 void vmx_test_set_stream_open_delay(int ms);
+// A live stream's open calls hook(stream, user) between its session's open
+// and the PLAY it asks for, where the session's callbacks may already run
+// (null: no call).
+void vmx_test_set_stream_open_hook(void (*hook)(vmx_stream_t* s, void* user), void* user);
 // Name server for host names (IPv4 text and UDP port); call before
 // vmx_net_init. An empty text goes back to the system's name servers.
 void vmx_test_set_dns_server(const char* ipv4, uint16_t port);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,6 +100,7 @@ struct Live {
   vmx_stream_cb_t block{&frames, VideoFrames::cb};
   vmx_stream_t* s = nullptr;
   int transport = 0;
+  int timeout = 0;  // the stream's silence time-out in seconds (0: the default)
 
   // Until the server has the PLAY.
   bool start(int tr, const std::string& sdp) {
@@ -110,6 +112,7 @@ struct Live {
     if (!srv.start(o)) return false;
     vmx_stream_set_credentials("", "");
     s = vmx_stream_new(srv.url().c_str(), &block);
+    if (s && timeout) s->timeout = timeout;
     if (!s || vmx_stream_open(s, tr) != 0) return false;
     return srv.wait_method("PLAY", 20000);
   }
@@ -429,6 +432,130 @@ TEST(NetFrames, SlowOpenKeepsTheSdpRecords) {
       EXPECT_EQ(h.height, 1088);
       EXPECT_EQ(live.frames.payloads[i], cat({{0, 0, 0, 1, uint8_t(i == 0 ? 19 << 1 : 1 << 1), 0x01},
                                               Bytes(3, uint8_t(i + 1))}));
+    }
+  }
+}
+
+
+// A stream's callback that calls into the stream list: `act` runs once, at
+// the first event `on`, and then the event goes on to the stream's frames.
+struct ListCaller {
+  VideoFrames* frames = nullptr;
+  int on = 5;
+  std::function<void()> act;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool entered = false, returned = false;
+
+  static void cb(vmx_stream_cb_t* block, vmx_event_t* ev) {
+    auto* c = static_cast<ListCaller*>(block->user);
+    bool mine = false;
+    {
+      std::lock_guard<std::mutex> g(c->mu);
+      if (ev->id == c->on && !c->entered) mine = c->entered = true;
+    }
+    if (mine) {
+      c->act();
+      std::lock_guard<std::mutex> g(c->mu);
+      c->returned = true;
+      c->cv.notify_all();
+    }
+    vmx_stream_cb_t fwd{c->frames, VideoFrames::cb};
+    VideoFrames::cb(&fwd, ev);
+  }
+  bool wait_returned(int ms) {
+    std::unique_lock<std::mutex> g(mu);
+    return cv.wait_for(g, std::chrono::milliseconds(ms), [&] { return returned; });
+  }
+  // The open of this caller's stream holds between its session's open and
+  // its PLAY until the callback has returned: the session's callbacks run
+  // meanwhile, and the PLAY waits for the session's lock that they hold.
+  static void hold(vmx_stream_t* s, void* user) {
+    auto* c = static_cast<ListCaller*>(user);
+    if (s->cb.user == c && c->on == 5) c->wait_returned(30000);
+  }
+};
+
+// One H.264 frame of the default SDP's video medium.
+bool send_frame(Live& live, uint16_t seq) {
+  Bytes nal = cat({{0x65}, Bytes(40, uint8_t(seq))});
+  auto e = frame_ext(4 + nal.size());
+  return live.send(rtpb::packet(96, seq, 3000u * seq, nal, &e));
+}
+
+// A stream's callback may open and close other streams while its own stream
+// opens (the records of the SDP arrive before the PLAY is asked for) and when
+// its stream falls silent: the callback returns, and the streams it opened
+// and the stream itself hand out frames.
+TEST(NetFrames, CallbacksOpenAndCloseOtherStreams) {
+  enum Act { OPEN_OTHER, CLOSE_OTHER };
+  struct Row {
+    const char* name;
+    int on;  // 5, the records during the open, or the silence's close
+    Act act;
+  } rows[] = {
+      {"opens another at the records", 5, OPEN_OTHER},
+      {"closes another at the records", 5, CLOSE_OTHER},
+      {"opens another at the silence", VMX_STREAM_CLOSE, OPEN_OTHER},
+      {"closes another at the silence", VMX_STREAM_CLOSE, CLOSE_OTHER},
+  };
+  const std::string sdp = sim::RtspServer::default_sdp();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ListCaller caller;
+    struct Hook {
+      explicit Hook(ListCaller* c) { vmx_test_set_stream_open_hook(ListCaller::hold, c); }
+      ~Hook() { vmx_test_set_stream_open_hook(nullptr, nullptr); }
+    } hook(&caller);
+    Live main, other;
+    caller.frames = &main.frames;
+    caller.on = r.on;
+    main.block = {&caller, ListCaller::cb};
+    if (r.on == VMX_STREAM_CLOSE) main.timeout = 1;  // silent for a second once opened
+    int other_events = -1;  // those of the other stream when it was closed
+    if (r.act == OPEN_OTHER) {
+      sim::RtspServer::Options o;
+      o.sdp = sdp;
+      ASSERT_TRUE(other.srv.start(o));
+      ASSERT_EQ(vmx_net_init(), 0);  // the fixture's close ends it
+      other.s = vmx_stream_new(other.srv.url().c_str(), &other.block);
+      ASSERT_NE(other.s, nullptr);
+      caller.act = [&] { EXPECT_EQ(vmx_stream_open(other.s, 0), 0); };
+    } else {
+      ASSERT_TRUE(other.open(0, sdp));
+      caller.act = [&] {
+        vmx_stream_close(other.s);
+        other.s = nullptr;
+        std::lock_guard<std::mutex> g(other.frames.mu);
+        other_events = int(other.frames.events.size());
+      };
+    }
+    ASSERT_TRUE(main.start(0, sdp));
+    ASSERT_TRUE(caller.wait_returned(60000)) << "the callback never returned";
+    if (r.act == OPEN_OTHER) {
+      ASSERT_TRUE(other.srv.wait_method("PLAY", 60000)) << "the other stream never played";
+      ASSERT_TRUE(send_frame(other, 2));
+      EXPECT_TRUE(other.frames.wait([&] { return !other.frames.hdrs.empty(); })) << "no frame from the other stream";
+    }
+    if (r.on == 5) {
+      // the held open went on to its PLAY: the stream hands out frames
+      ASSERT_TRUE(send_frame(main, 3));
+      EXPECT_TRUE(main.frames.wait([&] { return !main.frames.hdrs.empty(); })) << "no frame from the stream";
+    } else {
+      // the supervision goes on: the silent stream is opened again
+      auto plays = [&] {
+        auto reqs = main.srv.requests();
+        return std::count_if(reqs.begin(), reqs.end(), [](const sim::RtspRequest& q) { return q.method == "PLAY"; });
+      };
+      const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (plays() < 2 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_GE(plays(), 2) << "the silent stream was never opened again";
+    }
+    if (r.act == CLOSE_OTHER) {
+      // nothing of the closed stream after its close returned
+      std::lock_guard<std::mutex> g(other.frames.mu);
+      EXPECT_EQ(int(other.frames.events.size()), other_events);
     }
   }
 }
