@@ -156,6 +156,11 @@ void rtsp_session_set_callbacks(rtsp_s* s, void* user_data, rtsp_exception_cb_t 
                                 rtsp_data_cb_t data_cb);
 void rtsp_session_set_keep_sdp(rtsp_s* s, int keep);
 // transport: 0 interleaved on the RTSP connection, 1 UDP, 2 multicast.
+// A request of the session that cannot be sent (its text does not fit a
+// request, or the connection refuses it) fails the session, as a failed
+// connect does: the open or the play that meets it returns the error; met
+// on a loop thread, it goes to the exception callback as the negated error
+// and is the session's last report.
 int rtsp_session_open(rtsp_s* s, const char* url, int transport, const char* user, const char* password);
 int rtsp_session_play(rtsp_s* s, double start, double scale);
 int rtsp_session_destroy(rtsp_s* s);

@@ -314,15 +314,13 @@ namespace {
 struct text_out {
   char* buf;
   size_t pos = 0;
-  bool cut = false;
-  // Appends the whole piece or cuts the text there.
+  bool full = false;
+  // Appends the whole piece; one that does not fit before the terminating
+  // zero ends the writing, and the text is refused.
   void put(const char* s, size_t n) {
-    if (cut) return;
-    if (pos + n > RTSP_TEXT_MAX - 1) {
-      size_t room = RTSP_TEXT_MAX - 1 - pos;
-      memcpy(buf + pos, s, room);
-      pos = RTSP_TEXT_MAX - 1;
-      cut = true;
+    if (full) return;
+    if (n > RTSP_TEXT_MAX - 1 - pos) {
+      full = true;
       return;
     }
     memcpy(buf + pos, s, n);
@@ -380,9 +378,10 @@ int rtsp_msg_to_text(rtsp_msg_t* msg, char* buf) {
   }
   o.puts("\r\n");
   if (msg->body) o.puts(reinterpret_cast<const char*>(msg->body));
-  if (o.cut) {
-    buf[RTSP_TEXT_MAX - 1] = 0;
-    return RTSP_TEXT_MAX;
+  if (o.full) {
+    // A request cut short is never answered: none of it is left to send.
+    buf[0] = 0;
+    return RTSP_ERR_FAILED;
   }
   buf[o.pos] = 0;
   return int(o.pos);

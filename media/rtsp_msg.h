@@ -143,7 +143,10 @@ void rtsp_msg_init_response(rtsp_msg_t* msg, int code, const char* reason);
 int rtsp_msg_new_data(rtsp_msg_t** out, int channel);
 void rtsp_msg_free(rtsp_msg_t* msg);
 int rtsp_msg_set_rtcp_body(rtsp_msg_t* msg, const uint8_t report[48]);
-// Text form in `buf` (RTSP_TEXT_MAX bytes); the length, 4096 when cut.
+// Text form in `buf` (RTSP_TEXT_MAX bytes) and its length, at most
+// RTSP_TEXT_MAX - 1: a zero follows the text. A message whose text would
+// not fit is refused whole with RTSP_ERR_FAILED, as a data frame whose body
+// would not fit is, and nothing of it is left in `buf`.
 int rtsp_msg_to_text(rtsp_msg_t* msg, char* buf);
 void rtsp_date_string(char buf[128]);
 

@@ -78,7 +78,8 @@ void exception_callback(void* user, int reason) {
   VMX_LOG_W(" fin u:%p, ref:%d, ll:%p, why:%x", user, ref_of(r->stream), (void*)r->session,
             reason);
   if (reason != 255) {
-    // A refused DESCRIBE changes nothing; a connect failure ends the reports.
+    // A refused DESCRIBE changes nothing; a failed connect, or a request
+    // the session could not send, ends the reports.
     if (reason != 254 && (r->ends.fetch_or(END_CONNECT_FAILED) & END_CLOSED)) {
       vmx_stream_t* s = r->stream;
       rec_free(r);

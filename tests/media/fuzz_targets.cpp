@@ -30,7 +30,8 @@ int media_fuzz_rtsp(const uint8_t* data, size_t size) {
       char text[RTSP_TEXT_MAX];
       if (m->type == RTSP_MSG_DATA && m->body_len > 0) m->body_len--;  // received length counts the terminator
       int t = rtsp_msg_to_text(m, text);
-      if (t > RTSP_TEXT_MAX) __builtin_trap();
+      // a text leaves room for its terminating zero, or is refused
+      if (t >= RTSP_TEXT_MAX) __builtin_trap();
     } else if (rc == -3 && pos >= size) {
       break;
     } else if (rc != 0 && rc != -3) {

@@ -269,9 +269,10 @@ TEST(RtspMsg, TextFormOfRequests) {
   EXPECT_EQ(t.substr(t.size() - 7), "GMT\r\n\r\n");
   rtsp_msg_clear(&m);
 
+  // A text that does not fit is refused, not cut.
   rtsp_msg_init_request(&m, RTSP_OPTIONS, std::string(5000, 'u').c_str());
-  EXPECT_EQ(rtsp_msg_to_text(&m, buf), RTSP_TEXT_MAX);
-  EXPECT_EQ(buf[RTSP_TEXT_MAX - 1], 0);
+  EXPECT_EQ(rtsp_msg_to_text(&m, buf), RTSP_ERR_FAILED);
+  EXPECT_EQ(buf[0], 0);
   rtsp_msg_clear(&m);
 }
 

@@ -249,6 +249,93 @@ TEST(NetSession, RefusedDescribeReports254Once) {
   EXPECT_EQ(rec.reasons, (std::vector<int>{254, 255}));
 }
 
+// The requests of the open, keep-alives left out.
+std::vector<std::string> open_methods(RtspServer& srv) {
+  std::vector<std::string> m;
+  for (auto& r : srv.requests()) {
+    if (r.method != "OPTIONS" && r.method != "GET_PARAMETER") m.push_back(r.method);
+  }
+  return m;
+}
+
+// A request whose text does not fit is never sent cut short: the session
+// fails at once, its connection is shut and the server has received only
+// whole requests. Answers short enough for the reader make requests that
+// do not fit: a Content-Base of 4,000 characters the SETUP, a session id of
+// 4,050 the PLAY, one of 3,970 the OPTIONS keep-alive (the PLAY still
+// fits). Met on a loop thread, the refusal is the owner's only report;
+// met by rtsp_session_play, it is its result and the final report follows.
+TEST(NetSession, ARequestThatDoesNotFitFailsTheSession) {
+  Started st;
+  const std::string kOneMedium =
+      "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=x\r\nt=0 0\r\nm=video 0 RTP/AVP 96\r\n"
+      "a=rtpmap:96 H264/90000\r\na=control:trackID=0\r\n";
+  const std::string kBase = "rtsp://127.0.0.1/live/";
+  const struct {
+    const char* name;
+    int transport;
+    std::string content_base, session;
+    bool play_once_set_up;  // rtsp_session_play sends the PLAY itself
+    std::vector<std::string> sent;
+  } cases[] = {
+      {"SETUP, interleaved", 0, kBase + std::string(4000, 'b') + "/", "5A1E5A1E", false, {"DESCRIBE"}},
+      {"SETUP, UDP", 1, kBase + std::string(4000, 'b') + "/", "5A1E5A1E", false, {"DESCRIBE"}},
+      {"PLAY", 0, kBase, std::string(4050, 's'), false, {"DESCRIBE", "SETUP"}},
+      {"PLAY by rtsp_session_play", 0, kBase, std::string(4050, 's'), true, {"DESCRIBE", "SETUP"}},
+      {"keep-alive", 0, kBase, std::string(3970, 's') + ";timeout=2", false, {"DESCRIBE", "SETUP", "PLAY"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // No keep-alive while the test waits for the set-up.
+    rtsp_test_set_timers(c.play_once_set_up ? 600000 : 20, 400);
+    RtspServer::Options o;
+    o.sdp = kOneMedium;
+    o.content_base = c.content_base;
+    o.session = c.session;
+    RtspServer srv;
+    ASSERT_TRUE(srv.start(o));
+    auto& rec = make_recorder();
+    rtsp_s* s = new_session(&rec);
+    // Asked for before the open, the PLAY goes out when the last SETUP is
+    // answered, on the loop thread.
+    if (!c.play_once_set_up) {
+      EXPECT_EQ(rtsp_session_play(s, 0, 0), 0);
+    }
+    ASSERT_EQ(rtsp_session_open(s, srv.url().c_str(), c.transport, nullptr, nullptr), 0);
+    if (c.play_once_set_up) {
+      for (int i = 0; i < 6000 && rtsp_test_session_state(s) != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ASSERT_EQ(rtsp_test_session_state(s), 1) << "never set up";
+      EXPECT_EQ(rtsp_session_play(s, 0, 0), RTSP_ERR_FAILED);
+    } else {
+      ASSERT_TRUE(rec.wait([](MediaRecorder& r) { return !r.reasons.empty(); })) << "no failure was reported";
+    }
+    size_t unparsed = 0;
+    ASSERT_TRUE(srv.wait_client_gone(60000, &unparsed)) << "the connection was kept";
+    EXPECT_EQ(unparsed, 0u) << "the server received a request cut short";
+    EXPECT_EQ(open_methods(srv), c.sent);
+    // No OPTIONS naming the long session got out (a GET_PARAMETER naming
+    // it is shorter than the PLAY and fits).
+    for (auto& r : srv.requests()) {
+      if (r.method == "OPTIONS") {
+        EXPECT_EQ(r.headers.count("Session"), 0u);
+      }
+    }
+    if (c.play_once_set_up) {
+      EXPECT_TRUE(finish_session(s, rec));
+      std::lock_guard<std::mutex> g(rec.mu);
+      EXPECT_EQ(rec.reasons, std::vector<int>{255});
+    } else {
+      {
+        std::lock_guard<std::mutex> g(rec.mu);
+        EXPECT_EQ(rec.reasons, std::vector<int>{-RTSP_ERR_FAILED});
+      }
+      EXPECT_EQ(rtsp_session_destroy(s), 0);
+    }
+  }
+  rtsp_test_set_timers(20, 400);
+}
+
 TEST(NetSession, KeepAliveByTimeoutParity) {
   Started st;
   struct Case {

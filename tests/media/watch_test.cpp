@@ -154,6 +154,70 @@ TEST(RtspWatch, SendMessageNeedsWatchAndMessage) {
   EXPECT_NE(err.find("g_return_val_if_fail\"watch != NULL\""), std::string::npos);
 }
 
+// A request goes out whole or not at all. The text must fit its block with
+// the terminating zero, so 4,095 bytes is the longest that goes out; one
+// that does not fit is refused, and neither the socket nor the queue holds
+// any byte of it.
+TEST(RtspWatch, ARequestThatDoesNotFitIsRefusedWhole) {
+  // The length of a request's text with a URI of `n` characters (the Date
+  // header it gets has a fixed length).
+  auto request = [](rtsp_msg_t* m, size_t n) {
+    rtsp_msg_init_request(m, RTSP_SETUP, std::string(n, 'u').c_str());
+    rtsp_msg_add_header_str(m, RTSP_HDR_CSEQ, "3");
+    rtsp_msg_add_header_str(m, RTSP_HDR_TRANSPORT, "RTP/AVP/TCP;unicast;interleaved=0-1");
+  };
+  rtsp_msg_t probe{};
+  request(&probe, 1);
+  char text[RTSP_TEXT_MAX];
+  const int head = rtsp_msg_to_text(&probe, text) - 1;  // all but the URI
+  rtsp_msg_clear(&probe);
+  ASSERT_GT(head, 0);
+  const size_t fits = size_t(RTSP_TEXT_MAX - 1 - head);
+  const struct {
+    const char* name;
+    size_t uri;
+    bool sent;
+  } cases[] = {
+      {"fits exactly", fits, true},
+      {"one byte over", fits + 1, false},
+      {"cut inside the request line", RTSP_TEXT_MAX, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    std::string got;
+    int rc;
+    {
+      Watch w(fds[0]);
+      rtsp_msg_t m{};
+      request(&m, c.uri);
+      rc = rtsp_watch_send_message(&m, w.w);
+      rtsp_msg_clear(&m);
+      // A write that meets an empty queue is sent at once: what the socket
+      // did not take would wait in the watch.
+      EXPECT_EQ(w.w->cur, nullptr);
+      EXPECT_EQ(w.w->q_count, 0);
+      EXPECT_EQ(w.w->queued, 0u);
+      char buf[2 * RTSP_TEXT_MAX];
+      ssize_t k;
+      while ((k = recv(fds[1], buf, sizeof buf, MSG_DONTWAIT)) > 0) got.append(buf, size_t(k));
+    }
+    close(fds[1]);
+    if (c.sent) {
+      EXPECT_EQ(rc, 0);
+      ASSERT_EQ(got.size(), size_t(RTSP_TEXT_MAX - 1));
+      EXPECT_EQ(got.rfind("SETUP " + std::string(c.uri, 'u') + " RTSP/1.0\r\nCSeq: 3\r\n", 0), 0u);
+      EXPECT_EQ(got.substr(got.size() - 4), "\r\n\r\n");
+      EXPECT_EQ(got.find('\0'), std::string::npos);
+    } else {
+      EXPECT_EQ(rc, RTSP_ERR_FAILED);
+      EXPECT_EQ(got.size(), 0u) << "the peer received a request cut short";
+    }
+  }
+}
+
 // The port map is shared with live sessions: these cases run alone.
 TEST(PortMap, PairsWrapAndExhaust) {
   rtsp_watch_init(1, 0.1, 0.008);

@@ -166,7 +166,11 @@ void RtspServer::run() {
         if (n <= 0) {
           // Kept open (a send may be using it) until the next accept or stop.
           std::lock_guard<std::mutex> g(mu_);
-          if (client_fd_ == client) client_dead_ = true;
+          if (client_fd_ == client) {
+            client_dead_ = true;
+            unparsed_at_end_ = inbuf_.size();
+            cv_.notify_all();
+          }
         } else {
           inbuf_.append(buf, size_t(n));
           handle_bytes();
@@ -427,6 +431,13 @@ bool RtspServer::wait_client_frames(size_t n, int timeout_ms) {
 bool RtspServer::wait_client_rtcp(size_t n, int timeout_ms) {
   std::unique_lock<std::mutex> g(mu_);
   return cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return rtcp_.size() >= n; });
+}
+
+bool RtspServer::wait_client_gone(int timeout_ms, size_t* unparsed) {
+  std::unique_lock<std::mutex> g(mu_);
+  bool gone = cv_.wait_for(g, std::chrono::milliseconds(timeout_ms), [&] { return client_dead_; });
+  *unparsed = unparsed_at_end_;
+  return gone;
 }
 
 void RtspServer::close_client() {

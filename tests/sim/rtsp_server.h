@@ -86,6 +86,9 @@ class RtspServer {
   bool wait_client_rtcp(size_t n, int timeout_ms);
   // Closes the client's connection.
   void close_client();
+  // Waits until the client ended its connection; *unparsed gets how many
+  // of the bytes it sent formed no whole request or frame.
+  bool wait_client_gone(int timeout_ms, size_t* unparsed);
   // Client ports from the SETUP Transport headers, in order.
   std::vector<std::pair<int, int>> client_ports();
   int accepted() const { return accepted_.load(); }
@@ -107,6 +110,7 @@ class RtspServer {
   int listen_fd_ = -1, client_fd_ = -1;
   bool client_dead_ = false;  // the client closed: its socket is no longer read
   bool reading_stopped_ = false;  // stop_reading_after_play took effect
+  size_t unparsed_at_end_ = 0;    // bytes left in inbuf_ when the client ended
   int wake_[2] = {-1, -1};
   int port_ = 0;
   std::thread thread_;

@@ -113,7 +113,8 @@ int rtsp_rtp_dispatch(gsource_t* src, int, void* user) {
   auto* st = static_cast<rtp_stream_t*>(user);
   rtsp_s* s = st->session;
   j_mutex_lock(s->lock);
-  if (s->closed) {
+  // After a failure has been reported the owner expects no more callbacks.
+  if (s->closed || s->failed) {
     j_mutex_unlock(s->lock);
     return 0;
   }

@@ -257,6 +257,7 @@ int rtsp_watch_send_message(rtsp_msg_t* msg, rtsp_watch_t* w) {
   // all the allocator gives it, which is then the text and its rounding.
   char text[RTSP_TEXT_MAX];
   int n = rtsp_msg_to_text(msg, text);
+  // A text that does not fit is refused: no byte of it is sent.
   if (n <= 0) return n < 0 ? n : 0;
   auto* block = static_cast<uint8_t*>(malloc(size_t(n)));
   if (!block) return RTSP_ERR_FAILED;

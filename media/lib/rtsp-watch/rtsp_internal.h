@@ -94,6 +94,9 @@ enum { RTSP_SESSION_SETTING_UP = 0, RTSP_SESSION_SET_UP = 1 };
 struct rtsp_s {
   std::atomic<int32_t> ref;
   int32_t closed;
+  // A request of the session could not be sent (its result, < 0): the
+  // session is over, as after a failed connect, until the owner closes it.
+  int32_t failed;
   char* session_id;
   rtsp_url_t* url;
   int32_t timeout;

@@ -520,6 +520,18 @@ std::string url_of(rtsp_s* s) {
   return u;
 }
 
+// Under the session's lock: a request of the session could not be sent.
+// The session is over, as after a failed connect: its connection is shut,
+// so the server sees it end; its timer stops at its next turn, and what
+// its connection and media sockets still bring is not taken. The thread
+// that met the failure hands it on (rtsp_session_open and
+// rtsp_session_play return it, a loop thread reports it to the owner).
+void rtsp_session_fail(rtsp_s* s, int rc) {
+  if (s->failed) return;
+  s->failed = rc;
+  if (s->watch) shutdown(s->watch->base.fd, SHUT_RDWR);
+}
+
 int send_request(rtsp_s* s, int method, const std::string& uri,
                  std::initializer_list<std::pair<int, std::string>> headers, bool awaited, bool with_auth) {
   rtsp_msg_t msg{};
@@ -539,6 +551,9 @@ int send_request(rtsp_s* s, int method, const std::string& uri,
     s->wait_seq = uint32_t(s->cseq);
     s->wait_method = uint32_t(method);
   }
+  // An awaited request that did not go out is never answered: the open
+  // cannot go on.
+  if (rc != 0 && awaited) rtsp_session_fail(s, rc);
   return rc;
 }
 
@@ -850,24 +865,30 @@ int rtsp_keepalive_tick(rtsp_s* s, int events) {
   // of life only for the session it carries.
   std::string sid = s->session_id ? s->session_id : "";
   const int method = s->ticks % 2 == 0 ? RTSP_GET_PARAMETER : RTSP_OPTIONS;
+  int rc;
   if (method == RTSP_GET_PARAMETER && s->session_id)
-    send_request(s, method, url_of(s), {{RTSP_HDR_SESSION, sid}}, false, false);
+    rc = send_request(s, method, url_of(s), {{RTSP_HDR_SESSION, sid}}, false, false);
   else if (method == RTSP_GET_PARAMETER)
-    send_request(s, method, url_of(s), {}, false, false);
+    rc = send_request(s, method, url_of(s), {}, false, false);
   else if (s->session_id)
-    send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}, {RTSP_HDR_SESSION, sid}}, false, false);
+    rc = send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}, {RTSP_HDR_SESSION, sid}}, false,
+                      false);
   else
-    send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}}, false, false);
+    rc = send_request(s, method, url_of(s), {{RTSP_HDR_ACCEPT, "application/sdp"}}, false, false);
   s->ticks = 0;
-  return 0;
+  // A keep-alive the connection refuses (its text does not fit, or it
+  // cannot be queued) ends the session: without it the server drops the
+  // session. One that meets a full queue waits for the next tick.
+  return rc == RTSP_ERR_FAILED ? rc : 0;
 }
 
-void start_watch(rtsp_s* s) {
+// The connection watch, and the DESCRIBE: its result.
+int start_watch(rtsp_s* s) {
   rtsp_session_ref(s);
   s->watch = rtsp_watch_new(s->rtsp_sock, s);
   s->rtsp_sock = -1;
   rtsp_watch_attach(s->watch);
-  send_describe(s);
+  return send_describe(s);
 }
 
 int rtsp_conn_writable(rtsp_s* s) {
@@ -884,14 +905,14 @@ int rtsp_conn_writable(rtsp_s* s) {
   }
   drop_connect_fd(s->timer);
   gsource_set_timer(s->timer, rtsp_tick_ms() / 1000.0);
-  start_watch(s);
-  return 0;
+  return start_watch(s);
 }
 
 int rtsp_timer_dispatch(gsource_t* src, int events, void* user) {
   auto* s = static_cast<rtsp_s*>(user);
   j_mutex_lock(s->lock);
-  if (s->closed) {
+  // A failure met on another thread was handed on there.
+  if (s->closed || s->failed) {
     j_mutex_unlock(s->lock);
     drop_connect_fd(src);
     return 0;
@@ -901,6 +922,7 @@ int rtsp_timer_dispatch(gsource_t* src, int events, void* user) {
     j_mutex_unlock(s->lock);
     return 1;
   }
+  rtsp_session_fail(s, r);
   drop_connect_fd(src);
   rtsp_exception_cb_t cb = s->exception_cb;
   void* ud = s->user_data;
@@ -946,6 +968,7 @@ int rtsp_open_connection(rtsp_s* s) {
   peer.sin_port = htons(uint16_t(port));
   int rc = connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer);
   if (rc < 0 && errno != EINPROGRESS) return -errno;
+  int sent = 0;
   if (rc == 0) {
     s->timer = gsource_new(0, sizeof(gsource_t), -1);
     s->timer->interval = rtsp_tick_ms();
@@ -959,9 +982,9 @@ int rtsp_open_connection(rtsp_s* s) {
   s->timer->user_data = s;
   s->timer->dispatch = rtsp_timer_dispatch;
   s->timer->finalize = rtsp_timer_finalize;
-  if (rc == 0) start_watch(s);
+  if (rc == 0) sent = start_watch(s);
   rtsp_sched_add(s->timer, 1);
-  return 0;
+  return sent;
 }
 
 }  // namespace
@@ -969,8 +992,23 @@ int rtsp_open_connection(rtsp_s* s) {
 int rtsp_on_message(rtsp_watch_t*, rtsp_msg_t* msg, void* user) {
   auto* s = static_cast<rtsp_s*>(user);
   j_mutex_lock(s->lock);
-  if (!s->closed) rtsp_dispatch_response(s, msg);
+  if (s->closed || s->failed) {
+    j_mutex_unlock(s->lock);
+    return 0;
+  }
+  rtsp_dispatch_response(s, msg);
+  // A request this message called for could not be sent: as after a failed
+  // connect, the failure is the owner's last report (no final one follows).
+  rtsp_exception_cb_t cb = nullptr;
+  void* ud = nullptr;
+  const int reason = -s->failed;
+  if (s->failed) {
+    cb = s->exception_cb;
+    ud = s->user_data;
+    s->exception_cb = nullptr;
+  }
   j_mutex_unlock(s->lock);
+  if (cb) cb(ud, reason);
   return 0;
 }
 
@@ -1012,12 +1050,16 @@ int rtsp_session_play(rtsp_s* s, double start, double scale) {
     j_mutex_unlock(s->lock);
     return -EINVAL;
   }
-  if (s->state == RTSP_SESSION_SET_UP)
-    rtsp_send_play(s, start, scale);
-  else
+  int rc = 0;
+  if (s->failed) {
+    // The failure was handed on where it was met: nothing to play.
+  } else if (s->state == RTSP_SESSION_SET_UP) {
+    rc = rtsp_send_play(s, start, scale);
+  } else {
     s->play_pending = 1;
+  }
   j_mutex_unlock(s->lock);
-  return 0;
+  return rc;
 }
 
 void rtsp_session_close(rtsp_s* s) {
