@@ -58,6 +58,8 @@ struct tarn_data_trans {
 namespace {
 
 std::atomic<int> g_data_timeout_override{0};
+// Sessions made and not yet freed.
+std::atomic<int> g_sessions_alive{0};
 
 }  // namespace
 
@@ -65,6 +67,7 @@ tarn_data_trans::tarn_data_trans(const char* host_, uint16_t port_, int timeout_
                                  const tarn_user_ops_t* uops_, tarn_rsp_cb_t rsp_, uint16_t req_id,
                                  const uint8_t* body, uint32_t body_len)
     : port(port_), timeout_given(timeout_), user(user_), uops(uops_), rsp(rsp_) {
+  g_sessions_alive.fetch_add(1);
   copy_bounded(host, sizeof host, host_);
   int ovr = g_data_timeout_override.load();
   if (ovr > 0) timeout_ = ovr;
@@ -80,6 +83,7 @@ tarn_data_trans::~tarn_data_trans() {
   if (sock >= 0) ::close(sock);
   j_mutex_free(mutex);
   if (uops && uops->unref && user) uops->unref(user);
+  g_sessions_alive.fetch_sub(1);
 }
 
 namespace {
@@ -280,6 +284,8 @@ int start_connect(tarn_data_trans_t* t, int fd, data_io_stream_t** opened) {
 
 void vmx_test_set_data_timeout(int seconds) { g_data_timeout_override.store(seconds < 0 ? 0 : seconds); }
 
+int vmx_test_data_sessions_alive(void) { return g_sessions_alive.load(); }
+
 tarn_data_trans_t* tarn_data_trans_new(const char* host, uint16_t port, int timeout, void* user,
                                        const tarn_user_ops_t* uops, tarn_rsp_cb_t rsp, uint16_t req_id,
                                        const uint8_t* body, uint32_t body_len) {
@@ -397,6 +403,72 @@ namespace {
 
 constexpr int kChunk = 8192;
 
+// Test hook run by a tick between its decision to read and the read.
+std::atomic<void (*)(void*)> g_read_hook{nullptr};
+std::atomic<void*> g_read_hook_arg{nullptr};
+// Closes waiting for callbacks of other threads.
+std::atomic<int> g_closes_waiting{0};
+
+// The upload callbacks this thread is inside, innermost first.
+struct cb_frame {
+  const vmx_upload* up;
+  const cb_frame* outer;
+};
+thread_local const cb_frame* t_cb_frames = nullptr;
+
+// One file or progress callback of an upload: it is made only while the
+// upload is open, and counted until it returns, so that a close from
+// another thread can wait for it. The check and the count are one step
+// under the upload's callback lock, which is never held while the
+// application runs.
+class upload_callback {
+ public:
+  explicit upload_callback(vmx_upload* up) : frame_{up, t_cb_frames} {
+    std::lock_guard<std::mutex> g(up->cb_mu);
+    if (up->closed.load()) return;
+    ++up->cb_running;
+    t_cb_frames = &frame_;
+    entered_ = true;
+  }
+  ~upload_callback() {
+    if (!entered_) return;
+    t_cb_frames = frame_.outer;
+    auto* up = const_cast<vmx_upload*>(frame_.up);
+    // The thread that made the callback holds the upload until it returns
+    // from here, whatever the close does meanwhile.
+    std::lock_guard<std::mutex> g(up->cb_mu);
+    if (--up->cb_running == 0) up->cb_done.notify_all();
+  }
+  upload_callback(const upload_callback&) = delete;
+  upload_callback& operator=(const upload_callback&) = delete;
+  explicit operator bool() const { return entered_; }
+
+ private:
+  cb_frame frame_;
+  bool entered_ = false;
+};
+
+// Callbacks of `up` that this thread is inside.
+int own_callbacks(const vmx_upload* up) {
+  int n = 0;
+  for (const cb_frame* f = t_cb_frames; f; f = f->outer)
+    if (f->up == up) ++n;
+  return n;
+}
+
+// Marks the upload closed, then waits until no callback of it runs on
+// another thread. The ones this thread is inside end when it returns to
+// them.
+void close_callbacks(vmx_upload* up) {
+  const int own = own_callbacks(up);
+  std::unique_lock<std::mutex> g(up->cb_mu);
+  up->closed.store(1);
+  if (up->cb_running <= own) return;
+  g_closes_waiting.fetch_add(1);
+  up->cb_done.wait(g, [&] { return up->cb_running <= own; });
+  g_closes_waiting.fetch_sub(1);
+}
+
 void up_ref(void* u) { j_refobj_ref(u); }
 void up_unref(void* u) { j_refobj_unref(u); }
 const tarn_user_ops_t kUploadOps = {up_ref, up_unref};
@@ -411,8 +483,17 @@ void up_timer_fin(void* data) {
 }
 
 void progress(vmx_upload* up, int v) {
-  if (up->closed.load()) return;
-  if (up->progress.cb) up->progress.cb(&up->progress, v);
+  upload_callback cb(up);
+  if (cb && up->progress.cb) up->progress.cb(&up->progress, v);
+}
+
+// Reads the file's next bytes (see vmx_file_cb_t::read); -1 once the upload
+// is closed.
+int read_file(vmx_upload* up, void* buf, int* len) {
+  upload_callback cb(up);
+  if (!cb || !up->file.read) return -1;
+  if (auto hook = g_read_hook.load()) hook(g_read_hook_arg.load());
+  return up->file.read(&up->file, up->sent, buf, len);
 }
 
 }  // namespace
@@ -455,7 +536,8 @@ int __tr_up_send_cb(void* data) {
     uint8_t buf[DATA_HDR + kChunk];
     int want = int(std::min<int64_t>(kChunk, up->size - up->sent));
     int len = want;
-    int r = up->file.read ? up->file.read(&up->file, up->sent, buf + DATA_HDR, &len) : -1;
+    int r = read_file(up, buf + DATA_HDR, &len);
+    if (up->closed.load()) return 0;
     if (r < 0 || len <= 0) {
       // The file ended before its announced size: end the upload once.
       up->phase.store(3);
@@ -540,7 +622,7 @@ void tarn_cu_net_upg_close(vmx_upload_handle_t* h) {
   if (!h) return;
   vmx_upload* up = h->up;
   if (up) {
-    up->closed.store(1);
+    close_callbacks(up);
     __data_trans_kill(up->trans);
     // The timer's end drops the session (a tick may still be running now).
     vmx_timer_stop(h->timer);
@@ -548,6 +630,14 @@ void tarn_cu_net_upg_close(vmx_upload_handle_t* h) {
   }
   delete h;
 }
+
+void vmx_test_set_upload_read_hook(void (*hook)(void* arg), void* arg) {
+  g_read_hook.store(nullptr);
+  g_read_hook_arg.store(arg);
+  g_read_hook.store(hook);
+}
+
+int vmx_test_upload_closes_waiting(void) { return g_closes_waiting.load(); }
 
 // ===========================================================================
 // Parameter export.
