@@ -91,14 +91,18 @@ class NetData : public ::testing::Test {
   }
   void TearDown() override {
     if (up) tarn_cu_net_upg_close(up);
-    settle();
+    let_go();
     dev.stop();
     vmx_test_set_data_timeout(0);
   }
-  // A callback already under way when a close returns may still finish (the
-  // library does not wait for it: the application may hold its own lock).
-  // The recorders outlive it.
-  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+  // Waits until the library has let go of every data-channel session. A
+  // callback may still be running when a close returns (the one the close
+  // was made from, or an export's), so the recorders outlive the sessions,
+  // not only the closes.
+  static void let_go() {
+    EXPECT_TRUE(wait_until([] { return vmx_test_data_sessions_alive() == 0; }, 10000))
+        << vmx_test_data_sessions_alive() << " data-channel sessions still held";
+  }
   void upload(bool firmware = true) {
     vmx_file_cb_t fb = file.block();
     vmx_progress_cb_t pb = progress.block();
@@ -229,32 +233,65 @@ TEST_F(NetData, ShortAcceptanceIsIgnored) {
   EXPECT_EQ(0u, dev.count_id(0x0103));
 }
 
-TEST_F(NetData, ApplicationLockAroundCloseAndInsideCallbacks) {
-  // The application takes its own lock in its progress callback and holds it
-  // while it closes: the library must not wait for the callback then.
+TEST_F(NetData, ApplicationLockInsideCallbacksAndTheCloseOutsideIt) {
+  // The application takes its own lock in its callbacks. It takes the handle
+  // out under that lock while a read waits for it, and closes once it has
+  // let the lock go: the close returns after that read, and nothing is read
+  // or reported after the close.
   struct App {
     std::mutex mu;
+    vmx_upload_handle_t* h = nullptr;
+    FileSrc* file = nullptr;
+    std::atomic<int> waiting{0};  // reads that asked for the lock
+    std::atomic<int> reads{0};    // reads done
+    std::atomic<bool> closed{false};
+    std::atomic<int> after_close{0};
     std::vector<int> values;
   } app;
+  app.file = &file;
   file.data = random_bytes(400000, 13);
-  vmx_file_cb_t fb = file.block();
+  vmx_file_cb_t fb{&app, nullptr, [](vmx_file_cb_t* b, int64_t off, void* buf, int* len) {
+                     auto* a = static_cast<App*>(b->user);
+                     ++a->waiting;
+                     std::lock_guard<std::mutex> g(a->mu);
+                     if (a->closed) ++a->after_close;
+                     vmx_file_cb_t inner = a->file->block();
+                     int r = FileSrc::read_cb(&inner, off, buf, len);
+                     ++a->reads;
+                     return r;
+                   }};
+  fb.size = [](vmx_file_cb_t* b) { return int64_t(static_cast<App*>(b->user)->file->data.size()); };
   vmx_progress_cb_t pb{&app, [](vmx_progress_cb_t* b, int v) {
                          auto* a = static_cast<App*>(b->user);
                          std::lock_guard<std::mutex> g(a->mu);
+                         if (a->closed) ++a->after_close;
                          a->values.push_back(v);
                        }};
-  up = tarn_cu_net_upg_open(url, &fb, &pb);
-  ASSERT_TRUE(dev.wait_sessions(1, 2000));
-  ASSERT_TRUE(wait_until([&] { return dev.session(0).chunk_sizes.size() >= 3; }, 3000));
+  vmx_upload_handle_t* opened = tarn_cu_net_upg_open(url, &fb, &pb);
+  ASSERT_NE(nullptr, opened);
   {
     std::lock_guard<std::mutex> g(app.mu);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    tarn_cu_net_upg_close(up);
-    up = nullptr;
+    app.h = opened;
   }
-  size_t chunks = dev.session(0).chunk_sizes.size();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_LE(dev.session(0).chunk_sizes.size(), chunks + 1);
+  ASSERT_TRUE(dev.wait_sessions(1, 2000));
+  ASSERT_TRUE(wait_until([&] { return dev.session(0).chunk_sizes.size() >= 3; }, 3000));
+  vmx_upload_handle_t* h;
+  int reads_at_close;
+  {
+    std::unique_lock<std::mutex> g(app.mu);
+    const int asked = app.waiting.load();
+    ASSERT_TRUE(wait_until([&] { return app.waiting.load() > asked; }, 3000));
+    h = app.h;
+    app.h = nullptr;
+    g.unlock();
+    tarn_cu_net_upg_close(h);
+    app.closed = true;
+    reads_at_close = app.reads.load();
+  }
+  EXPECT_EQ(app.waiting.load(), reads_at_close);  // the read that waited was done
+  let_go();
+  EXPECT_EQ(reads_at_close, app.reads.load());
+  EXPECT_EQ(0, app.after_close.load());
   EXPECT_LT(dev.session(0).file.size(), file.data.size());
 }
 
@@ -278,6 +315,115 @@ TEST_F(NetData, CloseFromInsideTheProgressCallback) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(1, ctx.calls.load());
   EXPECT_LE(dev.session(0).chunk_sizes.size(), 1u);
+}
+
+// Holds the upload's timer thread at one point while another thread closes
+// the upload: the close returns only once that thread has gone on and its
+// callback has returned, and no callback starts after the close.
+TEST_F(NetData, CloseFromAnotherThreadWaitsForTheCallbackUnderWay) {
+  // A latch the timer thread waits on once it is armed.
+  struct Hold {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool armed = false, held = false, released = false;
+    void wait_here() {
+      std::unique_lock<std::mutex> g(mu);
+      if (!armed) return;
+      armed = false;
+      held = true;
+      cv.notify_all();
+      cv.wait(g, [&] { return released; });
+    }
+    static void hook(void* arg) { static_cast<Hold*>(arg)->wait_here(); }
+  };
+  // The upload's callbacks, counted against the close's return.
+  struct Watch {
+    FileSrc* file = nullptr;
+    bool hold_in_read = false;
+    Hold hold;
+    std::atomic<bool> closed{false};
+    std::atomic<int> started{0}, ended{0}, after_close{0};
+    void enter() {
+      if (closed) ++after_close;
+      ++started;
+    }
+    static int read_cb(vmx_file_cb_t* b, int64_t off, void* buf, int* len) {
+      auto* w = static_cast<Watch*>(b->user);
+      w->enter();
+      if (w->hold_in_read) w->hold.wait_here();
+      vmx_file_cb_t inner = w->file->block();
+      int r = FileSrc::read_cb(&inner, off, buf, len);
+      ++w->ended;
+      return r;
+    }
+    static int64_t size_cb(vmx_file_cb_t* b) { return int64_t(static_cast<Watch*>(b->user)->file->data.size()); }
+    static void progress_cb(vmx_progress_cb_t* b, int) {
+      auto* w = static_cast<Watch*>(b->user);
+      w->enter();
+      ++w->ended;
+    }
+  };
+  struct Case {
+    const char* where;
+    bool in_read;  // else between the tick's decision to read and the read
+  } cases[] = {{"inside the read callback", true}, {"just before the read callback", false}};
+  file.data = random_bytes(400000, 16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Watch w;
+    w.file = &file;
+    w.hold_in_read = c.in_read;
+    vmx_upload_handle_t* h = nullptr;
+    // Whatever way the case ends, the timer thread goes on and the upload is
+    // let go before the watch is.
+    struct Finish {
+      Watch& w;
+      vmx_upload_handle_t*& h;
+      ~Finish() {
+        {
+          std::lock_guard<std::mutex> g(w.hold.mu);
+          w.hold.released = true;
+          w.hold.cv.notify_all();
+        }
+        if (h) tarn_cu_net_upg_close(h);
+        let_go();
+        vmx_test_set_upload_read_hook(nullptr, nullptr);
+      }
+    } finish{w, h};
+    if (!c.in_read) vmx_test_set_upload_read_hook(Hold::hook, &w.hold);
+    vmx_file_cb_t fb{&w, Watch::size_cb, Watch::read_cb};
+    vmx_progress_cb_t pb{&w, Watch::progress_cb};
+    h = tarn_cu_net_upg_open(url, &fb, &pb);
+    ASSERT_NE(nullptr, h);
+    // Past the read of the opening request, the acceptance and a chunk.
+    ASSERT_TRUE(wait_until([&] { return w.started.load() >= 4; }, 3000));
+    {
+      std::unique_lock<std::mutex> g(w.hold.mu);
+      w.hold.armed = true;
+      ASSERT_TRUE(w.hold.cv.wait_for(g, std::chrono::seconds(10), [&] { return w.hold.held; }));
+    }
+    int started_at_close = -1, ended_at_close = -1;
+    std::thread closer([&, closing = h] {
+      tarn_cu_net_upg_close(closing);
+      started_at_close = w.started.load();
+      ended_at_close = w.ended.load();
+      w.closed = true;
+    });
+    // The close is either waiting or has returned.
+    EXPECT_TRUE(wait_until([&] { return w.closed.load() || vmx_test_upload_closes_waiting() > 0; }, 10000));
+    EXPECT_FALSE(w.closed.load()) << "the close returned while the timer thread was held";
+    {
+      std::lock_guard<std::mutex> g(w.hold.mu);
+      w.hold.released = true;
+      w.hold.cv.notify_all();
+    }
+    closer.join();
+    h = nullptr;
+    let_go();
+    EXPECT_EQ(started_at_close, ended_at_close) << "a callback was under way when the close returned";
+    EXPECT_EQ(0, w.after_close.load()) << "a callback started after the close returned";
+    EXPECT_EQ(0, vmx_test_upload_closes_waiting());
+  }
 }
 
 TEST_F(NetData, DeviceClosingMidwayGivesMinusOne) {
@@ -360,7 +506,7 @@ TEST_F(NetData, ShortFirmwareFillsTheHeadFieldWithWhatWasRead) {
 class NetExport : public NetData {
  protected:
   // An export of the device's file into a recorder of its own; closed at the
-  // end of its scope, after which a callback under way may still finish.
+  // end of its scope, which ends once the library has let the export go.
   struct Export {
     explicit Export(const char* url) {
       vmx_stream_cb_t block{&events, EventLog::stream_cb};
@@ -369,7 +515,7 @@ class NetExport : public NetData {
     }
     ~Export() {
       tarn_cu_net_export_param_close(st);
-      settle();
+      let_go();
     }
     Export(const Export&) = delete;
     Export& operator=(const Export&) = delete;
@@ -419,7 +565,7 @@ class NetExport : public NetData {
         },
         3000));
     tarn_cu_net_export_param_close(s);
-    settle();
+    let_go();
     std::lock_guard<std::mutex> g(seen.mu);
     return seen.got;
   }
