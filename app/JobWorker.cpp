@@ -594,17 +594,12 @@ int RunJobWorker(TaskSlot* slot, JobKind kind) {
 
   ZK_LOG(LOG_INFO, "\nbegin %d dev %s to close upg and logout....\n", index, addr.c_str());
   Sleep(kCleanupPauseMs);
-  // The session is closed outside the slot lock: an upload's close waits for
-  // its file and progress callbacks, which take that lock.
-  void* session = nullptr;
   {
     std::lock_guard<std::recursive_mutex> g(slot->lock);
-    session = slot->session;
-    slot->session = nullptr;
-  }
-  if (session != nullptr) t.close(session);
-  {
-    std::lock_guard<std::recursive_mutex> g(slot->lock);
+    if (slot->session != nullptr) {
+      t.close(slot->session);
+      slot->session = nullptr;
+    }
     CloseJobFile(slot);
     LogoutDev(index);
   }

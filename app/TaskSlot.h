@@ -7,9 +7,8 @@
 // allocation lock (SlotAllocLock) around AllocTaskSlot and the filling of the
 // slot; the GUI thread takes the job-list lock around every change of the
 // job list. The slot lock is taken before any lock of the device client
-// library (the library calls back into the jobs without its own locks held).
-// A worker closes its upload or export session without its slot lock: an
-// upload's close waits for the upload's callbacks, which take that lock.
+// library (the library calls back into the jobs without its own locks held),
+// so a worker may close its session while it holds its slot lock.
 #pragma once
 
 #include <atomic>

@@ -4,10 +4,8 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <type_traits>
 
 #include "sdk/vmx_internal.h"
@@ -31,13 +29,8 @@ struct vmx_upload {
   tarn_data_trans_t* trans = nullptr;
   int64_t size = 0;
   int64_t sent = 0;
-  std::atomic<int> closed{0};  // set under cb_mu
+  std::atomic<int> closed{0};
   uint16_t base_id;  // DATA_ID_UPGRADE or DATA_ID_IMPORT
-  // File and progress callbacks under way, on any thread (under cb_mu); the
-  // close waits on cb_done for those of other threads to return.
-  std::mutex cb_mu;
-  std::condition_variable cb_done;
-  int cb_running = 0;
 };
 static_assert(std::is_standard_layout_v<vmx_upload> && offsetof(vmx_upload, count) == offsetof(j_refobj_t, count) &&
                   offsetof(vmx_upload, finalizer) == offsetof(j_refobj_t, finalizer),

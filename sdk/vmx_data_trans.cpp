@@ -406,68 +406,6 @@ constexpr int kChunk = 8192;
 // Test hook run by a tick between its decision to read and the read.
 std::atomic<void (*)(void*)> g_read_hook{nullptr};
 std::atomic<void*> g_read_hook_arg{nullptr};
-// Closes waiting for callbacks of other threads.
-std::atomic<int> g_closes_waiting{0};
-
-// The upload callbacks this thread is inside, innermost first.
-struct cb_frame {
-  const vmx_upload* up;
-  const cb_frame* outer;
-};
-thread_local const cb_frame* t_cb_frames = nullptr;
-
-// One file or progress callback of an upload: it is made only while the
-// upload is open, and counted until it returns, so that a close from
-// another thread can wait for it. The check and the count are one step
-// under the upload's callback lock, which is never held while the
-// application runs.
-class upload_callback {
- public:
-  explicit upload_callback(vmx_upload* up) : frame_{up, t_cb_frames} {
-    std::lock_guard<std::mutex> g(up->cb_mu);
-    if (up->closed.load()) return;
-    ++up->cb_running;
-    t_cb_frames = &frame_;
-    entered_ = true;
-  }
-  ~upload_callback() {
-    if (!entered_) return;
-    t_cb_frames = frame_.outer;
-    auto* up = const_cast<vmx_upload*>(frame_.up);
-    // The thread that made the callback holds the upload until it returns
-    // from here, whatever the close does meanwhile.
-    std::lock_guard<std::mutex> g(up->cb_mu);
-    if (--up->cb_running == 0) up->cb_done.notify_all();
-  }
-  upload_callback(const upload_callback&) = delete;
-  upload_callback& operator=(const upload_callback&) = delete;
-  explicit operator bool() const { return entered_; }
-
- private:
-  cb_frame frame_;
-  bool entered_ = false;
-};
-
-// Callbacks of `up` that this thread is inside.
-int own_callbacks(const vmx_upload* up) {
-  int n = 0;
-  for (const cb_frame* f = t_cb_frames; f; f = f->outer)
-    if (f->up == up) ++n;
-  return n;
-}
-
-// Marks the upload closed, then waits until no callback of it runs on
-// another thread. The ones this thread is inside end when it returns to
-// them.
-void close_callbacks(vmx_upload* up) {
-  const int own = own_callbacks(up);
-  std::unique_lock<std::mutex> g(up->cb_mu);
-  up->closed.store(1);
-  if (up->cb_running <= own) return;
-  g_closes_waiting.fetch_add(1);
-  up->cb_done.wait(g, [&] { return up->cb_running <= own; });
-  g_closes_waiting.fetch_sub(1);
-}
 
 void up_ref(void* u) { j_refobj_ref(u); }
 void up_unref(void* u) { j_refobj_unref(u); }
@@ -482,17 +420,19 @@ void up_timer_fin(void* data) {
   j_refobj_unref(up);
 }
 
+// A file or progress callback is made only while the upload is open: the
+// closed mark is read right before the call, with nothing of the library in
+// between.
 void progress(vmx_upload* up, int v) {
-  upload_callback cb(up);
-  if (cb && up->progress.cb) up->progress.cb(&up->progress, v);
+  if (up->closed.load()) return;
+  if (up->progress.cb) up->progress.cb(&up->progress, v);
 }
 
 // Reads the file's next bytes (see vmx_file_cb_t::read); -1 once the upload
 // is closed.
 int read_file(vmx_upload* up, void* buf, int* len) {
-  upload_callback cb(up);
-  if (!cb || !up->file.read) return -1;
   if (auto hook = g_read_hook.load()) hook(g_read_hook_arg.load());
+  if (up->closed.load() || !up->file.read) return -1;
   return up->file.read(&up->file, up->sent, buf, len);
 }
 
@@ -622,7 +562,7 @@ void tarn_cu_net_upg_close(vmx_upload_handle_t* h) {
   if (!h) return;
   vmx_upload* up = h->up;
   if (up) {
-    close_callbacks(up);
+    up->closed.store(1);
     __data_trans_kill(up->trans);
     // The timer's end drops the session (a tick may still be running now).
     vmx_timer_stop(h->timer);
@@ -636,8 +576,6 @@ void vmx_test_set_upload_read_hook(void (*hook)(void* arg), void* arg) {
   g_read_hook_arg.store(arg);
   g_read_hook.store(hook);
 }
-
-int vmx_test_upload_closes_waiting(void) { return g_closes_waiting.load(); }
 
 // ===========================================================================
 // Parameter export.

@@ -9,12 +9,15 @@
 //
 // Callbacks run on the library's threads (timer loop, network loop, message
 // workers, data-channel loop). The library never holds one of its own
-// session locks while it calls the application, so an application may close
-// a connection or export from inside a callback or while holding its own
-// lock (the lock order is: application lock, then library locks). A callback
-// that has already started may still be running when such a close returns;
-// none starts after it. An upload's close waits for its callbacks instead:
-// see tarn_cu_net_upg_close.
+// session locks while it calls the application, and a close never waits for
+// a callback, so an application may close a connection, upload or export
+// from inside a callback or while holding its own lock (the lock order is:
+// application lock, then library locks). The library looks whether the
+// session is closed right before each callback: a callback that passed that
+// look before the close may still be running, or only now entering the
+// application, when the close returns; none passes it after the close. What
+// a callback uses must therefore outlive the close until that callback has
+// returned, which the close does not report.
 #pragma once
 
 #include <cstddef>
@@ -111,15 +114,6 @@ int vmx_net_url_parse(int* port, int* path1, const char* url, char* host, int* p
 
 // Uploads: firmware and parameter import. The handle is closed (either kind)
 // with tarn_cu_net_upg_close.
-//
-// Once tarn_cu_net_upg_close has returned, no file or progress callback of
-// the upload runs, apart from those the closing thread is itself inside: a
-// close from inside one of the upload's callbacks does not wait for that
-// callback, which ends when it returns. The close waits for the upload's
-// callbacks under way on other threads, so it must not be called while
-// holding a lock that those callbacks take, from inside a callback either:
-// take the handle out under such a lock and close it once the lock is let
-// go.
 vmx_upload_handle_t* tarn_cu_net_upg_open(const char* url, const vmx_file_cb_t* file,
                                           const vmx_progress_cb_t* progress);
 vmx_upload_handle_t* tarn_cu_net_import_param_open(const char* url, const vmx_file_cb_t* file,

@@ -1,6 +1,6 @@
 // Hooks that only the test suites reach: shorter data-channel time-outs,
-// read-outs of the data-channel sessions held and of the upload closes
-// waiting, a hold inside an upload's tick, a slow end of a live stream's
+// a read-out of the data-channel sessions held, a hold inside an upload's
+// tick, a slow end of a live stream's
 // open, a name server of the test's own, read-outs of a connection's state,
 // and the export's item deliverers.
 #pragma once
@@ -17,12 +17,10 @@ void vmx_test_set_data_timeout(int seconds);
 // A closed session is let go once none of the library's threads uses it any
 // more; from then on nothing of it calls back.
 int vmx_test_data_sessions_alive(void);
-// Runs `hook(arg)` on the timer thread whenever an upload's tick has taken
-// its read of the file as a callback under way, just before the read (null:
-// no hook).
+// Runs `hook(arg)` on the timer thread whenever an upload's tick is about to
+// read the file, before it looks whether the upload is still open (null: no
+// hook).
 void vmx_test_set_upload_read_hook(void (*hook)(void* arg), void* arg);
-// Upload closes now waiting for callbacks under way on other threads.
-int vmx_test_upload_closes_waiting(void);
 // Hands the `size` bytes at `item` to the deliverer of download items of
 // `kind`, as the export's reassembly does with a completed item. -1 when no
 // deliverer takes that kind.

@@ -233,65 +233,32 @@ TEST_F(NetData, ShortAcceptanceIsIgnored) {
   EXPECT_EQ(0u, dev.count_id(0x0103));
 }
 
-TEST_F(NetData, ApplicationLockInsideCallbacksAndTheCloseOutsideIt) {
-  // The application takes its own lock in its callbacks. It takes the handle
-  // out under that lock while a read waits for it, and closes once it has
-  // let the lock go: the close returns after that read, and nothing is read
-  // or reported after the close.
+TEST_F(NetData, ApplicationLockAroundCloseAndInsideCallbacks) {
+  // The application takes its own lock in its progress callback and holds it
+  // while it closes: the library must not wait for the callback then.
   struct App {
     std::mutex mu;
-    vmx_upload_handle_t* h = nullptr;
-    FileSrc* file = nullptr;
-    std::atomic<int> waiting{0};  // reads that asked for the lock
-    std::atomic<int> reads{0};    // reads done
-    std::atomic<bool> closed{false};
-    std::atomic<int> after_close{0};
     std::vector<int> values;
   } app;
-  app.file = &file;
   file.data = random_bytes(400000, 13);
-  vmx_file_cb_t fb{&app, nullptr, [](vmx_file_cb_t* b, int64_t off, void* buf, int* len) {
-                     auto* a = static_cast<App*>(b->user);
-                     ++a->waiting;
-                     std::lock_guard<std::mutex> g(a->mu);
-                     if (a->closed) ++a->after_close;
-                     vmx_file_cb_t inner = a->file->block();
-                     int r = FileSrc::read_cb(&inner, off, buf, len);
-                     ++a->reads;
-                     return r;
-                   }};
-  fb.size = [](vmx_file_cb_t* b) { return int64_t(static_cast<App*>(b->user)->file->data.size()); };
+  vmx_file_cb_t fb = file.block();
   vmx_progress_cb_t pb{&app, [](vmx_progress_cb_t* b, int v) {
                          auto* a = static_cast<App*>(b->user);
                          std::lock_guard<std::mutex> g(a->mu);
-                         if (a->closed) ++a->after_close;
                          a->values.push_back(v);
                        }};
-  vmx_upload_handle_t* opened = tarn_cu_net_upg_open(url, &fb, &pb);
-  ASSERT_NE(nullptr, opened);
-  {
-    std::lock_guard<std::mutex> g(app.mu);
-    app.h = opened;
-  }
+  up = tarn_cu_net_upg_open(url, &fb, &pb);
   ASSERT_TRUE(dev.wait_sessions(1, 2000));
   ASSERT_TRUE(wait_until([&] { return dev.session(0).chunk_sizes.size() >= 3; }, 3000));
-  vmx_upload_handle_t* h;
-  int reads_at_close;
   {
-    std::unique_lock<std::mutex> g(app.mu);
-    const int asked = app.waiting.load();
-    ASSERT_TRUE(wait_until([&] { return app.waiting.load() > asked; }, 3000));
-    h = app.h;
-    app.h = nullptr;
-    g.unlock();
-    tarn_cu_net_upg_close(h);
-    app.closed = true;
-    reads_at_close = app.reads.load();
+    std::lock_guard<std::mutex> g(app.mu);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    tarn_cu_net_upg_close(up);
+    up = nullptr;
   }
-  EXPECT_EQ(app.waiting.load(), reads_at_close);  // the read that waited was done
-  let_go();
-  EXPECT_EQ(reads_at_close, app.reads.load());
-  EXPECT_EQ(0, app.after_close.load());
+  size_t chunks = dev.session(0).chunk_sizes.size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_LE(dev.session(0).chunk_sizes.size(), chunks + 1);
   EXPECT_LT(dev.session(0).file.size(), file.data.size());
 }
 
@@ -318,9 +285,10 @@ TEST_F(NetData, CloseFromInsideTheProgressCallback) {
 }
 
 // Holds the upload's timer thread at one point while another thread closes
-// the upload: the close returns only once that thread has gone on and its
-// callback has returned, and no callback starts after the close.
-TEST_F(NetData, CloseFromAnotherThreadWaitsForTheCallbackUnderWay) {
+// the upload: the close returns without waiting for that thread, and once it
+// has returned no callback starts, neither the read the held tick was about
+// to make nor any later one.
+TEST_F(NetData, CloseFromAnotherThreadLetsNoCallbackStartAfterIt) {
   // A latch the timer thread waits on once it is armed.
   struct Hold {
     std::mutex mu;
@@ -402,16 +370,12 @@ TEST_F(NetData, CloseFromAnotherThreadWaitsForTheCallbackUnderWay) {
       w.hold.armed = true;
       ASSERT_TRUE(w.hold.cv.wait_for(g, std::chrono::seconds(10), [&] { return w.hold.held; }));
     }
-    int started_at_close = -1, ended_at_close = -1;
     std::thread closer([&, closing = h] {
       tarn_cu_net_upg_close(closing);
-      started_at_close = w.started.load();
-      ended_at_close = w.ended.load();
       w.closed = true;
     });
-    // The close is either waiting or has returned.
-    EXPECT_TRUE(wait_until([&] { return w.closed.load() || vmx_test_upload_closes_waiting() > 0; }, 10000));
-    EXPECT_FALSE(w.closed.load()) << "the close returned while the timer thread was held";
+    // The close does not wait for the held thread.
+    EXPECT_TRUE(wait_until([&] { return w.closed.load(); }, 10000)) << "the close waited for the held thread";
     {
       std::lock_guard<std::mutex> g(w.hold.mu);
       w.hold.released = true;
@@ -420,9 +384,8 @@ TEST_F(NetData, CloseFromAnotherThreadWaitsForTheCallbackUnderWay) {
     closer.join();
     h = nullptr;
     let_go();
-    EXPECT_EQ(started_at_close, ended_at_close) << "a callback was under way when the close returned";
     EXPECT_EQ(0, w.after_close.load()) << "a callback started after the close returned";
-    EXPECT_EQ(0, vmx_test_upload_closes_waiting());
+    EXPECT_EQ(w.started.load(), w.ended.load());
   }
 }
 
