@@ -58,6 +58,8 @@ struct tarn_data_trans {
 namespace {
 
 std::atomic<int> g_data_timeout_override{0};
+// Sessions made and not yet freed.
+std::atomic<int> g_sessions_alive{0};
 
 }  // namespace
 
@@ -65,6 +67,7 @@ tarn_data_trans::tarn_data_trans(const char* host_, uint16_t port_, int timeout_
                                  const tarn_user_ops_t* uops_, tarn_rsp_cb_t rsp_, uint16_t req_id,
                                  const uint8_t* body, uint32_t body_len)
     : port(port_), timeout_given(timeout_), user(user_), uops(uops_), rsp(rsp_) {
+  g_sessions_alive.fetch_add(1);
   copy_bounded(host, sizeof host, host_);
   int ovr = g_data_timeout_override.load();
   if (ovr > 0) timeout_ = ovr;
@@ -80,6 +83,7 @@ tarn_data_trans::~tarn_data_trans() {
   if (sock >= 0) ::close(sock);
   j_mutex_free(mutex);
   if (uops && uops->unref && user) uops->unref(user);
+  g_sessions_alive.fetch_sub(1);
 }
 
 namespace {
@@ -280,6 +284,8 @@ int start_connect(tarn_data_trans_t* t, int fd, data_io_stream_t** opened) {
 
 void vmx_test_set_data_timeout(int seconds) { g_data_timeout_override.store(seconds < 0 ? 0 : seconds); }
 
+int vmx_test_data_sessions_alive(void) { return g_sessions_alive.load(); }
+
 tarn_data_trans_t* tarn_data_trans_new(const char* host, uint16_t port, int timeout, void* user,
                                        const tarn_user_ops_t* uops, tarn_rsp_cb_t rsp, uint16_t req_id,
                                        const uint8_t* body, uint32_t body_len) {
@@ -397,6 +403,10 @@ namespace {
 
 constexpr int kChunk = 8192;
 
+// Test hook run by a tick between its decision to read and the read.
+std::atomic<void (*)(void*)> g_read_hook{nullptr};
+std::atomic<void*> g_read_hook_arg{nullptr};
+
 void up_ref(void* u) { j_refobj_ref(u); }
 void up_unref(void* u) { j_refobj_unref(u); }
 const tarn_user_ops_t kUploadOps = {up_ref, up_unref};
@@ -410,9 +420,20 @@ void up_timer_fin(void* data) {
   j_refobj_unref(up);
 }
 
+// A file or progress callback is made only while the upload is open: the
+// closed mark is read right before the call, with nothing of the library in
+// between.
 void progress(vmx_upload* up, int v) {
   if (up->closed.load()) return;
   if (up->progress.cb) up->progress.cb(&up->progress, v);
+}
+
+// Reads the file's next bytes (see vmx_file_cb_t::read); -1 once the upload
+// is closed.
+int read_file(vmx_upload* up, void* buf, int* len) {
+  if (auto hook = g_read_hook.load()) hook(g_read_hook_arg.load());
+  if (up->closed.load() || !up->file.read) return -1;
+  return up->file.read(&up->file, up->sent, buf, len);
 }
 
 }  // namespace
@@ -455,7 +476,8 @@ int __tr_up_send_cb(void* data) {
     uint8_t buf[DATA_HDR + kChunk];
     int want = int(std::min<int64_t>(kChunk, up->size - up->sent));
     int len = want;
-    int r = up->file.read ? up->file.read(&up->file, up->sent, buf + DATA_HDR, &len) : -1;
+    int r = read_file(up, buf + DATA_HDR, &len);
+    if (up->closed.load()) return 0;
     if (r < 0 || len <= 0) {
       // The file ended before its announced size: end the upload once.
       up->phase.store(3);
@@ -547,6 +569,12 @@ void tarn_cu_net_upg_close(vmx_upload_handle_t* h) {
     j_refobj_unref(up);
   }
   delete h;
+}
+
+void vmx_test_set_upload_read_hook(void (*hook)(void* arg), void* arg) {
+  g_read_hook.store(nullptr);
+  g_read_hook_arg.store(arg);
+  g_read_hook.store(hook);
 }
 
 // ===========================================================================

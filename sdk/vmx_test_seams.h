@@ -1,7 +1,8 @@
 // Hooks that only the test suites reach: shorter data-channel time-outs, a
-// slow end of a live stream's open and a hold inside it, a name server of
-// the test's own, read-outs of a connection's state, and the export's item
-// deliverers.
+// read-out of the data-channel sessions held, a hold inside an upload's
+// tick, a slow end of a live stream's open and a hold inside it, a name
+// server of the test's own, read-outs of a connection's state, and the
+// export's item deliverers.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,14 @@
 // Data-channel time-out in seconds for sessions opened from now on (0 goes
 // back to the built-in 60 s).
 void vmx_test_set_data_timeout(int seconds);
+// Data-channel sessions (of uploads and exports) the library still holds.
+// A closed session is let go once none of the library's threads uses it any
+// more; from then on nothing of it calls back.
+int vmx_test_data_sessions_alive(void);
+// Runs `hook(arg)` on the timer thread whenever an upload's tick is about to
+// read the file, before it looks whether the upload is still open (null: no
+// hook).
+void vmx_test_set_upload_read_hook(void (*hook)(void* arg), void* arg);
 // Hands the `size` bytes at `item` to the deliverer of download items of
 // `kind`, as the export's reassembly does with a completed item. -1 when no
 // deliverer takes that kind.

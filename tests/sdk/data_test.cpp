@@ -91,14 +91,18 @@ class NetData : public ::testing::Test {
   }
   void TearDown() override {
     if (up) tarn_cu_net_upg_close(up);
-    settle();
+    let_go();
     dev.stop();
     vmx_test_set_data_timeout(0);
   }
-  // A callback already under way when a close returns may still finish (the
-  // library does not wait for it: the application may hold its own lock).
-  // The recorders outlive it.
-  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
+  // Waits until the library has let go of every data-channel session. A
+  // callback may still be running when a close returns (the one the close
+  // was made from, or an export's), so the recorders outlive the sessions,
+  // not only the closes.
+  static void let_go() {
+    EXPECT_TRUE(wait_until([] { return vmx_test_data_sessions_alive() == 0; }, 10000))
+        << vmx_test_data_sessions_alive() << " data-channel sessions still held";
+  }
   void upload(bool firmware = true) {
     vmx_file_cb_t fb = file.block();
     vmx_progress_cb_t pb = progress.block();
@@ -280,6 +284,111 @@ TEST_F(NetData, CloseFromInsideTheProgressCallback) {
   EXPECT_LE(dev.session(0).chunk_sizes.size(), 1u);
 }
 
+// Holds the upload's timer thread at one point while another thread closes
+// the upload: the close returns without waiting for that thread, and once it
+// has returned no callback starts, neither the read the held tick was about
+// to make nor any later one.
+TEST_F(NetData, CloseFromAnotherThreadLetsNoCallbackStartAfterIt) {
+  // A latch the timer thread waits on once it is armed.
+  struct Hold {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool armed = false, held = false, released = false;
+    void wait_here() {
+      std::unique_lock<std::mutex> g(mu);
+      if (!armed) return;
+      armed = false;
+      held = true;
+      cv.notify_all();
+      cv.wait(g, [&] { return released; });
+    }
+    static void hook(void* arg) { static_cast<Hold*>(arg)->wait_here(); }
+  };
+  // The upload's callbacks, counted against the close's return.
+  struct Watch {
+    FileSrc* file = nullptr;
+    bool hold_in_read = false;
+    Hold hold;
+    std::atomic<bool> closed{false};
+    std::atomic<int> started{0}, ended{0}, after_close{0};
+    void enter() {
+      if (closed) ++after_close;
+      ++started;
+    }
+    static int read_cb(vmx_file_cb_t* b, int64_t off, void* buf, int* len) {
+      auto* w = static_cast<Watch*>(b->user);
+      w->enter();
+      if (w->hold_in_read) w->hold.wait_here();
+      vmx_file_cb_t inner = w->file->block();
+      int r = FileSrc::read_cb(&inner, off, buf, len);
+      ++w->ended;
+      return r;
+    }
+    static int64_t size_cb(vmx_file_cb_t* b) { return int64_t(static_cast<Watch*>(b->user)->file->data.size()); }
+    static void progress_cb(vmx_progress_cb_t* b, int) {
+      auto* w = static_cast<Watch*>(b->user);
+      w->enter();
+      ++w->ended;
+    }
+  };
+  struct Case {
+    const char* where;
+    bool in_read;  // else between the tick's decision to read and the read
+  } cases[] = {{"inside the read callback", true}, {"just before the read callback", false}};
+  file.data = random_bytes(400000, 16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    Watch w;
+    w.file = &file;
+    w.hold_in_read = c.in_read;
+    vmx_upload_handle_t* h = nullptr;
+    // Whatever way the case ends, the timer thread goes on and the upload is
+    // let go before the watch is.
+    struct Finish {
+      Watch& w;
+      vmx_upload_handle_t*& h;
+      ~Finish() {
+        {
+          std::lock_guard<std::mutex> g(w.hold.mu);
+          w.hold.released = true;
+          w.hold.cv.notify_all();
+        }
+        if (h) tarn_cu_net_upg_close(h);
+        let_go();
+        vmx_test_set_upload_read_hook(nullptr, nullptr);
+      }
+    } finish{w, h};
+    if (!c.in_read) vmx_test_set_upload_read_hook(Hold::hook, &w.hold);
+    vmx_file_cb_t fb{&w, Watch::size_cb, Watch::read_cb};
+    vmx_progress_cb_t pb{&w, Watch::progress_cb};
+    h = tarn_cu_net_upg_open(url, &fb, &pb);
+    ASSERT_NE(nullptr, h);
+    // Past the read of the opening request, the acceptance and a chunk.
+    ASSERT_TRUE(wait_until([&] { return w.started.load() >= 4; }, 3000));
+    {
+      std::unique_lock<std::mutex> g(w.hold.mu);
+      w.hold.armed = true;
+      ASSERT_TRUE(w.hold.cv.wait_for(g, std::chrono::seconds(10), [&] { return w.hold.held; }));
+    }
+    std::thread closer([&, closing = h] {
+      tarn_cu_net_upg_close(closing);
+      w.closed = true;
+    });
+    // The close does not wait for the held thread.
+    EXPECT_TRUE(wait_until([&] { return w.closed.load(); }, 10000)) << "the close waited for the held thread";
+    {
+      std::lock_guard<std::mutex> g(w.hold.mu);
+      w.hold.released = true;
+      w.hold.cv.notify_all();
+    }
+    closer.join();
+    h = nullptr;
+    let_go();
+    EXPECT_EQ(0, w.after_close.load()) << "a callback started after the close returned";
+    EXPECT_EQ(w.started.load(), w.ended.load());
+  }
+}
+
 TEST_F(NetData, DeviceClosingMidwayGivesMinusOne) {
   sim::DataScript sc;
   sc.close_after_bytes = 16384;
@@ -360,7 +469,7 @@ TEST_F(NetData, ShortFirmwareFillsTheHeadFieldWithWhatWasRead) {
 class NetExport : public NetData {
  protected:
   // An export of the device's file into a recorder of its own; closed at the
-  // end of its scope, after which a callback under way may still finish.
+  // end of its scope, which ends once the library has let the export go.
   struct Export {
     explicit Export(const char* url) {
       vmx_stream_cb_t block{&events, EventLog::stream_cb};
@@ -369,7 +478,7 @@ class NetExport : public NetData {
     }
     ~Export() {
       tarn_cu_net_export_param_close(st);
-      settle();
+      let_go();
     }
     Export(const Export&) = delete;
     Export& operator=(const Export&) = delete;
@@ -419,7 +528,7 @@ class NetExport : public NetData {
         },
         3000));
     tarn_cu_net_export_param_close(s);
-    settle();
+    let_go();
     std::lock_guard<std::mutex> g(seen.mu);
     return seen.got;
   }
