@@ -9,15 +9,16 @@
 //
 // Callbacks run on the library's threads (timer loop, network loop, message
 // workers, data-channel loop). The library never holds one of its own
-// session locks while it calls the application, and a close never waits for
-// a callback, so an application may close a connection, upload or export
-// from inside a callback or while holding its own lock (the lock order is:
-// application lock, then library locks). The library looks whether the
-// session is closed right before each callback: a callback that passed that
-// look before the close may still be running, or only now entering the
-// application, when the close returns; none passes it after the close. What
-// a callback uses must therefore outlive the close until that callback has
-// returned, which the close does not report.
+// session locks while it calls the application, and the close of a
+// connection, upload or export never waits for a callback, so an
+// application may close one from inside a callback or while holding its own
+// lock (the lock order is: application lock, then library locks). The
+// library looks whether the session is closed right before each callback: a
+// callback that passed that look before the close may still be running, or
+// only now entering the application, when the close returns; none passes it
+// after the close. What a callback uses must therefore outlive the close
+// until that callback has returned, which the close does not report. Live
+// streams differ: see vmx_stream_close.
 #pragma once
 
 #include <cstddef>
