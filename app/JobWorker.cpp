@@ -21,6 +21,9 @@ namespace {
 std::mutex g_wnd_mu;
 CWnd* g_job_wnd = nullptr;
 std::atomic<int> g_fail_thread_starts{0};
+// Polls per poll interval (test seam): the log-in wait and the stall limit
+// count as many more polls, so that their length stays.
+std::atomic<int> g_poll_split{1};
 // Stream objects copy the library's current credentials when they are made.
 std::mutex g_stream_cred_mu;
 
@@ -393,7 +396,9 @@ int LoginDev(TaskSlot* slot, int port) {
   }
   ZK_LOG(LOG_INFO, "jcu_net_login %s handle %p nStatusIndex %d\n", addr.c_str(), static_cast<void*>(slot->pUsrHdl),
          slot->nStatusIndex.load());
-  for (int i = 0; i < kLoginWaitSeconds && slot->loginFlag.load() == 0 && slot->stop.load() != 2; ++i) Sleep(1000);
+  const int split = g_poll_split.load();
+  for (int i = 0; i < kLoginWaitSeconds * split && slot->loginFlag.load() == 0 && slot->stop.load() != 2; ++i)
+    Sleep(1000 / static_cast<unsigned>(split));
 
   const int flag = slot->loginFlag.load();
   if (flag == 1 && slot->pUsrHdl != nullptr) {
@@ -574,24 +579,27 @@ int RunJobWorker(TaskSlot* slot, JobKind kind) {
     if (ret != 0) {
       ZK_LOG(LOG_ERR, "OpenDevUpg %s err %d\n", addr.c_str(), ret);
     } else {
+      const int split = g_poll_split.load();
+      const int stall_polls = kStallPolls * split;
       int last = 0, unchanged = 0;
-      while (!JobOver(*slot) && unchanged < kStallPolls && slot->stop.load() != 2) {
-        Sleep(kPollMs);
+      while (!JobOver(*slot) && unchanged < stall_polls && slot->stop.load() != 2) {
+        Sleep(kPollMs / static_cast<unsigned>(split));
         const int p = slot->percent.load();
         if (p == last) {
           ++unchanged;
-          if (unchanged % 30 == 0) ZK_LOG(LOG_DEBUG, "[%d] Dev %s Percent %d nCount %d\n", index, addr.c_str(), p, unchanged);
+          if (unchanged % (30 * split) == 0)
+            ZK_LOG(LOG_DEBUG, "[%d] Dev %s Percent %d nCount %d\n", index, addr.c_str(), p, unchanged / split);
         } else {
           PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
           last = p;
           unchanged = 0;
         }
       }
-      const bool timed_out = unchanged >= kStallPolls && TimeOutStalledJob(slot);
+      const bool timed_out = unchanged >= stall_polls && TimeOutStalledJob(slot);
       PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
       const int p = slot->percent.load();
       if (timed_out) {
-        ZK_LOG(LOG_ERR, "upgrade %s timeout %d\n", addr.c_str(), unchanged);
+        ZK_LOG(LOG_ERR, "upgrade %s timeout %d\n", addr.c_str(), unchanged / split);
         PostJobRow(WM_UPDATE_STATUS_ROW, index, kStallPolls, addr);
       } else if (p < 0 || p > 100 || slot->refused.load()) {
         ZK_LOG(LOG_ERR, "upgrade %s failure, errno %d\n", addr.c_str(), p);
@@ -648,4 +656,5 @@ bool StartJobThread(int num, TaskSlot* slot, JobKind kind) {
 
 namespace jobs_test {
 void FailThreadStarts(int n) { g_fail_thread_starts = n; }
+void SetPollSplit(int n) { g_poll_split = n < 1 ? 1 : n > static_cast<int>(kPollMs) ? static_cast<int>(kPollMs) : n; }
 }  // namespace jobs_test

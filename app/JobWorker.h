@@ -81,4 +81,9 @@ bool StartJobThread(int num, TaskSlot* slot, JobKind kind);
 namespace jobs_test {
 // Makes the next `n` thread starts fail (test code only).
 void FailThreadStarts(int n);
+// The worker polls `n` times per poll interval (1 to kPollMs; 1 is the
+// default), and its log-in wait and stall limit count `n` times as many
+// polls, so that both keep their length: a run that wants quick answers
+// without shorter waits.
+void SetPollSplit(int n);
 }  // namespace jobs_test
