@@ -21,6 +21,9 @@ namespace {
 std::mutex g_wnd_mu;
 CWnd* g_job_wnd = nullptr;
 std::atomic<int> g_fail_thread_starts{0};
+// Polls per poll interval (test seam): the log-in wait and the stall limit
+// count as many more polls, so that their length stays.
+std::atomic<int> g_poll_split{1};
 // Stream objects copy the library's current credentials when they are made.
 std::mutex g_stream_cred_mu;
 
@@ -226,7 +229,7 @@ int event_callback(vmx_conn_cb_t* block, vmx_event_t* ev) {
       ZK_LOG(LOG_WARN, "event_callback: dev %s may offline, event notify VMX_EVENT_CLOSE (%d)\n",
              SlotAddress(*slot).c_str(), ev->id);
       std::lock_guard<std::recursive_mutex> g(slot->lock);
-      if (slot->pUsrHdl == nullptr) return 0;
+      if (slot->pUsrHdl == nullptr || slot->timedOut.load()) return 0;
       const int p = slot->percent.load();
       // A device that restarts after taking the whole file closes both its
       // connections, and this close may come before the data channel hands
@@ -308,10 +311,11 @@ int __progress_cb(vmx_progress_cb_t* block, int percent) {
     return -1;
   }
   std::lock_guard<std::recursive_mutex> g(slot->lock);
-  if (slot->finished.load() || slot->refused.load()) {
+  if (slot->finished.load() || slot->refused.load() || slot->timedOut.load()) {
     // The job has its outcome. After 100 the device has the whole file: a
     // device that restarts into its new firmware closes the channel, which
-    // is no failure of the job.
+    // is no failure of the job. A job that timed out keeps the percent it
+    // stalled at, whatever the device reports afterwards.
     ZK_LOG(LOG_DEBUG, "__progress_cb dev %s progress %d after %d, kept\n", SlotAddress(*slot).c_str(), percent,
            slot->percent.load());
     return 0;
@@ -342,8 +346,9 @@ int export_stream_callback(vmx_stream_cb_t* block, vmx_event_t* ev) {
   if (ev->err != 0) {
     if (slot != nullptr) {
       std::lock_guard<std::recursive_mutex> g(slot->lock);
-      // A channel that ends after the whole file was written does not undo it.
-      if (slot->percent.load() != 100) slot->percent = -1;
+      // A channel that ends after the whole file was written does not undo
+      // it, nor one that ends after the job timed out.
+      if (slot->percent.load() != 100 && !slot->timedOut.load()) slot->percent = -1;
     }
     return -1;
   }
@@ -355,8 +360,8 @@ int export_stream_callback(vmx_stream_cb_t* block, vmx_event_t* ev) {
     case VMX_STREAM_DATA: {
       std::lock_guard<std::recursive_mutex> g(slot->lock);
       // The first item is the whole file; once the export has ended either
-      // way, nothing more is written.
-      if (slot->percent.load() != 0) return 0;
+      // way (timed out included), nothing more is written.
+      if (slot->percent.load() != 0 || slot->timedOut.load()) return 0;
       slot->percent = FinishExportFile(slot, ev->data, ev->size) ? 100 : -1;
       return 0;
     }
@@ -391,7 +396,9 @@ int LoginDev(TaskSlot* slot, int port) {
   }
   ZK_LOG(LOG_INFO, "jcu_net_login %s handle %p nStatusIndex %d\n", addr.c_str(), static_cast<void*>(slot->pUsrHdl),
          slot->nStatusIndex.load());
-  for (int i = 0; i < kLoginWaitSeconds && slot->loginFlag.load() == 0 && slot->stop.load() != 2; ++i) Sleep(1000);
+  const int split = g_poll_split.load();
+  for (int i = 0; i < kLoginWaitSeconds * split && slot->loginFlag.load() == 0 && slot->stop.load() != 2; ++i)
+    Sleep(1000 / static_cast<unsigned>(split));
 
   const int flag = slot->loginFlag.load();
   if (flag == 1 && slot->pUsrHdl != nullptr) {
@@ -440,6 +447,7 @@ int OpenUpload(TaskSlot* slot, const std::string& addr,
   slot->refused = false;
   slot->finished = false;
   slot->ctlClosed = false;
+  slot->timedOut = false;
   vmx_upload_handle_t* h = open(url, &file_cb, &progress_cb);
   slot->session = h;
   if (h == nullptr) {
@@ -471,6 +479,7 @@ int OpenDevExport(TaskSlot* slot, const std::string& addr) {
            slot->filePath.c_str());
     return -1;
   }
+  slot->timedOut = false;
   // The target itself is written only once the whole export is in.
   if (!OpenExportTemp(slot)) {
     ZK_LOG(LOG_ERR, "fopen export param file %s err %m, dev %s\n", slot->filePath.c_str(), addr.c_str());
@@ -523,6 +532,14 @@ void DropAbandonedExports() {
   }
 }
 
+bool TimeOutStalledJob(TaskSlot* slot) {
+  if (slot == nullptr) return false;
+  std::lock_guard<std::recursive_mutex> g(slot->lock);
+  if (JobOver(*slot)) return false;
+  slot->timedOut = true;
+  return true;
+}
+
 // ---- the worker -----------------------------------------------------------------------
 
 int RunJobWorker(TaskSlot* slot, JobKind kind) {
@@ -562,29 +579,30 @@ int RunJobWorker(TaskSlot* slot, JobKind kind) {
     if (ret != 0) {
       ZK_LOG(LOG_ERR, "OpenDevUpg %s err %d\n", addr.c_str(), ret);
     } else {
+      const int split = g_poll_split.load();
+      const int stall_polls = kStallPolls * split;
       int last = 0, unchanged = 0;
-      if (!JobOver(*slot)) {
-        while (!JobOver(*slot) && unchanged < kStallPolls && slot->stop.load() != 2) {
-          Sleep(kPollMs);
-          const int p = slot->percent.load();
-          if (p == last) {
-            ++unchanged;
-            if (unchanged % 30 == 0) ZK_LOG(LOG_DEBUG, "[%d] Dev %s Percent %d nCount %d\n", index, addr.c_str(), p, unchanged);
-          } else {
-            PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
-            last = p;
-            unchanged = 0;
-          }
-          if (JobOver(*slot)) break;
+      while (!JobOver(*slot) && unchanged < stall_polls && slot->stop.load() != 2) {
+        Sleep(kPollMs / static_cast<unsigned>(split));
+        const int p = slot->percent.load();
+        if (p == last) {
+          ++unchanged;
+          if (unchanged % (30 * split) == 0)
+            ZK_LOG(LOG_DEBUG, "[%d] Dev %s Percent %d nCount %d\n", index, addr.c_str(), p, unchanged / split);
+        } else {
+          PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
+          last = p;
+          unchanged = 0;
         }
       }
+      const bool timed_out = unchanged >= stall_polls && TimeOutStalledJob(slot);
       PostJobRow(WM_UPDATE_STATUS_ROW, index, 0, addr);
       const int p = slot->percent.load();
-      if (p < 0 || p > 100 || slot->refused.load()) {
-        ZK_LOG(LOG_ERR, "upgrade %s failure, errno %d\n", addr.c_str(), p);
-      } else if (unchanged >= kStallPolls) {
-        ZK_LOG(LOG_ERR, "upgrade %s timeout %d\n", addr.c_str(), unchanged);
+      if (timed_out) {
+        ZK_LOG(LOG_ERR, "upgrade %s timeout %d\n", addr.c_str(), unchanged / split);
         PostJobRow(WM_UPDATE_STATUS_ROW, index, kStallPolls, addr);
+      } else if (p < 0 || p > 100 || slot->refused.load()) {
+        ZK_LOG(LOG_ERR, "upgrade %s failure, errno %d\n", addr.c_str(), p);
       } else if (slot->stop.load() == 2) {
         ZK_LOG(LOG_INFO, "User Stop Upgrade %s Percent Manual, Exiting Thrd...\n", addr.c_str());
       }
@@ -638,4 +656,5 @@ bool StartJobThread(int num, TaskSlot* slot, JobKind kind) {
 
 namespace jobs_test {
 void FailThreadStarts(int n) { g_fail_thread_starts = n; }
+void SetPollSplit(int n) { g_poll_split = n < 1 ? 1 : n > static_cast<int>(kPollMs) ? static_cast<int>(kPollMs) : n; }
 }  // namespace jobs_test

@@ -56,6 +56,13 @@ int OpenDevExport(TaskSlot* slot, const std::string& addr);
 // over its target is removed.
 void CloseJobFile(TaskSlot* slot);
 
+// The job's percent has stayed unchanged for the stall limit: ends the job
+// as timed out, under the slot's lock, unless it has ended meanwhile (its 100
+// taken, refused or failed), in which case that end stands. A timed-out job
+// keeps the percent of this decision: the callbacks keep every later value
+// out, as they do after a finish or a refusal. True when the job timed out.
+bool TimeOutStalledJob(TaskSlot* slot);
+
 // On the way out, after the client library has stopped: closes the file of
 // every export still under way and removes its temporary file (the targets
 // keep their earlier files). The workers themselves are not waited for; an
@@ -74,4 +81,9 @@ bool StartJobThread(int num, TaskSlot* slot, JobKind kind);
 namespace jobs_test {
 // Makes the next `n` thread starts fail (test code only).
 void FailThreadStarts(int n);
+// The worker polls `n` times per poll interval (1 to kPollMs; 1 is the
+// default), and its log-in wait and stall limit count `n` times as many
+// polls, so that both keep their length: a run that wants quick answers
+// without shorter waits.
+void SetPollSplit(int n);
 }  // namespace jobs_test

@@ -700,14 +700,9 @@ void CQuorvaneDlg::UpdateStatusRow(int index, const JobRowNote& note, int insert
   if (row < 0 || row >= m_TaskList.GetItemCount()) return;  // cleared meanwhile
   const int p = same_job ? s.percent.load() : note.percent;
   const bool refused = same_job ? s.refused.load() : note.refused;
-  m_TaskList.SetItemText(row, 3, JobStateText(p, refused));
-  m_TaskList.SetItemText(row, 2, std::to_string(p));
-  if (polls >= kStallPolls) {
-    std::string stalled = "-";
-    stalled += std::to_string(p);
-    m_TaskList.SetItemText(row, 2, stalled);
-    m_TaskList.SetItemText(row, 3, Lang("PromptMsg", "UpgradOutTime"));
-  }
+  const JobRowTexts texts = JobRowText(p, refused, polls);
+  m_TaskList.SetItemText(row, 3, texts.state);
+  m_TaskList.SetItemText(row, 2, texts.progress);
 }
 
 LRESULT CQuorvaneDlg::OnInsertStatusRow(WPARAM w, LPARAM l) {

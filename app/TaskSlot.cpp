@@ -41,6 +41,7 @@ void ResetTaskSlots() {
     s.refused = false;
     s.finished = false;
     s.ctlClosed = false;
+    s.timedOut = false;
     s.pUsrHdl = nullptr;
     s.session = nullptr;
     s.notify.user = &s;
@@ -100,6 +101,7 @@ int LogoutDev(int index) {
   s.refused = false;
   s.finished = false;
   s.ctlClosed = false;
+  s.timedOut = false;
   s.upgFlag = 0;
   s.thread = false;
   s.nUsing = 0;  // last: a concurrent allocation never sees a half-released slot
@@ -151,6 +153,11 @@ std::string JobStateText(int p, bool refused) {
     }
   }
   return Prompt(key);
+}
+
+JobRowTexts JobRowText(int percent, bool refused, int polls) {
+  if (polls >= kStallPolls) return {"-" + std::to_string(percent), Prompt("UpgradOutTime")};
+  return {std::to_string(percent), JobStateText(percent, refused)};
 }
 
 bool JobOver(const TaskSlot& s) {

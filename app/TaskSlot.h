@@ -64,6 +64,9 @@ struct TaskSlot {
   // The control connection closed while the accepted upload's data channel
   // was open: the channel's own end decides the job.
   std::atomic<bool> ctlClosed{false};
+  // The worker ended the job as timed out (its percent unchanged for the
+  // stall limit): the percent stays as it was at that decision.
+  std::atomic<bool> timedOut{false};
   std::atomic<unsigned> job{0};      // counts the jobs that took the slot
   vmx_conn_t* pUsrHdl = nullptr;
   void* session = nullptr;           // upload handle or export stream
@@ -121,6 +124,14 @@ std::string LoginErrorText(int code);
 // Language text of a job's state for its percent; a refused job (percent
 // = the device's refusal code) has failed whatever its code.
 std::string JobStateText(int percent, bool refused = false);
+// The progress and state texts of a job's row for its percent: the time-out
+// update (`polls` >= kStallPolls) shows "-" before the percent and the
+// time-out text.
+struct JobRowTexts {
+  std::string progress;
+  std::string state;
+};
+JobRowTexts JobRowText(int percent, bool refused, int polls);
 // True once the job's percent or refusal ends its polling.
 bool JobOver(const TaskSlot& s);
 

@@ -41,6 +41,10 @@ class JobCallbacks : public ::testing::Test {
   void Feed(const std::vector<int>& values, const std::function<void()>& at_close = {}) {
     ResetTaskSlots();
     slot_->pUsrHdl = reinterpret_cast<vmx_conn_t*>(&conn_);
+    FeedMore(values, at_close);
+  }
+  // Hands on more values as Feed does, to the slot as it is.
+  void FeedMore(const std::vector<int>& values, const std::function<void()>& at_close = {}) {
     vmx_progress_cb_t progress{slot_, nullptr};
     vmx_conn_cb_t events{slot_, nullptr};
     for (int v : values) {
@@ -262,6 +266,54 @@ TEST_F(JobCallbacks, AControlCloseDuringAnAcceptedUploadLeavesTheEndToTheDataCha
     EXPECT_FALSE(slot_->refused.load());
     slot_->pUsrHdl = nullptr;
   }
+}
+
+TEST_F(JobCallbacks, AStalledJobEndsOnceAndItsRowKeepsThePercentOfThatEnd) {
+  struct {
+    const char* name;
+    std::vector<int> before, after;  // progress values around the stall decision; 0: the control connection closes
+    bool timed_out;
+    bool finished;
+    const char* progress;  // the row's percent column once the worker's last update is drawn
+  } cases[] = {
+      {"100 after the decision", {1}, {100}, true, false, "-1"},
+      {"silent at 99, then 100 and the restart", {1, 99}, {100, 0, -1}, true, false, "-99"},
+      {"the device goes away after the decision", {1, 40}, {0, -1}, true, false, "-40"},
+      {"no answer to the opening yet", {}, {1, 100}, true, false, "-0"},
+      {"100 just before the decision", {1, 100}, {}, false, true, "100"},
+      {"refused just before the decision", {5}, {100}, false, false, "5"},
+      {"lost just before the decision", {1, 37, -1}, {}, false, false, "-1"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Feed(c.before);
+    const bool timed_out = TimeOutStalledJob(slot_);
+    FeedMore(c.after);
+    EXPECT_EQ(timed_out, c.timed_out);
+    EXPECT_EQ(slot_->finished.load(), c.finished);
+    // The worker posts the time-out update only for a job that timed out;
+    // the window draws it with the slot's percent when it gets to it.
+    const JobRowTexts row = JobRowText(slot_->percent.load(), slot_->refused.load(), timed_out ? kStallPolls : 0);
+    EXPECT_EQ(row.progress, c.progress);
+    slot_->pUsrHdl = nullptr;
+  }
+
+  // An export that times out before its file came writes nothing afterwards.
+  ResetTaskSlots();
+  const std::string out = dir_ / "late.param";
+  slot_->file = fopen(out.c_str(), "wb");
+  ASSERT_NE(slot_->file, nullptr);
+  ASSERT_TRUE(TimeOutStalledJob(slot_));
+  vmx_stream_cb_t block{slot_, nullptr};
+  const std::string file = "parameters";
+  vmx_event_t data{VMX_STREAM_DATA, 0, int32_t(file.size()), const_cast<char*>(file.data())};
+  EXPECT_EQ(export_stream_callback(&block, &data), 0);
+  vmx_event_t broken{VMX_STREAM_CLOSE, -1, 0, nullptr};
+  EXPECT_EQ(export_stream_callback(&block, &broken), -1);
+  EXPECT_EQ(slot_->percent.load(), 0);
+  fclose(slot_->file);
+  slot_->file = nullptr;
+  EXPECT_EQ(Slurp(dir_ / "late.param"), "");
 }
 
 TEST_F(JobCallbacks, AnExportReplacesItsTargetOnlyWithTheWholeFile) {

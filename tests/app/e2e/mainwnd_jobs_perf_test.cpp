@@ -3,7 +3,9 @@
 // wall time is printed as a ratio to the pacing floor (the library sends
 // 8192 bytes per 20 ms per upload, and the command starts a worker every
 // 10 ms), with the process's threads, CPU time and peak memory, and the
-// longest gap between two ticks of the window's UI timer.
+// longest gap between two ticks of the window's UI timer. Only the workers'
+// poll is quicker; their log-in wait and stall limit keep their real length,
+// so that every row ends on the device's answer however slow the machine.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/JobWorker.h"
 #include "app/QuorvaneDlg.h"
 #include "app/TaskSlot.h"
 #include "compat/ui/testing.h"
@@ -32,6 +35,17 @@ namespace {
 
 constexpr int kDevices = 300;
 constexpr size_t kFirmwareBytes = 256 * 1024;
+// The workers poll every 50 ms instead of every second.
+constexpr int kPollSplit = 20;
+
+// The workers' poll split for the scope.
+class PollSplitScope {
+ public:
+  explicit PollSplitScope(int n) { jobs_test::SetPollSplit(n); }
+  ~PollSplitScope() { jobs_test::SetPollSplit(1); }
+  PollSplitScope(const PollSplitScope&) = delete;
+  PollSplitScope& operator=(const PollSplitScope&) = delete;
+};
 
 std::string AddressOf(int n) {
   char ip[32];
@@ -103,7 +117,7 @@ TEST(MainWndJobsPerf, ThreeHundredDevicesUpgradeInOneCommand) {
   mainwnd_test::RunMainWindow(
       [&](CQuorvaneDlg& d) {
         ASSERT_TRUE(FullCycle(d, kDevices, 15000));
-        ui::test::SetTimeScale(kJobScale);
+        const PollSplitScope quick_poll(kPollSplit);
         for (int r = 0; r < kDevices; ++r) ui::test::ClickRow(d, IDC_LIST_DEVICES, r, r > 0);
         ASSERT_EQ(g_SelectCount, kDevices);
         threads_before = ThreadCount();
