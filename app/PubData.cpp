@@ -124,15 +124,23 @@ void cfg_reply_callback(vmx_cb_t* block, vmx_event_t* ev) {
   const unsigned generation = static_cast<unsigned>(user >> kSlotBits);
   const char* status = ev->err == 0 ? kTextSuccess : kTextFailure;
   CPub_Data& d = g_pubData;
-  std::lock_guard<std::mutex> g(d.m_resultLock);
-  // An answer of an earlier save is not counted against this one.
-  if (generation != d.m_saveGeneration) return;
-  if (slot >= d.m_deviceIps.size()) return;
-  d.m_resultDevices.push_back(d.m_deviceIps[slot]);
-  d.m_resultStates.push_back(status);
-  if (d.m_attributeDlg) d.m_attributeDlg->PostMessage(WM_ADD_RESULT_ROW, d.m_answerCount, 0);
-  ++d.m_answerCount;
-  FinishIfCompleteLocked(d);
+  unsigned now = 0;
+  {
+    std::lock_guard<std::mutex> g(d.m_resultLock);
+    now = d.m_saveGeneration;
+    // An answer of an earlier save is not counted against this one.
+    if (generation == now) {
+      if (slot >= d.m_deviceIps.size()) return;
+      d.m_resultDevices.push_back(d.m_deviceIps[slot]);
+      d.m_resultStates.push_back(status);
+      if (d.m_attributeDlg) d.m_attributeDlg->PostMessage(WM_ADD_RESULT_ROW, d.m_answerCount, 0);
+      ++d.m_answerCount;
+      FinishIfCompleteLocked(d);
+      return;
+    }
+  }
+  ZK_LOG(LOG_INFO, "save answer of device %zu dropped: a newer save or page came after it (save %u, now %u)", slot,
+         generation, now);
 }
 
 void cfg_read_callback(vmx_cb_t* block, vmx_event_t* ev) {

@@ -203,6 +203,16 @@ void CtlServer::handle(int cid, const CtlFrameRecord& f) {
         ctl_content_text(f.xml, "User/PassWord") != id_.password)
       err = 3;
   }
+  // A keepalive is answered beside the request the device is working on:
+  // in in-order mode its answer neither waits for the answers queued before
+  // it nor holds back the ones after it.
+  const bool keepalive = f.msg.name == "POST_NET_DEV_MSG_KEEPALIVE" || f.msg.name == "POST_MSG_USERKEEPALIVE";
+  auto answer = [&](std::string bytes, bool held) {
+    if (keepalive)
+      send_unordered_locked(cid, std::move(bytes), s.delay_ms, held);
+    else
+      send_locked(cid, std::move(bytes), s.delay_ms, false, held);
+  };
   switch (s.action) {
     case CtlAction::Silence:
       return;
@@ -210,10 +220,10 @@ void CtlServer::handle(int cid, const CtlFrameRecord& f) {
       close_locked(cid, s.delay_ms);
       return;
     case CtlAction::Garbage:
-      send_locked(cid, std::string("\x01\x02\x03\x04garbage-not-a-frame!", 24), s.delay_ms);
+      answer(std::string("\x01\x02\x03\x04garbage-not-a-frame!", 24), false);
       return;
     case CtlAction::BadXml:
-      send_locked(cid, ctl_frame(f.seq, "this is not a message"), s.delay_ms);
+      answer(ctl_frame(f.seq, "this is not a message"), false);
       return;
     case CtlAction::Answer:
       break;
@@ -227,8 +237,7 @@ void CtlServer::handle(int cid, const CtlFrameRecord& f) {
   std::string content;
   if (err == 0) content = s.has_content ? s.content : default_content(f.msg.name);
   int channel = f.msg.channel.empty() ? -1 : std::atoi(f.msg.channel.c_str());
-  send_locked(cid, ctl_frame(f.seq, ctl_message(f.msg.name, true, err, session, channel, content)),
-              s.delay_ms, false, s.hold);
+  answer(ctl_frame(f.seq, ctl_message(f.msg.name, true, err, session, channel, content)), s.hold);
 }
 
 }  // namespace sim

@@ -2,7 +2,8 @@
 // records every frame it receives, and answers log-in, keepalive,
 // capabilities and parameter get/set as a device does. Each message name can
 // be scripted: answer with an Err value, delay, stay silent, close the
-// connection or send garbage.
+// connection or send garbage. In in-order mode (set_in_order) keepalives
+// are still answered at once: only the other answers keep their order.
 #pragma once
 
 #include <cstdint>

@@ -134,9 +134,17 @@ void CtlTcpServer::release_held() {
 }
 
 void CtlTcpServer::send_locked(int cid, std::string bytes, int delay_ms, bool close_after, bool held) {
+  queue_locked(cid, std::move(bytes), delay_ms, close_after, held, true);
+}
+
+void CtlTcpServer::send_unordered_locked(int cid, std::string bytes, int delay_ms, bool held) {
+  queue_locked(cid, std::move(bytes), delay_ms, false, held, false);
+}
+
+void CtlTcpServer::queue_locked(int cid, std::string bytes, int delay_ms, bool close_after, bool held, bool ordered) {
   uint64_t due = held ? kHeldDue : sim_now_ms() + uint64_t(std::max(delay_ms, 0));
   auto it = conns_.find(cid);
-  if (it != conns_.end()) {
+  if (ordered && it != conns_.end()) {
     // Equal due times keep their queued order (the sort is stable).
     if (in_order_) due = std::max(due, it->second.last_due);
     it->second.last_due = due;

@@ -46,7 +46,8 @@ class CtlTcpServer {
   // With it on, what is queued for one connection leaves in the order it
   // was queued: a delayed answer holds the answers after it, as a device
   // that handles one request at a time does. Off (the default), a later
-  // answer may overtake a delayed one.
+  // answer may overtake a delayed one. What is queued with
+  // send_unordered_locked stays out of that order either way.
   void set_in_order(bool on);
   // Sends now what was queued held (see send_locked), in the order it was
   // queued.
@@ -63,6 +64,9 @@ class CtlTcpServer {
   // connection once they are written; `held` keeps them back until
   // release_held(). Callable with mu_ held (any thread).
   void send_locked(int cid, std::string bytes, int delay_ms = 0, bool close_after = false, bool held = false);
+  // As send_locked, outside the in-order queue: the bytes neither wait for
+  // what was queued before them nor hold back what is queued after them.
+  void send_unordered_locked(int cid, std::string bytes, int delay_ms = 0, bool held = false);
   void close_locked(int cid, int delay_ms = 0);
   std::vector<int> open_ids_locked() const;
   // The address a connection was accepted on (the device it reached).
@@ -86,6 +90,7 @@ class CtlTcpServer {
     std::string bytes;
     bool close;
   };
+  void queue_locked(int cid, std::string bytes, int delay_ms, bool close_after, bool held, bool ordered);
   void run();
   void wake();
   void flush(int cid, Conn& c);

@@ -117,6 +117,10 @@ struct RequestTimeOutsStopped {
 // has said so since the log was restarted.
 std::string DroppedAnswer(int msg_id) { return "read answer of message " + std::to_string(msg_id) + " dropped"; }
 int Dropped(int msg_id) { return devtable_log::Count("info    ", DroppedAnswer(msg_id)); }
+// The same for the answers of an earlier save, by device slot.
+int DroppedSave(int slot) {
+  return devtable_log::Count("info    ", "save answer of device " + std::to_string(slot) + " dropped");
+}
 
 class CfgDialogs : public ::testing::Test {
  protected:
@@ -388,9 +392,13 @@ TEST_F(CfgDialogs, APageSwitchStartsANewResultList) {
   KeepParams(devs);
   // Device 1 keeps its answer to the save back until the page has been
   // switched, and answers one request at a time: its late answer comes
-  // before its answer to the maintenance page's save.
-  devs[1].script("SET_NET_DEV_PARAM_NTPCFG", Held());
+  // before its answer to the maintenance page's save. The late answer is a
+  // refusal, so that a row counted for it would show.
+  sim::CtlScript late = Held();
+  late.err = 5;
+  devs[1].script("SET_NET_DEV_PARAM_NTPCFG", late);
   devs[1].set_in_order(true);
+  devtable_log::Restart();
   Configure(devs, [&](CAttributeDlg& d) {
     RequestTimeOutsStopped timer;
     ui::test::Click(d.m_timePage, CDeviceTime::IDC_SAVE);
@@ -404,8 +412,12 @@ TEST_F(CfgDialogs, APageSwitchStartsANewResultList) {
     ASSERT_TRUE(devs[1].wait_count("POST_NET_DEV_MSG_DEV_CONTROL", 1, cfg_test::kHangMs));
     devs[1].release_held();
     ASSERT_TRUE(cfg_test::WaitFinalRow(d));
-    ui::test::Pump(300);
-    EXPECT_EQ(StatesByDevice(d, devs), (std::vector<std::string>{"成功", "成功"}));
+    // The late answer was dropped, or (wrongly) counted.
+    const std::vector<std::string> answered = {"成功", "成功"};
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return DroppedSave(1) > 0 || StatesByDevice(d, devs) != answered; },
+                                    cfg_test::kHangMs));
+    EXPECT_EQ(StatesByDevice(d, devs), answered);
+    EXPECT_EQ(DroppedSave(1), 1);
   });
 }
 
