@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,8 @@ struct WndImpl {
   QPointer<QWidget> widget;
   std::atomic<bool> created{false};
   std::map<UINT_PTR, QPointer<QTimer>> timers;
+  // Timers a test holds (test::HoldTimer): set, they never fire by themselves.
+  std::set<UINT_PTR> held_timers;
   std::vector<std::pair<UINT, std::string>> sys_menu;
   std::unique_ptr<ControlState> state;  // the control family's own; null when it keeps none
   // Set while the layer itself changes a control, so that no notification

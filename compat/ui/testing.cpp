@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -237,6 +238,23 @@ void Pump(int ms) {
 
 void SetTimeScale(double scale) { detail::SetTimeScale(scale > 0 ? scale : 1.0); }
 double TimeScale() { return detail::TimeScale(); }
+
+void HoldTimer(CWnd& wnd, UINT_PTR id) {
+  const auto& impl = wnd.impl();
+  if (!impl) return;
+  impl->held_timers.insert(id);
+  auto it = impl->timers.find(id);
+  if (it != impl->timers.end() && it->second) it->second->stop();
+}
+
+bool FireTimer(CWnd& wnd, UINT_PTR id) {
+  const auto impl = wnd.impl();
+  if (!impl || impl->held_timers.count(id) == 0) return false;
+  auto it = impl->timers.find(id);
+  if (it == impl->timers.end() || !it->second || impl->owner == nullptr) return false;
+  impl->owner->OnTimer(id);
+  return true;
+}
 
 void SetLayoutScale(double x, double y) { detail::SetLayout(detail::LayoutScale{x, y}); }
 double LayoutScaleX() { return detail::Layout().x; }

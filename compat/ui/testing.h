@@ -47,6 +47,17 @@ void Pump(int ms);
 void SetTimeScale(double scale);
 double TimeScale();
 
+// Holds timer `id` of `wnd`, so that a test decides when the step the window
+// times happens (the end of a window that collects answers, say): while the
+// window has the timer set, it never fires by itself and FireTimer delivers
+// its ticks. The hold lasts as long as the window; a timer already running
+// stops at once.
+void HoldTimer(CWnd& wnd, UINT_PTR id);
+// One tick of the held timer `id` of `wnd`, as its OnTimer: true when the
+// window has the timer set (and the tick was delivered), false when it is
+// not set, or not held.
+bool FireTimer(CWnd& wnd, UINT_PTR id);
+
 // Windows are laid out at the ratio of our dialog font to the one the
 // dialogs were designed for (measured once the GUI starts). A fixed ratio
 // for tests; (0, 0) returns to the measured one, as does Reset().

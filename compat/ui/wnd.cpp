@@ -612,6 +612,10 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT ms, void*) {
         if (impl->owner) impl->owner->OnTimer(id);
       });
     }
+    if (impl->held_timers.count(id) != 0) {
+      slot->stop();  // set, but it ticks only through test::FireTimer
+      return;
+    }
     double scale = detail::TimeScale();
     int interval = static_cast<int>(static_cast<double>(ms) * scale);
     if (interval < 1) interval = 1;

@@ -83,19 +83,11 @@ inline std::vector<std::vector<std::string>> DevRows(CWnd& d) {
   return compat::ui::test::State(d, IDC_LIST_DEVICES).rows;
 }
 
-// Begins a search and waits until the whole chain has run.
-inline bool FullCycle(CQuorvaneDlg& d, int devices, int timeout_ms = 8000) {
-  namespace t = compat::ui::test;
-  t::Click(d, IDC_BTN_SEARCH);
-  std::string want = g_optionObject.GetString("MainWnd", "SearchResult");
-  want.replace(want.find('X'), 1, std::to_string(devices));
-  return t::PumpUntil([&] { return t::State(d, IDC_STATIC_SEARCH).text == want; }, timeout_ms) &&
-         t::PumpUntil(
-             [&] {
-               auto rows = DevRows(d);
-               return !rows.empty() && rows[0].size() > 9 && !rows[0][9].empty();
-             },
-             timeout_ms);
+// A search through the whole chain: each answer window ends once the
+// devices of `sim` have delivered every answer (a silent one's window ends
+// once the others' answers are in).
+inline bool FullCycle(CQuorvaneDlg& d, const sim::search::SearchSim& sim, int devices, int timeout_ms = 8000) {
+  return mainwnd_test::SearchCycle(d, sim, devices, timeout_ms);
 }
 
 // Selects the device rows of `ips` (a click, then control-clicks).

@@ -89,14 +89,8 @@ class MainWndE2E : public ::testing::Test {
     auto rows = Rows(d);
     return static_cast<size_t>(col) < rows[r].size() ? rows[r][col] : "";
   }
-  // Begins a search and waits for the whole chain to finish.
-  static bool FullCycle(CQuorvaneDlg& d, int devices) {
-    ui::test::Click(d, IDC_BTN_SEARCH);
-    std::string result = T("SearchResult");
-    const std::string want = result.replace(result.find('X'), 1, std::to_string(devices));
-    return ui::test::PumpUntil([&] { return ui::test::State(d, IDC_STATIC_SEARCH).text == want; }, 5000) &&
-           ui::test::PumpUntil([&] { return Cell(d, "198.51.100.11", 9) != ""; }, 5000);
-  }
+  // Searches; each answer window ends once every device's answers are in.
+  static bool FullCycle(CQuorvaneDlg& d, int devices) { return mainwnd_test::SearchCycle(d, *sim_, devices, 5000); }
 
   static inline mainwnd_test::DeviceNetwork* net_ = nullptr;
   static inline ss::SearchSim* sim_ = nullptr;  // net_'s simulator
@@ -217,14 +211,17 @@ TEST_F(MainWndE2E, StrayAnswersChangeNothing) {
   // Each stray answer is followed by a good one on the same path, which shows
   // that the stray one was delivered before it. An answer from an unknown
   // device goes in between, so that the library's filter of immediate
-  // repetitions drops none of them.
+  // repetitions drops none of them. The answer windows are held, and each
+  // ends once the answers it waits for are in the table.
   auto table_entry = [](const char* id, DeviceEntry* out) {
     std::lock_guard<std::mutex> g(TheDeviceTable().mutex());
     int i = TheDeviceTable().FindDeviceIndex(id);
     if (i >= 0) *out = TheDeviceTable().entry(i);
     return i >= 0;
   };
+  const std::vector<ss::Device> devices = {sim_->device(0), sim_->device(1), sim_->device(2)};
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    mainwnd_test::HoldAnswerWindows(d);
     ui::test::Click(d, IDC_BTN_SEARCH);
     auto request = [&](uint32_t id, ss::SeenRequest* out) {
       for (auto& s : sim_->seen())
@@ -234,6 +231,8 @@ TEST_F(MainWndE2E, StrayAnswersChangeNothing) {
         }
       return false;
     };
+    ASSERT_TRUE(mainwnd_test::EndWindowOnce(
+        d, kTimerSearch, [&] { return mainwnd_test::TableHoldsAnswers(devices, SADP_MSG_ID_DEV_INFO); }, 3000));
     DeviceEntry e{};
     ss::SeenRequest status{}, p2p{};
     ASSERT_TRUE(ui::test::PumpUntil([&] { return request(J_MB_SysStatus_Id, &status); }, 3000));
@@ -249,6 +248,8 @@ TEST_F(MainWndE2E, StrayAnswersChangeNothing) {
       EXPECT_EQ(TheDeviceTable().count(), 3);
       EXPECT_EQ(TheDeviceTable().FindDeviceIndex("KSSIM-0999#v1"), -1);
     }
+    // The end of the status window opens the P2P and manufacturing windows.
+    ASSERT_TRUE(ui::test::FireTimer(d, kTimerStatus));
 
     ASSERT_TRUE(ui::test::PumpUntil([&] { return request(SADP_MSG_ID_P2P_CFG, &p2p); }, 3000));
     std::vector<uint8_t> rec(260, 0);
@@ -265,8 +266,23 @@ TEST_F(MainWndE2E, StrayAnswersChangeNothing) {
     ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0002#v1", rec));
     ASSERT_TRUE(ui::test::PumpUntil([&] { return table_entry("KSSIM-0002#v1", &e) && e.p2p[0] == 5; }, 3000));
     EXPECT_EQ(P2PIdText(e), "GOOD1[5]");
+    ASSERT_TRUE(mainwnd_test::EndWindowOnce(
+        d, kTimerP2P, [&] { return mainwnd_test::TableHoldsAnswers({devices[0], devices[2]}, SADP_MSG_ID_P2P_CFG); },
+        3000));
+    EXPECT_EQ(Cell(d, "198.51.100.12", 0), "GOOD1[5]");
+    EXPECT_EQ(Cell(d, "198.51.100.11", 0), "P2P000001[2]");
 
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return Cell(d, "198.51.100.11", 9) == "1080P"; }, 3000));
+    // After the P2P window: a stray answer, then one of a listed device that
+    // the table takes; the list shows neither.
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0999#v1", rec));
+    rec[0] = 6;
+    std::memcpy(rec.data() + 4, "LATE1", 5);
+    ASSERT_TRUE(mainwnd_test::Answer(*sim_, p2p, "KSSIM-0002#v1", rec));
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return table_entry("KSSIM-0002#v1", &e) && e.p2p[0] == 6; }, 3000));
+
+    ASSERT_TRUE(mainwnd_test::EndWindowOnce(
+        d, kTimerManuf, [&] { return mainwnd_test::TableHoldsAnswers(devices, J_MB_ManufCfg_Id); }, 3000));
+    EXPECT_EQ(Cell(d, "198.51.100.11", 9), "1080P");
     EXPECT_EQ(Rows(d).size(), 3u);
     EXPECT_EQ(Cell(d, "198.51.100.12", 0), "GOOD1[5]");
   });

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -147,6 +150,145 @@ bool Answer(ss::SearchSim& sim, const ss::SeenRequest& req, const std::string& s
   frame[13] = static_cast<uint8_t>(type);
   std::copy(dgram.begin(), dgram.end(), frame.begin() + ss::kLinkHeader);
   return sim.send_raw_frame(req.mode, frame);
+}
+
+void HoldAnswerWindows(CQuorvaneDlg& d) {
+  for (UINT_PTR timer : {kTimerSearch, kTimerStatus, kTimerP2P, kTimerManuf}) compat::ui::test::HoldTimer(d, timer);
+}
+
+bool EndWindowOnce(CQuorvaneDlg& d, UINT_PTR timer, const std::function<bool()>& delivered, int timeout_ms) {
+  return compat::ui::test::PumpUntil(delivered, timeout_ms) && compat::ui::test::FireTimer(d, timer);
+}
+
+namespace {
+
+// Whether the program takes the answer of `dev` to `msg_id` into the table.
+bool AnswerTaken(const ss::Device& dev, uint32_t msg_id) {
+  const ss::Scenario& s = dev.scenario;
+  if (s.silent && (s.only_msg_id == 0 || s.only_msg_id == msg_id)) return false;
+  if (s.spoof_requester || s.wrong_length) return false;
+  switch (msg_id) {
+    case J_MB_SysStatus_Id:
+      return s.status == 0;
+    case J_MB_ManufCfg_Id:
+      return s.status == 0 && !s.manuf_828;
+    default:
+      return true;
+  }
+}
+
+uint32_t Be32(const uint8_t* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+}  // namespace
+
+bool TableHoldsAnswers(const std::vector<ss::Device>& devices, uint32_t msg_id) {
+  DeviceTable& table = TheDeviceTable();
+  std::lock_guard<std::mutex> g(table.mutex());
+  for (const ss::Device& dev : devices) {
+    if (!AnswerTaken(dev, msg_id)) continue;
+    const int i = table.FindDeviceIndex(dev.id.device_id.c_str());
+    if (i < 0) return false;
+    const DeviceEntry& e = table.entry(i);
+    switch (msg_id) {
+      case J_MB_SysStatus_Id:
+        if (e.status.run_time != Be32(dev.status.data())) return false;
+        break;
+      case SADP_MSG_ID_P2P_CFG:
+        if (std::memcmp(e.p2p, dev.p2p.data(), kP2PCfgSize) != 0) return false;
+        break;
+      case J_MB_ManufCfg_Id:
+        if (std::memcmp(e.manuf, dev.manuf.data(), kManufCfgSize) != 0) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+std::atomic<unsigned> g_probes_answered{0};
+
+int ProbeAnswered(void** user, sadp_rsp_t* rsp) {
+  if (rsp == nullptr || rsp->src_id[0] == 0) return 0;  // a time-out
+  const unsigned n = static_cast<unsigned>(reinterpret_cast<uintptr_t>(*user));
+  unsigned seen = g_probes_answered.load();
+  while (seen < n && !g_probes_answered.compare_exchange_weak(seen, n)) {
+  }
+  return 0;
+}
+
+// Waits until the search library has handed out every answer that reached it
+// before the answer to a query of its own to device `dev_id`: the simulator
+// answers requests in the order they come, and the library hands answers
+// out in the order they arrive, each callback returning before the next.
+bool LibraryCaughtUp(const std::string& dev_id, int timeout_ms) {
+  static std::atomic<unsigned> probes{0};
+  const unsigned n = ++probes;
+  const sadp_cb_t cb = {reinterpret_cast<void*>(uintptr_t{n}), ProbeAnswered};
+  if (sadp_query_dev(dev_id.c_str(), SADP_MSG_ID_DEV_INFO, &cb) != 0) return false;
+  return compat::ui::test::PumpUntil([n] { return g_probes_answered.load() >= n; }, timeout_ms);
+}
+
+// Waits until every device of `devs` has delivered its answers to the
+// requests to all devices of `msg_ids` sent from `since` on: the simulator
+// has answered them, the library has handed the answers out, and the table
+// holds them. (An answer a scenario delays is waited for through the table.)
+bool AnswersDelivered(const ss::SearchSim& sim, const std::vector<ss::Device>& devs,
+                      const std::vector<uint32_t>& msg_ids, std::chrono::steady_clock::time_point since,
+                      int timeout_ms) {
+  namespace t = compat::ui::test;
+  auto asked = [&] {
+    const std::vector<ss::SeenRequest> seen = sim.seen();
+    for (uint32_t id : msg_ids) {
+      bool found = false;
+      for (const ss::SeenRequest& s : seen)
+        found = found || (s.wire.msg_id == id && s.wire.dst_id == SADP_DST_ALL_DEVICE && s.at >= since);
+      if (!found) return false;
+    }
+    return true;
+  };
+  if (!t::PumpUntil(asked, timeout_ms)) return false;
+  for (const ss::Device& dev : devs) {
+    if (!AnswerTaken(dev, SADP_MSG_ID_DEV_INFO)) continue;
+    if (!LibraryCaughtUp(dev.id.device_id, timeout_ms)) return false;
+    break;
+  }
+  return t::PumpUntil(
+      [&] {
+        for (uint32_t id : msg_ids)
+          if (!TableHoldsAnswers(devs, id)) return false;
+        return true;
+      },
+      timeout_ms);
+}
+
+}  // namespace
+
+bool SearchCycle(CQuorvaneDlg& d, const ss::SearchSim& sim, int devices, int timeout_ms) {
+  namespace t = compat::ui::test;
+  using Clock = std::chrono::steady_clock;
+  std::vector<ss::Device> devs;
+  for (size_t i = 0; i < sim.device_count(); ++i) devs.push_back(sim.device(i));
+  HoldAnswerWindows(d);
+  t::Click(d, IDC_BTN_SEARCH);
+  // The end of the search window lists the devices and opens the status
+  // window; the end of that opens the P2P and manufacturing windows.
+  Clock::time_point since = Clock::now();
+  if (!EndWindowOnce(d, kTimerSearch, [&] { return TableHoldsAnswers(devs, SADP_MSG_ID_DEV_INFO); }, timeout_ms))
+    return false;
+  std::string want = g_optionObject.GetString("MainWnd", "SearchResult");
+  want.replace(want.find('X'), 1, std::to_string(devices));
+  if (t::State(d, IDC_STATIC_SEARCH).text != want) return false;
+  if (devices == 0) return true;
+  if (!AnswersDelivered(sim, devs, {J_MB_SysStatus_Id}, since, timeout_ms)) return false;
+  since = Clock::now();
+  if (!t::FireTimer(d, kTimerStatus)) return false;
+  if (!AnswersDelivered(sim, devs, {SADP_MSG_ID_P2P_CFG, J_MB_ManufCfg_Id}, since, timeout_ms)) return false;
+  return t::FireTimer(d, kTimerP2P) && t::FireTimer(d, kTimerManuf);
 }
 
 }  // namespace mainwnd_test

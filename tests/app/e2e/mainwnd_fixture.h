@@ -77,6 +77,27 @@ std::unique_ptr<DeviceNetwork> StartSuiteNetwork(const std::vector<sim::search::
 bool Answer(sim::search::SearchSim& sim, const sim::search::SeenRequest& req, const std::string& src_id,
             const std::vector<uint8_t>& payload);
 
+// The main window's answer windows (search, status, P2P, manufacturing),
+// held: each stays open until the test ends it with EndWindowOnce, whatever
+// the timers' scale. Call before the search starts.
+void HoldAnswerWindows(CQuorvaneDlg& d);
+// Ends the held answer window of `timer` once `delivered` holds; false when
+// it did not hold within `timeout_ms` (a hang bound) or the window was not
+// open.
+bool EndWindowOnce(CQuorvaneDlg& d, UINT_PTR timer, const std::function<bool()>& delivered, int timeout_ms);
+// Whether the device table holds what each of `devices` answers to `msg_id`
+// (for the search: the device is listed). Devices whose scenario keeps that
+// answer from being taken (silent, refusing, spoofed, malformed) are not
+// looked at.
+bool TableHoldsAnswers(const std::vector<sim::search::Device>& devices, uint32_t msg_id);
+// A search through the whole chain with the answer windows held. The search
+// window ends once every device of `sim` is listed (the result line must
+// then count `devices`); each later window ends once the devices have
+// answered its request, the search library has handed out every answer sent
+// before a query of the test's own, and the table holds the answers.
+// `timeout_ms` bounds each wait.
+bool SearchCycle(CQuorvaneDlg& d, const sim::search::SearchSim& sim, int devices, int timeout_ms);
+
 }  // namespace mainwnd_test
 
 namespace mainwnd_test {

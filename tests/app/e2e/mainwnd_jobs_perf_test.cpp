@@ -116,7 +116,7 @@ TEST(MainWndJobsPerf, ThreeHundredDevicesUpgradeInOneCommand) {
   size_t rows_done = 0;
   mainwnd_test::RunMainWindow(
       [&](CQuorvaneDlg& d) {
-        ASSERT_TRUE(FullCycle(d, kDevices, 15000));
+        ASSERT_TRUE(FullCycle(d, net->sim(), kDevices, 15000));
         const PollSplitScope quick_poll(kPollSplit);
         for (int r = 0; r < kDevices; ++r) ui::test::ClickRow(d, IDC_LIST_DEVICES, r, r > 0);
         ASSERT_EQ(g_SelectCount, kDevices);

@@ -133,7 +133,7 @@ class MainWndJobs : public ::testing::Test {
   void Run(const std::function<void(CQuorvaneDlg&)>& script) {
     mainwnd_test::RunMainWindow(
         [&](CQuorvaneDlg& d) {
-          ASSERT_TRUE(FullCycle(d, kDevices));
+          ASSERT_TRUE(FullCycle(d, net_->sim(), kDevices));
           ui::test::SetTimeScale(kJobScale);
           script(d);
           // Nothing may outlive the window.
@@ -158,7 +158,7 @@ class MainWndJobs : public ::testing::Test {
   void CloseDuringJob(int command, const char* ip, const std::function<bool(CQuorvaneDlg&)>& started) {
     mainwnd_test::RunMainWindow(
         [&](CQuorvaneDlg& d) {
-          ASSERT_TRUE(FullCycle(d, kDevices));
+          ASSERT_TRUE(FullCycle(d, net_->sim(), kDevices));
           ui::test::SetTimeScale(kJobScale);
           SelectRows(d, {ip});
           d.OnCommand(command, 0);

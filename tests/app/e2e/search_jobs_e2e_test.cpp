@@ -96,16 +96,8 @@ class SearchJobsE2E : public ::testing::Test {
       if (rows[i].size() > 5 && rows[i][5] == Mac(n)) return static_cast<int>(i);
     return -1;
   }
-  // Searches and waits until the chain has stored every record.
-  static bool FullCycle(CQuorvaneDlg& d) {
-    ui::test::Click(d, IDC_BTN_SEARCH);
-    return ui::test::PumpUntil(
-        [&] {
-          int r = Row(d, 1);
-          return Rows(d).size() == 3 && r >= 0 && !Rows(d)[r][9].empty() && !d.Searching();
-        },
-        6000);
-  }
+  // Searches; each answer window ends once every device's answers are in.
+  static bool FullCycle(CQuorvaneDlg& d) { return mainwnd_test::SearchCycle(d, *sim_, 3, 6000); }
   static void Select(CQuorvaneDlg& d, std::vector<unsigned> devices) {
     bool first = true;
     for (unsigned n : devices) {

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -310,6 +311,47 @@ TEST_F(UiTest, TimerWithSameIdReplacesAndKillStops) {
   });
   dlg.DoModal();
   for (int id : dlg.timer_ids) EXPECT_EQ(id, 2);
+}
+
+// A held timer ticks only through FireTimer, however many of its periods
+// pass while another timer keeps ticking; a hold stops a running timer, and
+// a killed timer has no tick to give.
+TEST_F(UiTest, AHeldTimerTicksOnlyWhenFiredUntilKilled) {
+  uit::SetTimeScale(0.01);
+  TestDlg dlg;
+  uit::SetModalHook([&](CDialog& d) {
+    auto ticks = [&](int id) { return std::count(dlg.timer_ids.begin(), dlg.timer_ids.end(), id); };
+    d.SetTimer(5, 100);  // every millisecond
+    EXPECT_FALSE(uit::FireTimer(d, 5));  // set, but not held
+    ASSERT_TRUE(uit::PumpUntil([&] { return ticks(5) >= 1; }, 3000));
+    uit::HoldTimer(d, 5);
+    const auto ticks5 = ticks(5);
+    EXPECT_FALSE(uit::FireTimer(d, 3));  // neither held nor set
+    uit::HoldTimer(d, 3);
+    EXPECT_FALSE(uit::FireTimer(d, 3));  // held, not set
+    d.SetTimer(3, 100);   // every millisecond, were it not held
+    d.SetTimer(4, 1000);  // the clock of this case: every 10 ms
+    ASSERT_TRUE(uit::PumpUntil([&] { return ticks(4) >= 5; }, 3000));
+    EXPECT_EQ(ticks(3), 0);
+    EXPECT_EQ(ticks(5), ticks5);
+    EXPECT_TRUE(uit::FireTimer(d, 3));
+    EXPECT_TRUE(uit::FireTimer(d, 3));
+    EXPECT_EQ(ticks(3), 2);
+    // Set again, it stays held.
+    d.SetTimer(3, 100);
+    const auto ticks4 = ticks(4);
+    ASSERT_TRUE(uit::PumpUntil([&] { return ticks(4) >= ticks4 + 3; }, 3000));
+    EXPECT_EQ(ticks(3), 2);
+    EXPECT_TRUE(d.KillTimer(3));
+    EXPECT_FALSE(uit::FireTimer(d, 3));
+    EXPECT_EQ(ticks(3), 2);
+    EXPECT_TRUE(uit::FireTimer(d, 5));
+    EXPECT_EQ(ticks(5), ticks5 + 1);
+    d.KillTimer(4);
+    d.KillTimer(5);
+    d.EndDialog(IDOK);
+  });
+  dlg.DoModal();
 }
 
 TEST_F(UiTest, ListClicksSelectFirstAndRightClickSelectsRowUnderMouse) {
