@@ -102,10 +102,15 @@ TEST_F(MainWndE2E, SearchListsDevicesAndTheChainFillsTheirColumns) {
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
     EXPECT_EQ(ui::test::State(d, IDC_CHK_MODE_DEFAULT).checked, 1);
     EXPECT_EQ(ui::test::State(d, IDC_CHK_MODE_ALT).checked, 0);
-    ui::test::Click(d, IDC_BTN_SEARCH);
+    // Each window ends once the devices' answers to it are in.
+    mainwnd_test::SearchSteps steps(d, *sim_, 3000);
+    steps.Begin();
     EXPECT_EQ(ui::test::State(d, IDC_BTN_SEARCH).text, T("StopSearch"));
     EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text, T("Searching"));
+    // Rows come as the answers do, while the search window is open.
     ASSERT_TRUE(ui::test::PumpUntil([&] { return Rows(d).size() == 3; }, 3000));
+    EXPECT_TRUE(d.Searching());
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text, T("Searching"));
 
     RunTimeWords w{T("Day"), T("Hour"), T("Minute"), T("Second")};
     struct Want {
@@ -126,20 +131,26 @@ TEST_F(MainWndE2E, SearchListsDevicesAndTheChainFillsTheirColumns) {
       for (int c = 0; c < 10; ++c) EXPECT_EQ(Cell(d, r.ip, c), r.cols[c]) << r.ip << " column " << c;
 
     // End of the search window: the result line and the button.
+    ASSERT_TRUE(steps.EndSearch());
     std::string result = T("SearchResult");
     result.replace(result.find('X'), 1, "3");
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(d, IDC_STATIC_SEARCH).text == result; }, 3000));
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text, result);
     EXPECT_EQ(ui::test::State(d, IDC_BTN_SEARCH).text, T("BeginSearch"));
+    EXPECT_FALSE(d.Searching());
+    EXPECT_EQ(Cell(d, "198.51.100.11", 8), "0");  // run times wait for the status window
 
     // End of the status window: run times (without the final blank).
-    ASSERT_TRUE(ui::test::PumpUntil(
-        [&] { return Cell(d, "198.51.100.11", 8) == FormatRunTime(90061, w, false); }, 3000));
+    ASSERT_TRUE(steps.EndStatus());
+    EXPECT_EQ(Cell(d, "198.51.100.11", 8), FormatRunTime(90061, w, false));
     EXPECT_EQ(Cell(d, "198.51.100.9", 8), FormatRunTime(61, w, false));
     EXPECT_EQ(Cell(d, "198.51.100.12", 8), "0");
 
-    // End of the P2P and manufacturing windows.
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return Cell(d, "198.51.100.11", 0) == "P2P000001[2]"; }, 3000));
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return Cell(d, "198.51.100.11", 9) == "1080P"; }, 3000));
+    // End of the P2P window, then of the manufacturing one.
+    ASSERT_TRUE(steps.EndP2P());
+    EXPECT_EQ(Cell(d, "198.51.100.11", 0), "P2P000001[2]");
+    EXPECT_EQ(Cell(d, "198.51.100.11", 9), "");
+    ASSERT_TRUE(steps.EndManuf());
+    EXPECT_EQ(Cell(d, "198.51.100.11", 9), "1080P");
     EXPECT_EQ(Cell(d, "198.51.100.12", 0), "KS00000002");  // no P2P service
     EXPECT_EQ(Cell(d, "198.51.100.12", 9), "720P");        // code 8
     EXPECT_EQ(Cell(d, "198.51.100.9", 9), "-");            // code 6
@@ -157,7 +168,14 @@ TEST_F(MainWndE2E, SearchListsDevicesAndTheChainFillsTheirColumns) {
 }
 
 TEST_F(MainWndE2E, PressingTheButtonAgainStopsTheSearchEarly) {
+  auto searches = [] {
+    std::vector<ss::SeenRequest> out;
+    for (auto& s : sim_->seen())
+      if (s.wire.msg_id == SADP_MSG_ID_DEV_INFO && s.wire.dst_id == SADP_DST_ALL_DEVICE) out.push_back(s);
+    return out;
+  };
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
+    mainwnd_test::HoldAnswerWindows(d);
     ui::test::Click(d, IDC_BTN_SEARCH);
     ASSERT_TRUE(d.Searching());
     ui::test::Click(d, IDC_BTN_SEARCH);
@@ -166,15 +184,34 @@ TEST_F(MainWndE2E, PressingTheButtonAgainStopsTheSearchEarly) {
     std::string text = ui::test::State(d, IDC_STATIC_SEARCH).text;
     EXPECT_NE(text, T("Searching"));
     // What the result line says stays: the search window's timer is gone.
-    ui::test::Pump(3000 / kSpeed + 200);
+    EXPECT_FALSE(ui::test::FireTimer(d, kTimerSearch));
     EXPECT_EQ(ui::test::State(d, IDC_BTN_SEARCH).text, T("BeginSearch"));
-    EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text.substr(0, 1), text.substr(0, 1));
-    // No further search requests once stopped (the one of the second press
-    // may still be in flight).
-    ui::test::Pump(100);
-    sim_->clear_seen();
-    ui::test::Pump(3 * 1000 / kSpeed);
-    for (auto& s : sim_->seen()) EXPECT_NE(s.wire.msg_id, SADP_MSG_ID_DEV_INFO);
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text, text);
+
+    // No further search requests once stopped. A search of the test's own,
+    // opened now, is sent again on each of the library's resend rounds,
+    // which would send the window's search too, were it still open; the
+    // window's requests sent before the stop reach the devices before the
+    // test's first one.
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return !searches().empty(); }, 3000));
+    const uint32_t window_req = searches().front().wire.req_no;
+    sadp_cb_t cb = {nullptr, [](void**, sadp_rsp_t*) { return 0; }};
+    sadp_req_t* own = sadp_query(SADP_MSG_ID_DEV_INFO, &cb);
+    ASSERT_NE(own, nullptr);
+    auto own_sent = [&] {
+      int n = 0;
+      for (auto& s : searches()) n += s.wire.req_no != window_req ? 1 : 0;
+      return n;
+    };
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return own_sent() >= 3; }, 5000));  // sent, then two rounds
+    sadp_query_close(own);
+    bool own_seen = false;
+    for (auto& s : searches()) {
+      own_seen = own_seen || s.wire.req_no != window_req;
+      if (own_seen) {
+        EXPECT_NE(s.wire.req_no, window_req) << "the window's search was sent after the stop";
+      }
+    }
   });
 }
 
@@ -469,13 +506,17 @@ TEST_F(MainWndE2E, NoAnswerEndsTheCycleAfterTheSearchWindow) {
   silent.silent = true;
   for (size_t i = 0; i < 3; ++i) sim_->set_scenario(i, silent);
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
-    ui::test::Click(d, IDC_BTN_SEARCH);
+    // The search window ends once the devices had its request.
+    mainwnd_test::SearchSteps steps(d, *sim_, 3000);
+    steps.Begin();
+    ASSERT_TRUE(steps.EndSearch());
     std::string result = g_optionObject.GetString("MainWnd", "SearchResult");
     result.replace(result.find('X'), 1, "0");
-    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(d, IDC_STATIC_SEARCH).text == result; }, 3000));
+    EXPECT_EQ(ui::test::State(d, IDC_STATIC_SEARCH).text, result);
     EXPECT_EQ(ui::test::State(d, IDC_BTN_SEARCH).text, g_optionObject.GetString("MainWnd", "BeginSearch"));
-    ui::test::Pump(2 * 3000 / kSpeed);
-    for (auto& s : sim_->seen()) EXPECT_NE(s.wire.msg_id, J_MB_SysStatus_Id);  // no status window
+    // No status window: its timer is not set, and its query was never sent.
+    EXPECT_FALSE(ui::test::FireTimer(d, kTimerStatus));
+    for (auto& s : sim_->seen()) EXPECT_NE(s.wire.msg_id, J_MB_SysStatus_Id);
     EXPECT_TRUE(ui::test::State(d, IDC_LIST_DEVICES).rows.empty());
   });
   for (size_t i = 0; i < 3; ++i) sim_->set_scenario(i, ss::Scenario{});

@@ -233,6 +233,24 @@ bool LibraryCaughtUp(const std::string& dev_id, int timeout_ms) {
   return compat::ui::test::PumpUntil([n] { return g_probes_answered.load() >= n; }, timeout_ms);
 }
 
+// Waits until the simulated devices have had a request to all devices of
+// each of `msg_ids` sent from `since` on.
+bool AnswersAsked(const ss::SearchSim& sim, const std::vector<uint32_t>& msg_ids,
+                  std::chrono::steady_clock::time_point since, int timeout_ms) {
+  return compat::ui::test::PumpUntil(
+      [&] {
+        const std::vector<ss::SeenRequest> seen = sim.seen();
+        for (uint32_t id : msg_ids) {
+          bool found = false;
+          for (const ss::SeenRequest& s : seen)
+            found = found || (s.wire.msg_id == id && s.wire.dst_id == SADP_DST_ALL_DEVICE && s.at >= since);
+          if (!found) return false;
+        }
+        return true;
+      },
+      timeout_ms);
+}
+
 // Waits until every device of `devs` has delivered its answers to the
 // requests to all devices of `msg_ids` sent from `since` on: the simulator
 // has answered them, the library has handed the answers out, and the table
@@ -241,17 +259,7 @@ bool AnswersDelivered(const ss::SearchSim& sim, const std::vector<ss::Device>& d
                       const std::vector<uint32_t>& msg_ids, std::chrono::steady_clock::time_point since,
                       int timeout_ms) {
   namespace t = compat::ui::test;
-  auto asked = [&] {
-    const std::vector<ss::SeenRequest> seen = sim.seen();
-    for (uint32_t id : msg_ids) {
-      bool found = false;
-      for (const ss::SeenRequest& s : seen)
-        found = found || (s.wire.msg_id == id && s.wire.dst_id == SADP_DST_ALL_DEVICE && s.at >= since);
-      if (!found) return false;
-    }
-    return true;
-  };
-  if (!t::PumpUntil(asked, timeout_ms)) return false;
+  if (!AnswersAsked(sim, msg_ids, since, timeout_ms)) return false;
   for (const ss::Device& dev : devs) {
     if (!AnswerTaken(dev, SADP_MSG_ID_DEV_INFO)) continue;
     if (!LibraryCaughtUp(dev.id.device_id, timeout_ms)) return false;
@@ -268,27 +276,52 @@ bool AnswersDelivered(const ss::SearchSim& sim, const std::vector<ss::Device>& d
 
 }  // namespace
 
-bool SearchCycle(CQuorvaneDlg& d, const ss::SearchSim& sim, int devices, int timeout_ms) {
-  namespace t = compat::ui::test;
-  using Clock = std::chrono::steady_clock;
-  std::vector<ss::Device> devs;
-  for (size_t i = 0; i < sim.device_count(); ++i) devs.push_back(sim.device(i));
+SearchSteps::SearchSteps(CQuorvaneDlg& d, const ss::SearchSim& sim, int timeout_ms)
+    : d_(d), sim_(sim), timeout_ms_(timeout_ms) {
+  for (size_t i = 0; i < sim.device_count(); ++i) devices_.push_back(sim.device(i));
   HoldAnswerWindows(d);
-  t::Click(d, IDC_BTN_SEARCH);
+}
+
+void SearchSteps::Begin() {
+  since_ = std::chrono::steady_clock::now();
+  compat::ui::test::Click(d_, IDC_BTN_SEARCH);
+}
+
+bool SearchSteps::EndSearch() {
+  // A silent device is waited for only until it had the request.
+  if (!AnswersAsked(sim_, {SADP_MSG_ID_DEV_INFO}, since_, timeout_ms_)) return false;
   // The end of the search window lists the devices and opens the status
-  // window; the end of that opens the P2P and manufacturing windows.
-  Clock::time_point since = Clock::now();
-  if (!EndWindowOnce(d, kTimerSearch, [&] { return TableHoldsAnswers(devs, SADP_MSG_ID_DEV_INFO); }, timeout_ms))
-    return false;
+  // window.
+  since_ = std::chrono::steady_clock::now();
+  return EndWindowOnce(d_, kTimerSearch, [&] { return TableHoldsAnswers(devices_, SADP_MSG_ID_DEV_INFO); },
+                       timeout_ms_);
+}
+
+bool SearchSteps::EndStatus() {
+  if (!AnswersDelivered(sim_, devices_, {J_MB_SysStatus_Id}, since_, timeout_ms_)) return false;
+  since_ = std::chrono::steady_clock::now();
+  return compat::ui::test::FireTimer(d_, kTimerStatus);
+}
+
+bool SearchSteps::EndP2P() {
+  return AnswersDelivered(sim_, devices_, {SADP_MSG_ID_P2P_CFG}, since_, timeout_ms_) &&
+         compat::ui::test::FireTimer(d_, kTimerP2P);
+}
+
+bool SearchSteps::EndManuf() {
+  return AnswersDelivered(sim_, devices_, {J_MB_ManufCfg_Id}, since_, timeout_ms_) &&
+         compat::ui::test::FireTimer(d_, kTimerManuf);
+}
+
+bool SearchCycle(CQuorvaneDlg& d, const ss::SearchSim& sim, int devices, int timeout_ms) {
+  SearchSteps steps(d, sim, timeout_ms);
+  steps.Begin();
+  if (!steps.EndSearch()) return false;
   std::string want = g_optionObject.GetString("MainWnd", "SearchResult");
   want.replace(want.find('X'), 1, std::to_string(devices));
-  if (t::State(d, IDC_STATIC_SEARCH).text != want) return false;
+  if (compat::ui::test::State(d, IDC_STATIC_SEARCH).text != want) return false;
   if (devices == 0) return true;
-  if (!AnswersDelivered(sim, devs, {J_MB_SysStatus_Id}, since, timeout_ms)) return false;
-  since = Clock::now();
-  if (!t::FireTimer(d, kTimerStatus)) return false;
-  if (!AnswersDelivered(sim, devs, {SADP_MSG_ID_P2P_CFG, J_MB_ManufCfg_Id}, since, timeout_ms)) return false;
-  return t::FireTimer(d, kTimerP2P) && t::FireTimer(d, kTimerManuf);
+  return steps.EndStatus() && steps.EndP2P() && steps.EndManuf();
 }
 
 }  // namespace mainwnd_test

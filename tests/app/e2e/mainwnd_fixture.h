@@ -3,6 +3,7 @@
 // main window with a script, and hand-made answers of simulated devices.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,12 +91,37 @@ bool EndWindowOnce(CQuorvaneDlg& d, UINT_PTR timer, const std::function<bool()>&
 // answer from being taken (silent, refusing, spoofed, malformed) are not
 // looked at.
 bool TableHoldsAnswers(const std::vector<sim::search::Device>& devices, uint32_t msg_id);
-// A search through the whole chain with the answer windows held. The search
-// window ends once every device of `sim` is listed (the result line must
-// then count `devices`); each later window ends once the devices have
-// answered its request, the search library has handed out every answer sent
-// before a query of the test's own, and the table holds the answers.
-// `timeout_ms` bounds each wait.
+// One search through the whole chain, a window at a time, with the answer
+// windows held, so that a test can look at what each window's end shows.
+// The search window ends once the devices of `sim` have had the search
+// request and every one that answers it is listed; each later window ends
+// once the devices have answered its request, the search library has handed
+// out every answer sent before a query of the test's own, and the table
+// holds the answers. `timeout_ms` bounds each wait (a hang bound). Each End
+// is false when its wait ran out or its window was not open.
+class SearchSteps {
+ public:
+  // Holds the windows of `d`; `sim` must outlive the steps.
+  SearchSteps(CQuorvaneDlg& d, const sim::search::SearchSim& sim, int timeout_ms);
+  // Presses the search button.
+  void Begin();
+  bool EndSearch();
+  // Its end opens the P2P and manufacturing windows.
+  bool EndStatus();
+  bool EndP2P();
+  bool EndManuf();
+
+ private:
+  CQuorvaneDlg& d_;
+  const sim::search::SearchSim& sim_;
+  std::vector<sim::search::Device> devices_;
+  int timeout_ms_;
+  // When the requests of the windows now open were sent at the earliest.
+  std::chrono::steady_clock::time_point since_;
+};
+// A search through the whole chain with the answer windows held, as
+// SearchSteps goes; the result line at the end of the search window must
+// count `devices`.
 bool SearchCycle(CQuorvaneDlg& d, const sim::search::SearchSim& sim, int devices, int timeout_ms);
 
 }  // namespace mainwnd_test

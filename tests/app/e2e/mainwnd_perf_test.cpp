@@ -1,5 +1,7 @@
 // 300 simulated devices at real speed: one search window lists them all and
 // the GUI thread's one-second timer keeps its beat while the answers arrive.
+// The search window ends once every device is listed; how soon that is gets
+// printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,19 +51,22 @@ TEST(MainWndPerf, ThreeHundredDevicesInOneWindowWithATimelyUiTimer) {
   mainwnd_test::RunMainWindow([&](CQuorvaneDlg& d) {
     ui::test::PumpUntil([&] { return ticks.size() >= 1; }, 3000);
     ticks.clear();
+    // The search and status windows end once the devices' answers are in.
+    mainwnd_test::SearchSteps steps(d, net->sim(), 60000);
     Clock::time_point begin = Clock::now();
-    ui::test::Click(d, IDC_BTN_SEARCH);
-    ui::test::PumpUntil(
-        [&] {
-          size_t n = ui::test::State(d, IDC_LIST_DEVICES).rows.size();
-          if (n == 300 && listed_all_ms < 0)
-            listed_all_ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-          return !d.Searching();
-        },
-        10000);
+    steps.Begin();
+    // Rows come as the answers do, while the search window is open.
+    ASSERT_TRUE(ui::test::PumpUntil([&] { return ui::test::State(d, IDC_LIST_DEVICES).rows.size() >= 300; }, 60000));
+    listed_all_ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+    EXPECT_TRUE(d.Searching());
+    ASSERT_TRUE(steps.EndSearch());
     rows_at_window_end = ui::test::State(d, IDC_LIST_DEVICES).rows.size();
-    // Keep pumping through the status window, with answers still arriving.
-    ui::test::Pump(3500);
+    // Into the status window, with answers still arriving: the one-second
+    // timer ticks on (a blocked GUI thread would stop it). The window stays
+    // open: at this rate a loaded machine may drop its request or some of its
+    // answers, and nothing sends them again.
+    const size_t ticks_before = ticks.size();
+    EXPECT_TRUE(ui::test::PumpUntil([&] { return ticks.size() >= ticks_before + 2; }, 60000));
     rows = ui::test::State(d, IDC_LIST_DEVICES).rows;
   });
   quorvane_test::SetUiTimerHook(nullptr);
@@ -73,7 +78,7 @@ TEST(MainWndPerf, ThreeHundredDevicesInOneWindowWithATimelyUiTimer) {
     worst = std::max(worst, std::abs(ms - 1000.0));
     periods += " " + std::to_string(static_cast<int>(ms));
   }
-  std::printf("[ perf ] 300 devices: all rows listed after %.0f ms of the 3000 ms window (%zu rows at its end); "
+  std::printf("[ perf ] 300 devices: all rows listed after %.0f ms of the search window (%zu rows at its end); "
               "%zu UI timer ticks, worst deviation from the 1000 ms period %.1f ms (periods:%s)\n",
               listed_all_ms, rows_at_window_end, ticks.size(), worst, periods.c_str());
   // Every device listed, none twice (one row per hardware address). How soon

@@ -80,13 +80,10 @@ TEST(MainWndPicture, AfterASearchOfThreeDevices) {
     int abouts = 0;
     mainwnd_test::RunMainWindow(
         [&](CQuorvaneDlg& d) {
-          ui::test::Click(d, IDC_BTN_SEARCH);
-          ASSERT_TRUE(ui::test::PumpUntil(
-              [&] {
-                auto rows = ui::test::State(d, IDC_LIST_DEVICES).rows;
-                return rows.size() == 3 && !rows[0][9].empty();
-              },
-              6000));
+          ASSERT_TRUE(mainwnd_test::SearchCycle(d, net->sim(), 3, 6000));
+          auto rows = ui::test::State(d, IDC_LIST_DEVICES).rows;
+          ASSERT_EQ(rows.size(), 3u);
+          EXPECT_FALSE(rows[0][9].empty());
           AddJobRows(d);
           ui::test::Pump(100);
           EXPECT_TRUE(mainwnd_test::SavePicture(d, path));
@@ -155,13 +152,10 @@ TEST(MainWndPicture, ManufacturingDialog) {
     bool shown = false;
     mainwnd_test::RunMainWindow(
         [&](CQuorvaneDlg& d) {
-          ui::test::Click(d, IDC_BTN_SEARCH);
-          ASSERT_TRUE(ui::test::PumpUntil(
-              [&] {
-                auto rows = ui::test::State(d, IDC_LIST_DEVICES).rows;
-                return rows.size() == 1 && !rows[0][9].empty();
-              },
-              6000));
+          ASSERT_TRUE(mainwnd_test::SearchCycle(d, net->sim(), 1, 6000));
+          auto rows = ui::test::State(d, IDC_LIST_DEVICES).rows;
+          ASSERT_EQ(rows.size(), 1u);
+          EXPECT_FALSE(rows[0][9].empty());
           ui::test::TypeText(d, IDC_EDIT_ACCESS_CODE, code);
           ui::test::DoubleClickRow(d, IDC_LIST_DEVICES, 0);
           EXPECT_TRUE(shown);
