@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -58,7 +57,6 @@ int vmx_stream_open(vmx_stream_t* s, int transport) {
   vmx_list_t* list = g_vmx.streams;
   if (!list) return -1;
   j_mutex_lock(list->mutex);
-  // A linked stream has both links set; a fresh or removed one has not.
   const bool listed = stream_listed(s);
   if (!listed) {
     s->transport = transport;
@@ -108,12 +106,10 @@ namespace {
 
 // Waiters for a stream that the supervision acts on; they wait under the
 // list's lock.
-struct list_lock {
-  j_mutex_t* m;
-  void lock() { j_mutex_lock(m); }
-  void unlock() { j_mutex_unlock(m); }
-};
-std::condition_variable_any g_idle;
+j_cond_t* idle_cond() {
+  static j_cond_t* c = j_cond_new();
+  return c;
+}
 
 // What a tick of the supervision does to a stream once the list's lock is
 // let go: a session's open and close wait for the session's lock, which its
@@ -168,15 +164,14 @@ void run_task(vmx_list_t* list, const stream_task& t) {
     }
   }
   s->busy = 0;
+  j_cond_broadcast(idle_cond());
   j_mutex_unlock(list->mutex);
-  g_idle.notify_all();
 }
 
 }  // namespace
 
 void stream_wait_idle(vmx_list_t* list, vmx_stream_t* s) {
-  list_lock held{list->mutex};
-  g_idle.wait(held, [s] { return !s->busy; });
+  while (s->busy) j_cond_wait(idle_cond(), list->mutex);
 }
 
 int on_stream_timer(void* data) {
